@@ -94,8 +94,9 @@ class AccesoDatos {
                       int bloqueo = 1, int opciones = -1, bool flag = true);
 
   // The SQL literal of the value: texts (delimiter "'") quoted with their
-  // apostrophes doubled, Null as NULL, dates as 'yyyymmdd hh:mm:ss'.
-  static QString FormatearValorSQL(const Variante& valor, const QString& delimitador = QStringLiteral("'"));
+  // apostrophes doubled, Null as NULL, numbers with "." as point, dates as
+  // 'yyyymmdd hh:mm:ss' on servers and 'yyyy-mm-dd hh:mm:ss' on SQLite.
+  QString FormatearValorSQL(const Variante& valor, const QString& delimitador = QStringLiteral("'"));
 
   // The engine in use; tests and tools may reach it.
   Motor* motor() { return motor_.get(); }
