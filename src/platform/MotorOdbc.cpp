@@ -753,6 +753,14 @@ void MotorOdbc::Ejecutar(const QString& sql, const std::vector<Variante>& parame
     }
     rc = SQLMoreResults(st);
     if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE) break;
+    // A driver manager that will not go past a failed first statement says
+    // so as a sequence error: that is the end of the batch, not a failure.
+    if (rc == SQL_ERROR) {
+      const auto diagnosticos = LeerDiagnosticos(SQL_HANDLE_STMT, st);
+      if (!diagnosticos.empty() && std::all_of(diagnosticos.begin(), diagnosticos.end(),
+                                               [](const Diagnostico& d) { return d.estado == u"HY010"; }))
+        break;
+    }
   }
   if (afectados) *afectados = ultimo;
   SQLFreeHandle(SQL_HANDLE_STMT, st);
