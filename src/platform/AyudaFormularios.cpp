@@ -27,6 +27,7 @@ bool AyudaFormularios::EsTeclaAceptar(int codigoTecla) const {
 
 void AyudaFormularios::PasarSiguiente(int codigoTecla, QWidget* desde) const {
   QWidget* actual = desde ? desde : QApplication::focusWidget();
+  if (!actual && QApplication::activeWindow()) actual = QApplication::activeWindow()->focusWidget();
   if (!actual) return;
   QWidget* ventana = actual->window();
   // The focus chain is circular; stop when it comes back round.
