@@ -182,7 +182,7 @@ TEST(Utilidades, NormalizarLista) {
 }
 
 TEST(Utilidades, EncriptarYDesencriptar) {
-  for (const QString texto : {QString("Varnedo"), QString("quensar"), QString("ñandú €"), QString("a|b=c;"),
+  for (const QString& texto : {QString("Varnedo"), QString("quensar"), QString("ñandú €"), QString("a|b=c;"),
                               QString("~41")}) {
     const QString guardado = u.Encriptar(texto);
     EXPECT_NE(guardado, texto);
@@ -195,7 +195,7 @@ TEST(Utilidades, EncriptarYDesencriptar) {
   EXPECT_EQ(u.Encriptar(""), "");
   EXPECT_EQ(u.Desencriptar(""), "");
   // Texts that are not in the stored form come back unchanged.
-  for (const QString texto : {QString("Varnedo"), QString("~"), QString("~XYZ1"), QString("~ABC"), QString("414243")}) {
+  for (const QString& texto : {QString("Varnedo"), QString("~"), QString("~XYZ1"), QString("~ABC"), QString("414243")}) {
     EXPECT_EQ(u.Desencriptar(texto), texto) << texto.toStdString();
   }
 }
