@@ -100,6 +100,7 @@ bool VisorListado::MostrarListado(const QString& sql, const QString& cadenaConex
   layout->addWidget(tabla);
   ventana->resize(800, 500);
   ventana->show();
+  std::erase_if(ventanas_, [](const QPointer<QWidget>& v) { return v.isNull(); });
   ventanas_.emplace_back(ventana);
   return true;
 }
