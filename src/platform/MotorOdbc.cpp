@@ -819,4 +819,6 @@ std::vector<QString> MotorOdbc::ClavePrimaria(const QString& tabla) {
   return r;
 }
 
+std::shared_ptr<Motor> CrearMotorOdbc() { return std::make_shared<MotorOdbc>(); }
+
 }  // namespace tamblor
