@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -37,7 +38,10 @@ class ServidorPrueba {
     puerto_ = servidor_->bind_to_any_port("127.0.0.1");
     if (puerto_ <= 0) return false;
     hilo_ = std::thread([this] { servidor_->listen_after_bind(); });
-    return true;
+    // A stop before the loop runs would be lost, and the join would wait for ever.
+    for (int i = 0; i < 5000 && !servidor_->is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return servidor_->is_running();
   }
   void Detener() {
     if (hilo_.joinable()) {
