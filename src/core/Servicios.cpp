@@ -115,6 +115,10 @@ bool ValidaCUIT(const QString& numero, const QString& tipoDocumento) {
 
 QString AdaptarSQLOracle(const QString& textoSQL) {
   if (!gConexion().CadenaConexion().contains(QStringLiteral("oracle"), Qt::CaseInsensitive)) return textoSQL;
+  return ReescribirSQLOracle(textoSQL);
+}
+
+QString ReescribirSQLOracle(const QString& textoSQL) {
   const int palabras = gUtil().ContarPalabras(textoSQL);
   if (palabras < 2) {
     if (textoSQL.toUpper() == QStringLiteral("LEN")) return QStringLiteral("LENGTH");

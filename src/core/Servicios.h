@@ -26,6 +26,8 @@ bool ValidaCUIT(const QString& numero, const QString& tipoDocumento);
 // On an Oracle connection, LEN becomes LENGTH and "SELECT top n * FROM T"
 // becomes its ROWNUM form; otherwise the text is returned unchanged.
 QString AdaptarSQLOracle(const QString& textoSQL);
+// The rewrite itself, whatever the connection.
+QString ReescribirSQLOracle(const QString& textoSQL);
 
 // Waits the given milliseconds while the event loop keeps running.
 void Espera(int milisegundos);
