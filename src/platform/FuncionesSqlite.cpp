@@ -3,6 +3,7 @@
 #include "platform/TraductorTSql.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -475,6 +476,20 @@ void FnBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, v != 0);
 }
 
+// Halves away from zero on the decimal digits the value is written with, so
+// that 1.005 gives 1.01 as the server's exact decimals do.
+double Redondear(double v, int escala) {
+  // The shortest text that reads back as v: its digits are the decimal the
+  // value stands for.
+  const QString fijo = QString::number(std::fabs(v), 'f', QLocale::FloatingPointShortest);
+  const qsizetype p = fijo.indexOf(u'.');
+  if (p < 0 || fijo.size() - p - 1 <= escala) return v;
+  double entero = (fijo.left(p) + fijo.mid(p + 1, escala)).toDouble();
+  if (fijo.at(p + 1 + escala) >= u'5') entero += 1;
+  const double r = entero / std::pow(10.0, escala);
+  return v < 0 ? -r : r;
+}
+
 void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   double v = 0;
@@ -488,8 +503,7 @@ void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_double(ctx, v);
   const int escala = sqlite3_value_int(argv[1]);
-  const double f = std::pow(10.0, escala);
-  const double r = std::round(v * f) / f;  // halves away from zero, as the server rounds
+  const double r = Redondear(v, escala);
   if (escala == 0) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
   sqlite3_result_double(ctx, r);
 }

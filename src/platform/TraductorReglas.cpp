@@ -88,7 +88,8 @@ void QuitarEsquema(Secuencia& raiz) {
     // or empty part, so base.dbo.T, base..T and dbo.T all read T.
     for (size_t i = 0; i < s.size(); ++i) {
       if (!s[i].EsNombre() && !s[i].EsOperador(QLatin1StringView("."))) continue;
-      if (i > 0 && (s[i - 1].EsOperador(QLatin1StringView(".")) || s[i - 1].EsNombre())) continue;
+      if (i > 0 && (s[i - 1].EsOperador(QLatin1StringView(".")) || (s[i].EsOperador(QLatin1StringView(".")) && s[i - 1].EsNombre())))
+        continue;
       // Parts of the chain from i: indices of names (or -1 for an empty part).
       size_t j = i;
       std::vector<long> partes;
@@ -347,6 +348,7 @@ Secuencia ReescribirCadena(std::vector<Secuencia> terminos, const std::vector<QS
   const bool espacio = !terminos[0].empty() && terminos[0].front().tok.espacio;
   Secuencia acc = std::move(terminos[0]);
   Tipo tipoAcc = Clasificar(acc);
+  bool concatenado = false;  // acc is a chain of || already
   for (size_t k = 0; k < ops.size(); ++k) {
     Secuencia t = std::move(terminos[k + 1]);
     const Tipo tipoT = Clasificar(t);
@@ -359,10 +361,19 @@ Secuencia ReescribirCadena(std::vector<Secuencia> terminos, const std::vector<QS
         Anexar(acc, std::move(t));
         tipoAcc = Tipo::Numero;
       }
+      concatenado = false;
       continue;
     }
-    if (tipoAcc == Tipo::Texto || tipoT == Tipo::Texto) {
-      Secuencia nuevo = Envolver(std::move(acc));
+    const bool textoYNumero = (tipoAcc == Tipo::Texto && tipoT == Tipo::Numero) ||
+                              (tipoAcc == Tipo::Numero && tipoT == Tipo::Texto);
+    if (textoYNumero) {
+      // The server converts the text to a number here.
+      acc = Llamada(QStringLiteral("TSQL_SUMA"), {std::move(acc), std::move(t)}, espacio);
+      tipoAcc = Tipo::Numero;
+      concatenado = false;
+    } else if (tipoAcc == Tipo::Texto || tipoT == Tipo::Texto) {
+      Secuencia nuevo = concatenado ? std::move(acc) : Envolver(std::move(acc));
+      concatenado = true;
       nuevo.push_back(Operador(QStringLiteral("||")));
       Secuencia der = Envolver(std::move(t));
       if (!der.empty()) der.front().tok.espacio = true;
@@ -375,13 +386,16 @@ Secuencia ReescribirCadena(std::vector<Secuencia> terminos, const std::vector<QS
       Secuencia dias = fechaIzq ? std::move(t) : std::move(acc);
       acc = Llamada(QStringLiteral("TSQL_MASDIAS"), {std::move(fecha), std::move(dias)}, espacio);
       tipoAcc = Tipo::Fecha;
+      concatenado = false;
     } else if (tipoAcc == Tipo::Numero || tipoT == Tipo::Numero) {
       acc.push_back(Operador(QStringLiteral("+")));
       Anexar(acc, std::move(t));
       tipoAcc = Tipo::Numero;
+      concatenado = false;
     } else {
       acc = Llamada(QStringLiteral("TSQL_SUMA"), {std::move(acc), std::move(t)}, espacio);
       tipoAcc = Tipo::Desconocido;
+      concatenado = false;
     }
   }
   if (!acc.empty()) acc.front().tok.espacio = espacio;
@@ -731,7 +745,8 @@ void Funciones(Secuencia& raiz) {
         }
         continue;
       }
-      if (i > 0 && s[i - 1].EsOperador(QLatin1StringView("."))) continue;
+      if (i > 0 && (s[i - 1].EsOperador(QLatin1StringView(".")) || (s[i].EsOperador(QLatin1StringView(".")) && s[i - 1].EsNombre())))
+        continue;
       Secuencia r = ReescribirLlamada(n.tok.texto, s[i + 1].hijos, n.tok.espacio);
       if (r.empty()) continue;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);

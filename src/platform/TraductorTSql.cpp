@@ -140,7 +140,8 @@ class Divisor {
       return true;
     };
     if (ClaveEn(previo, {"ELSE"})) return seguir(true);
-    if (ClaveEn(previo, {"AS", "UNION", "ALL", "EXCEPT", "INTERSECT", "THEN", "FOR", "ON"})) return seguir(false);
+    if (ClaveEn(previo, {"AS", "UNION", "ALL", "EXCEPT", "INTERSECT", "THEN", "FOR"})) return seguir(false);
+    if (EsClave(previo, "ON") && ClaveEn(k, {"DELETE", "UPDATE"})) return seguir(false);
     if (EsClave(k, "SET") && i >= 2 && ClaveEn(previo, {"DELETE", "UPDATE"}) && EsClave(t_[i - 2], "ON"))
       return seguir(false);
     if (clase_ == Clase::Insert && (EsClave(k, "SELECT") || ClaveEn(k, {"EXEC", "EXECUTE"})) && !vioSelect_ &&

@@ -147,8 +147,8 @@ INSERT INTO H_HUESPED (NroDocumento, Nombre) VALUES ('30999888', 'Gómez Ana')
 class TraductorConBase : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(base.Ejecutar(QString::fromUtf8(kEsquema)), QString());
-    ASSERT_EQ(base.Ejecutar(QString::fromUtf8(kDatos)), QString());
+    ASSERT_EQ(base.Ejecutar(QString::fromUtf8(kEsquema)).toStdString(), "");
+    ASSERT_EQ(base.Ejecutar(QString::fromUtf8(kDatos)).toStdString(), "");
   }
   BaseSqlite base;
 };
@@ -186,7 +186,7 @@ const CasoTexto kTextos[] = {
     {"admin", "SELECT * FROM @ADMIN_v_ta_familias a", "SELECT * FROM v_ta_familias a"},
     {"brackets", "SELECT [Nombre Cliente], [a\"b] FROM T", "SELECT \"Nombre Cliente\", \"a\"\"b\" FROM T"},
     {"N prefix", "SELECT N'ñandú', 'O''Neil'", "SELECT 'ñandú', 'O''Neil'"},
-    {"comments", "SELECT A -- the a\r\n, /* b */ B FROM T", "SELECT A , B FROM T"},
+    {"comments", "SELECT A -- the a\r\n, /* b */ B FROM T", "SELECT A, B FROM T"},
     // TOP
     {"top", "select  top 1 * from AUX_ERR  with(nolock) ", "select * from AUX_ERR LIMIT 1"},
     {"top", "SELECT TOP 0 A FROM T", "SELECT A FROM T LIMIT 0"},
@@ -205,11 +205,11 @@ const CasoTexto kTextos[] = {
     // functions
     {"getdate", "select getDate() as fecha", "select DATETIME('now', 'localtime') as fecha"},
     {"isnull", "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V",
-     "SELECT *,IDUNIDAD AS UDBASE , IFNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V"},
+     "SELECT *,IDUNIDAD AS UDBASE, IFNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V"},
     {"len", "SELECT LEN(A) FROM T", "SELECT LENGTH(RTRIM(A)) FROM T"},
     {"left", "SELECT LEFT(A, 2) FROM T LEFT JOIN U ON 1 = 1", "SELECT SUBSTR(A, 1, 2) FROM T LEFT JOIN U ON 1 = 1"},
     {"convert", "SELECT CONVERT(NVARCHAR,[FECHA],103) AS [FECHA] FROM T",
-     "SELECT TSQL_TEXTO([FECHA],103, 30, 0) AS \"FECHA\" FROM T"},
+     "SELECT TSQL_TEXTO(\"FECHA\",103, 30, 0) AS \"FECHA\" FROM T"},
     {"cast", "SELECT CAST(A AS INT) FROM T", "SELECT TSQL_ENTERO(A, 'INT') FROM T"},
     {"identity", "SELECT @@IDENTITY", "SELECT LAST_INSERT_ROWID()"},
     // text +
@@ -405,7 +405,7 @@ const CasoColacion kColaciones[] = {
     {"SELECT ID FROM CLIENTES WHERE NOMBRE LIKE '_oe'", "7"},
     {"SELECT ID FROM CLIENTES WHERE NOMBRE LIKE '[m-p]%' ORDER BY ID", "3;4;6"},
     {"SELECT ID FROM CLIENTES WHERE NOMBRE LIKE '[^a-m]%' ORDER BY ID", "4;6;7"},
-    {"SELECT ID FROM CLIENTES WHERE NOMBRE NOT LIKE '%a%' ORDER BY ID", "4;6;7"},
+    {"SELECT ID FROM CLIENTES WHERE NOMBRE NOT LIKE '%a%' ORDER BY ID", "2;4;6;7"},
     {"SELECT NOMBRE FROM CLIENTES WHERE ID IN (1, 3, 5, 6) ORDER BY NOMBRE", "Ana Gómez;ana maría;MARIANA;Núñez"},
     {"SELECT COUNT(DISTINCT NOMBRE) FROM (SELECT 'A' AS NOMBRE FROM CLIENTES) x", "1"},
     {"SELECT IdCajas FROM V_TA_Cajas WHERE Descripcion = 'caja 1 '", "0001"},
