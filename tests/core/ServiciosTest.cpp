@@ -117,9 +117,9 @@ TEST_F(Cuit, DigitoVerificador) {
     bool valido;
   };
   const Caso casos[] = {
-      {"20-12345678-8", true}, {"20123456788", true},   {"20.12345678.8", true}, {"20 12345678 8", true},
-      {"20/12345678/8", true}, {"30712345671", true},   {"20-12345678-7", false}, {"2012345678", false},
-      {"201234567880", true},  {"20123456788000", false}, {"", false},
+      {"20-12345678-6", true}, {"20123456786", true},   {"20.12345678.6", true}, {"20 12345678 6", true},
+      {"20/12345678/6", true}, {"30712345671", true},   {"20-12345678-7", false}, {"2012345678", false},
+      {"201234567860", true},  {"20123456786000", false}, {"", false},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ValidaCUIT(QString::fromUtf8(c.numero), QStringLiteral("1")), c.valido) << c.numero;
