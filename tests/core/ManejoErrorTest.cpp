@@ -135,7 +135,6 @@ TEST_F(ManejoErrorPrueba, GrabarErrorConservaElProcesoDado) {
 
 TEST_F(ManejoErrorPrueba, GrabarErrorSinTablaNoDiceNada) {
   CrearBaseHotel(QStringLiteral("Vacia"));
-  Ejecutar(gConexion(), QStringLiteral("SELECT 1"));
   gConexion().BaseDatos(QStringLiteral("Vacia"));
   gConexion().Conectar();
   ASSERT_TRUE(gConexion().Conectado());
