@@ -281,7 +281,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   sqlite3_busy_timeout(nuevo, 5000);
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
-  RegistrarFuncionesSqlite(nuevo);
+  RegistrarFuncionesSqlite(nuevo, usuario_);
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
   if (db_) sqlite3_close_v2(db_);
   db_ = nuevo;
@@ -290,6 +290,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
 }
 
 bool MotorSqlite::Abrir(const ParametrosConexion& p, ErroresADO& errores) {
+  usuario_ = p.usuario;
   QString base = p.baseDatos;
   // A connection string may name the database: Initial Catalog / Database.
   if (!p.cadena.isEmpty()) {
