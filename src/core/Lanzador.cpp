@@ -10,7 +10,6 @@
 #include "platform/Programa.h"
 #include "platform/Utilidades.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -46,7 +45,9 @@ QString ProgramaMenuExes(const QString& comando) {
     const QString carpeta = gUtil().NormalizarRuta(CarpetaPrograma());
     ruta = comando.contains(QLatin1String("SHELL"), Qt::CaseInsensitive) ? carpeta + comando.mid(6) : carpeta + comando;
   }
-  return ResolverEjecutable(QDir::fromNativeSeparators(ruta.trimmed()));
+  ruta = ruta.trimmed();
+  ruta.replace(u'\\', u'/');
+  return ResolverEjecutable(ruta);
 }
 
 void MenuExes(const QString& comando, const QString& parametroAdicional, long long& idTarea) {
