@@ -92,6 +92,9 @@ TEST_F(Estadisticas, PrimerInicioCreaLaBase) {
   gParametroAdicional.clear();
   Crear();
   for (const auto& r : dialogos_->registros()) ADD_FAILURE() << r.texto.toStdString();
+  EXPECT_TRUE(LeerLog().isEmpty());
+  // The creation script left the main connection on the new database.
+  EXPECT_EQ(gConexion().ConexionADO().DefaultDatabase(), kBase);
   EXPECT_TRUE(ExisteBase());
   EXPECT_FALSE(QuedaCDB7());
   // The statistics connection stands on the new database, with its table.
@@ -113,6 +116,8 @@ TEST_F(Estadisticas, SegundoInicioNoLaCrea) {
   CopiarObjetos();
   Crear();
   ASSERT_TRUE(ExisteBase());
+  // As start-up does after it.
+  gConexion().ConexionADO().DefaultDatabase("Hotel");
   QFile::remove(traza_);
   dialogos_->Limpiar();
   gConexionEstadisticas().Conectado(false);
@@ -190,6 +195,35 @@ TEST_F(InicioEstadisticas, PrimerInicioGuardaTimeOut) {
   Iniciar();
   EXPECT_EQ(gTimeOut, 120);
   EXPECT_FALSE(Traza().contains("Create Database", Qt::CaseInsensitive));
+}
+
+}  // namespace
+
+namespace {
+
+// The embedded engine's logins: a login exists once its default database
+// does, except for the connection standing on that database, which is the
+// creation script adding it.
+TEST_F(Estadisticas, LoginsDelMotorIncrustado) {
+  AccesoDatos& cn = gConexion();
+  cn.Conectar(false, 3, QString(), true, true);  // no database: "master"
+  ASSERT_TRUE(cn.Conectado());
+  struct Caso {
+    const char* sql;
+    long nativo;
+  };
+  for (const Caso& c : {Caso{"EXEC  sp_addlogin N'L', 'P', 'NUEVA','Spanish'", 15010},
+                        Caso{"CREATE DATABASE NUEVA", 0},
+                        Caso{"EXEC  sp_addlogin N'L', 'P', 'NUEVA','Spanish'", 15025},
+                        Caso{"USE NUEVA", 0},
+                        Caso{"EXEC  sp_addlogin N'L', 'P', 'NUEVA'", 0},
+                        Caso{"EXEC  sp_addlogin N'L', 'P', 'nueva'", 0},
+                        Caso{"EXEC  sp_addlogin N'L', 'P', 'OTRA'", 15010}}) {
+    auto& errores = cn.ConexionADO().Errors();
+    errores.Clear();
+    cn.EjecutarSQL(c.sql);
+    EXPECT_EQ(errores.Count() ? errores.Item(0).NativeError : 0, c.nativo) << c.sql;
+  }
 }
 
 }  // namespace

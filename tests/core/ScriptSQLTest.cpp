@@ -392,7 +392,7 @@ TEST_F(Script, VistaDeCuentasSegunConfidencialidad) {
   // The rewritten text, whatever the script said.
   const QString sql = Valor("SELECT sql FROM sqlite_master WHERE type = 'view'").ATexto();
   for (const auto& r : dialogos_->registros()) ADD_FAILURE() << r.texto.toStdString();
-  EXPECT_TRUE(sql.contains("SELECT *  FROM MA_CUENTAS", Qt::CaseInsensitive)) << sql.toStdString();
+  EXPECT_TRUE(sql.simplified().endsWith("SELECT * FROM MA_CUENTAS", Qt::CaseInsensitive)) << sql.toStdString();
 }
 
 TEST_F(Script, ArchivoQueFaltaVaAlDialogoDeErrores) {
