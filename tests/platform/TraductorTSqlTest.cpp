@@ -3,6 +3,7 @@
 #include "platform/FuncionesSqlite.h"
 #include "platform/TraductorTSql.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -251,6 +252,15 @@ const CasoTexto kTextos[] = {
      "CREATE TABLE IF NOT EXISTS T (A INT)"},
     {"if object_id", "IF OBJECT_ID('T') IS NOT NULL DROP TABLE [dbo].[T]", "DROP TABLE IF EXISTS \"T\""},
     {"drop index", "DROP INDEX T.IX_T", "DROP INDEX IX_T"},
+    {"tree lookup",
+     "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a   Where "
+     "a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia "
+     "DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia",
+     "SELECT IdFamilia, Descripcion, (SELECT idfamilia FROM v_ta_familias a Where a.IdFamilia < b.IdFamilia And "
+     "(LENGTH(RTRIM(LTrim(RTrim(a.IdFamilia)))) < LENGTH(RTRIM(LTrim(RTrim(b.IdFamilia))))) ORDER BY idfamilia DESC LIMIT 1) "
+     "AS \"relative\" FROM V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia"},
+    {"case", "SELECT CASE WHEN A = 1 THEN 'x' + B ELSE ISNULL(C, '') END + 'z' FROM T",
+     "SELECT CASE WHEN A = 1 THEN 'x' || B ELSE IFNULL(C, '') END || 'z' FROM T"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reglas, TextoTraducido, ::testing::ValuesIn(kTextos));
@@ -556,6 +566,24 @@ TEST_F(TraductorConBase, LaFechaDelServidorTieneLaFormaGuardada) {
 TEST_F(TraductorConBase, UnaConversionImposibleFallaEnVezDeMentir) {
   EXPECT_TRUE(base.Ejecutar(QStringLiteral("SELECT CONVERT(INT, 'abc')")).startsWith(QStringLiteral("ERROR:")));
   EXPECT_TRUE(base.Ejecutar(QStringLiteral("SELECT CONVERT(DATETIME, '31/02/2024', 103)")).startsWith(QStringLiteral("ERROR:")));
+}
+
+}  // namespace
+}  // namespace tamblor
+
+namespace tamblor {
+namespace {
+
+// The schema scripts of the embedded database are SQL Server scripts: every
+// statement must translate and run.
+TEST(TraductorTSql, LosEsquemasDelProyectoSeTraducenYCorren) {
+  for (const char* nombre : {"esquema.sql", "estadisticas.sql"}) {
+    QFile f(QStringLiteral(TAMBLOR_DB_DIR "/") + QLatin1StringView(nombre));
+    if (!f.exists()) GTEST_SKIP() << nombre << " no está en db/";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nombre;
+    BaseSqlite base;
+    EXPECT_EQ(base.Ejecutar(QString::fromUtf8(f.readAll())).toStdString(), "") << nombre;
+  }
 }
 
 }  // namespace
