@@ -3,6 +3,8 @@
 #include "EntornoDatos.h"
 #include "core/Progreso.h"
 #include "platform/Codificacion.h"
+#include "platform/InfoEquipo.h"
+#include "platform/Utilidades.h"
 
 #include <QLocale>
 #include <QProgressBar>
@@ -200,6 +202,12 @@ TEST_F(Script, CortaEnLasLineasGOyBarra) {
   // The log is left, empty, when nothing failed.
   ASSERT_EQ(Logs().size(), 1);
   EXPECT_TRUE(LeerLog().isEmpty());
+}
+
+TEST_F(Script, TempEnBlancoUsaLaCarpetaDelEquipo) {
+  EXPECT_EQ(CarpetaTemporalScripts(), QDir(temporal_.path()).path() + "/");
+  Guardar("TEMP", "   ");
+  EXPECT_EQ(CarpetaTemporalScripts(), gUtil().NormalizarRuta(gEquipo().CarpetaTemporal()));
 }
 
 TEST_F(Script, RutaVaciaNoHaceNada) {
