@@ -3,6 +3,7 @@
 #include "platform/AccesoDatos.h"
 #include "platform/Error.h"
 #include "platform/MotorSqlite.h"
+#include "platform/Traza.h"
 
 #include <QDir>
 #include <QFile>
@@ -332,6 +333,24 @@ TEST_F(CarpetaDatos, LosTextosSeComparanComoEnLaColacionDelServidor) {
   Recordset rs;
   ASSERT_TRUE(a.AbrirRecordset("SELECT Nombre FROM P ORDER BY Nombre", rs));
   EXPECT_EQ(rs.Fields(0).Value().ATexto(), "Álvarez");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Traza, EnmascaraLasClavesDeCadenasYSentencias) {
+  struct Caso {
+    const char* texto;
+    const char* esperado;
+  };
+  for (const Caso& c : {Caso{"Provider=x;Password=abc;User Id=u", "Provider=x;Password=****;User Id=u"},
+                        Caso{"DRIVER={FreeTDS};PWD=abc", "DRIVER={FreeTDS};PWD=****"},
+                        Caso{"EXEC  sp_addlogin N'L', 'abc', 'DB'", "EXEC  sp_addlogin N'L', '****', 'DB'"},
+                        Caso{"CREATE USER u IDENTIFIED BY \"abc\" DEFAULT", "CREATE USER u IDENTIFIED BY **** DEFAULT"},
+                        Caso{"SELECT 1", "SELECT 1"}}) {
+    EXPECT_EQ(EnmascararClaves(c.texto), c.esperado) << c.texto;
+  }
 }
 
 }  // namespace
