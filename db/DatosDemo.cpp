@@ -456,11 +456,17 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     bool finalizada;
   };
   std::vector<Reserva> reservas;
-  auto habitacionLibre = [&](size_t excluida) {
-    for (;;) {
+  // A room for a reservation: never the one under repair, and a stay in
+  // course prefers a room nobody occupies (a bounded number of tries).
+  auto habitacionPara = [&](size_t excluida, bool enCurso) {
+    size_t elegida = excluida == 0 ? 1 : 0;
+    for (int intento = 0; intento < 50; ++intento) {
       const auto i = static_cast<size_t>(azar.Entre(0, static_cast<int>(habitaciones.size()) - 1));
-      if (i != excluida && habitaciones[i].estado == QLatin1String("L")) return i;
+      if (i == excluida || habitaciones[i].estado == QLatin1String("M")) continue;
+      elegida = i;
+      if (!enCurso || habitaciones[i].estado != QLatin1String("O")) break;
     }
+    return elegida;
   };
   for (int i = 0; i < 160; ++i) {
     Reserva r;
@@ -488,15 +494,17 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     r.hasta = r.desde.addDays(noches);
     if (r.estado == QLatin1String("OC") && r.hasta <= hoy) r.hasta = hoy.addDays(azar.Entre(1, 5));
     r.finalizada = r.estado == QLatin1String("CE");
-    const size_t primera = habitacionLibre(habitaciones.size());
+    const bool enCurso = r.estado == QLatin1String("OC");
+    const size_t primera = habitacionPara(habitaciones.size(), enCurso);
     r.habitaciones.push_back(primera);
-    if (azar.Probabilidad(15)) r.habitaciones.push_back(habitacionLibre(primera));
+    if (azar.Probabilidad(15)) r.habitaciones.push_back(habitacionPara(primera, enCurso));
     r.cantidad = 0;
     for (size_t h : r.habitaciones) r.cantidad += azar.Entre(1, habitaciones[h].capacidad);
     if (r.estado == QLatin1String("OC"))
       for (size_t h : r.habitaciones) habitaciones[h].estado = QStringLiteral("O");
     else if (r.estado != QLatin1String("CE") && r.estado != QLatin1String("CA") && inicio <= 2)
-      for (size_t h : r.habitaciones) habitaciones[h].estado = QStringLiteral("R");
+      for (size_t h : r.habitaciones)
+        if (habitaciones[h].estado == QLatin1String("L")) habitaciones[h].estado = QStringLiteral("R");
     reservas.push_back(r);
   }
   {
