@@ -479,10 +479,10 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     } else if (clase <= 55) {
       inicio = azar.Entre(-200, 60);
       r.estado = QStringLiteral("CA");
-    } else if (clase <= 70) {
+    } else if (clase <= 63) {
       inicio = -azar.Entre(0, 4);
       r.estado = QStringLiteral("OC");
-    } else if (clase <= 85) {
+    } else if (clase <= 80) {
       inicio = azar.Entre(1, 90);
       r.estado = QStringLiteral("CO");
     } else {
@@ -536,7 +536,8 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     int id = 0;
     for (const auto& r : reservas) {
       ++id;
-      const QDateTime alta = QDateTime(r.desde.addDays(-azar.Entre(1, 60)), QTime(azar.Entre(8, 21), azar.Entre(0, 59)));
+      const QDate diaAlta = std::min(r.desde.addDays(-azar.Entre(1, 60)), hoy);
+      const QDateTime alta(diaAlta, QTime(azar.Entre(8, 21), azar.Entre(0, 59)));
       cab.Fila({id, Fecha(alta), r.documento, Fecha(r.desde, 14), Fecha(r.hasta, 10), r.estado, r.cantidad,
                 azar.Probabilidad(20) ? Variante(QString::fromUtf8(azar.De(notas))) : Variante::Nulo(),
                 azar.Probabilidad(70) ? QStringLiteral("RECEPCION") : QStringLiteral("ADMIN")});
