@@ -2,6 +2,7 @@
 
 #include "db/Insercion.h"
 #include "platform/AccesoDatos.h"
+#include "platform/Utilidades.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,9 +127,9 @@ QString LeerScript(const QString& nombre) {
 }
 
 QString ClaveCodigo(const QString& codigo, int ancho) {
-  // Right-aligned and filled with blanks, as the suite's code columns keep
-  // them ("   1"); a longer code is kept whole.
-  return codigo.trimmed().rightJustified(ancho, QLatin1Char(' '));
+  // The utility component's key form ("   1" for 1 at width 4), so that the
+  // demo rows match what the program writes and looks up.
+  return Utilidades().FormatearCodigo(codigo, ancho);
 }
 
 int DigitoCuit(const QString& diezDigitos) {

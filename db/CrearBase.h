@@ -40,8 +40,8 @@ QString LeerScript(const QString& nombre);
 QString CargarDatosDemo(AccesoDatos& a, QDate fechaBase, uint32_t semilla);
 QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla);
 
-// The stored key form of a code of the given width. Every coded column of
-// the data takes its codes from here, so that the form lives in one place.
+// The stored key form of a code of the given width (Utilidades::FormatearCodigo).
+// Every coded column of the demo data takes its codes from here.
 QString ClaveCodigo(const QString& codigo, int ancho);
 inline QString ClaveCodigo(int codigo, int ancho) { return ClaveCodigo(QString::number(codigo), ancho); }
 
