@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   }
   if (!error.isEmpty()) {
     err << "tamblor-datos: " << error << "\n";
-    return 1;
+    // The build step must not stop the build of the program over its demo data.
+    return siFalta ? 0 : 1;
   }
   out << "Base " << QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath()) << " creada en "
       << reloj.elapsed() << " ms\n";
