@@ -44,7 +44,7 @@ class AccesoDatos {
 
   bool Conectado() const;
   void Conectado(bool valor);  // False closes the connection
-  ConexionADO& ConexionADO() { return conexion_; }
+  tamblor::ConexionADO& ConexionADO() { return conexion_; }
 
   // "SQLITE" for the embedded engine (the default); an OLE DB or ODBC name
   // otherwise. "ORACLE" in it selects the Oracle SQL of the callers.
