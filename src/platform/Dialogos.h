@@ -57,7 +57,8 @@ class DialogosQt : public Dialogos {
 };
 
 // Records every box and answers from queues; a box with nothing queued gets
-// its first button (OK, Abort, Yes or Retry) and an input box the empty text.
+// its first button (OK, Abort, Yes or Retry), an input box the empty text, a
+// login prompt a cancel and a modal form the result Rejected.
 class DialogosGuionados : public Dialogos {
  public:
   struct Registro {

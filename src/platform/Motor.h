@@ -66,3 +66,8 @@ class Motor {
 };
 
 }  // namespace tamblor
+
+namespace tamblor {
+// The engine for ODBC data sources (SQL Server, Oracle, any driver).
+std::shared_ptr<Motor> CrearMotorOdbc();
+}  // namespace tamblor

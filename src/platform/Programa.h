@@ -24,7 +24,8 @@ void BombearEventos();
 
 // The folder of the executable, ending in a separator.
 QString CarpetaPrograma();
-// Tests and tools may place the program folder elsewhere.
+// Tests and tools may place the program folder elsewhere; an empty text
+// gives back the executable's folder.
 void FijarCarpetaPrograma(const QString& carpeta);
 
 }  // namespace tamblor

@@ -1,0 +1,55 @@
+// The embedded engine: SQLite files in a data folder, reached with SQL
+// Server's dialect through the translator.
+//
+// The data folder is the one the environment variable TAMBLOR_DATOS names,
+// else the "datos" folder beside the program. A database name selects the
+// file "<name>.db" there. As on a server, connecting to a database that does
+// not exist fails (4060); a connection without a database stands on an empty
+// "master" from which CREATE DATABASE and USE work.
+#pragma once
+
+#include "platform/Motor.h"
+
+struct sqlite3;
+
+namespace tamblor {
+
+class MotorSqlite : public Motor {
+ public:
+  MotorSqlite();
+  ~MotorSqlite() override;
+
+  bool Abrir(const ParametrosConexion& p, ErroresADO& errores) override;
+  void Cerrar() override;
+  bool Abierto() const override { return db_ != nullptr; }
+  void Ejecutar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
+                long* afectados, ErroresADO& errores) override;
+  QString Proveedor() const override { return QStringLiteral("SQLITE"); }
+  QString BaseDatosActual() const override { return base_; }
+  QString CadenaConexion() const override;
+  void FijarTiempoEspera(long segundos) override { tiempoEspera_ = segundos; }
+  std::vector<QString> ClavePrimaria(const QString& tabla) override;
+
+  // The data folder in use, ending in a separator.
+  static QString CarpetaDatos();
+  // The file of a database, or empty when the name is not a plain name.
+  static QString ArchivoBase(const QString& nombre);
+
+  sqlite3* handle() { return db_; }
+
+ private:
+  bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
+  void EjecutarSql(const QString& sql, const QString& original, const std::vector<Variante>& parametros,
+                   ResultadoConsulta* resultado, long* afectados, ErroresADO& errores);
+
+  sqlite3* db_ = nullptr;
+  QString base_;
+  long tiempoEspera_ = 30;
+  qint64 inicioSentencia_ = 0;
+  friend int ProgresoSqlite(void*);
+};
+
+// SQLite's error as SQL Server's native number.
+long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
+
+}  // namespace tamblor

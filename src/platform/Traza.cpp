@@ -1,0 +1,31 @@
+#include "platform/Traza.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace tamblor {
+
+QString EnmascararClaves(const QString& texto) {
+  static const QRegularExpression clave(QStringLiteral(R"((\b(?:PWD|Password|UserPassWord)\s*=\s*)[^;]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  // sp_addlogin 'login', 'password', ...: the second argument.
+  static const QRegularExpression login(QStringLiteral(R"((sp_addlogin\s+N?'(?:[^']|'')*'\s*,\s*N?')((?:[^']|'')*)('))"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  QString r = texto;
+  r.replace(clave, QStringLiteral("\\1****"));
+  r.replace(login, QStringLiteral("\\1****\\3"));
+  return r;
+}
+
+void Trazar(const QString& etiqueta, const QString& sql) {
+  const QString archivo = qEnvironmentVariable("TAMBLOR_TRAZA_SQL");
+  if (archivo.isEmpty()) return;
+  QFile f(archivo);
+  if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+  const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) +
+                        etiqueta + QStringLiteral(": ") + EnmascararClaves(sql) + QLatin1Char('\n');
+  f.write(linea.toUtf8());
+}
+
+}  // namespace tamblor

@@ -1,0 +1,259 @@
+// The data-access component on the embedded engine: connection, recordsets,
+// error list, lookups and literals.
+#include "platform/AccesoDatos.h"
+#include "platform/Error.h"
+#include "platform/MotorSqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tamblor;
+
+namespace {
+
+class CarpetaDatos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
+  }
+  void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
+
+  // An empty database file, as CREATE DATABASE leaves it.
+  void CrearArchivo(const QString& nombre) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() + "/" + nombre + ".db").toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  void Conectar(AccesoDatos& a, const QString& base = "prueba") {
+    CrearArchivo(base);
+    a.BaseDatos(base);
+    a.Conectar();
+    ASSERT_TRUE(a.Conectado());
+  }
+
+  void Ejecutar(AccesoDatos& a, const QString& sql) {
+    a.ConexionADO().Errors().Clear();
+    a.EjecutarSQL(sql);
+    ASSERT_EQ(a.ConexionADO().Errors().Count(), 0)
+        << sql.toStdString() << ": " << a.ConexionADO().Errors().Item(0).Description.toStdString();
+  }
+
+  void Tabla(AccesoDatos& a) {
+    Ejecutar(a,
+             "CREATE TABLE T (ID INT NOT NULL PRIMARY KEY, Nombre NVARCHAR(50) NULL, Alta DATETIME NULL, "
+             "Saldo MONEY NULL, Activo BIT NULL, Notas NTEXT NULL, Tasa FLOAT NULL, Importe DECIMAL(18,2) NULL)");
+    Ejecutar(a, "INSERT INTO T VALUES (1, 'Pérez', '2026-03-01 10:20:30', 12.5, 1, 'n', 0.25, 3.10)");
+    Ejecutar(a, "INSERT INTO T VALUES (2, '', NULL, NULL, 0, NULL, NULL, NULL)");
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(CarpetaDatos, ConectarAUnaBaseQueNoExisteFallaComoEnUnServidor) {
+  AccesoDatos a;
+  a.BaseDatos("NoEsta");
+  a.Password("secreta");
+  a.Conectar();
+  EXPECT_FALSE(a.Conectado());
+  ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
+  EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 4060);
+  EXPECT_FALSE(a.ConexionADO().Errors().Item(0).Description.contains("secreta"));
+  EXPECT_FALSE(QFile::exists(dir_.path() + "/NoEsta.db"));
+}
+
+TEST_F(CarpetaDatos, UnNombreDeBaseQueSaleDeLaCarpetaSeRechaza) {
+  for (const QString nombre : {"../fuera", "a/b", "..", "/etc/passwd"}) {
+    AccesoDatos a;
+    a.BaseDatos(nombre);
+    a.Conectar();
+    EXPECT_FALSE(a.Conectado()) << nombre.toStdString();
+    EXPECT_TRUE(MotorSqlite::ArchivoBase(nombre).isEmpty()) << nombre.toStdString();
+  }
+}
+
+TEST_F(CarpetaDatos, ElRecordsetAbreEnLaPrimeraFilaConTiposYNulos) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT * FROM T ORDER BY ID", rs));
+  EXPECT_FALSE(rs.BOF());
+  EXPECT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(rs.Fields("id").Value().AEntero(), 1);
+  EXPECT_EQ(rs.Fields("NOMBRE").Value().ATexto(), "Pérez");
+  EXPECT_EQ(rs.Fields("Alta").Value().AFecha(), QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
+  EXPECT_EQ(rs.Fields("Saldo").Value().AMoneda(), Moneda{125000});
+  EXPECT_TRUE(rs.Fields("Activo").Value().ABooleano());
+
+  struct Caso {
+    const char* campo;
+    int tipo;
+    long tamano;
+  };
+  for (const Caso& c : {Caso{"ID", adtipo::Integer, 4}, Caso{"Nombre", adtipo::VarWChar, 50},
+                        Caso{"Alta", adtipo::DBTimeStamp, 16}, Caso{"Saldo", adtipo::Currency, 8},
+                        Caso{"Activo", adtipo::Boolean, 2}, Caso{"Notas", adtipo::LongVarWChar, 1073741823},
+                        Caso{"Tasa", adtipo::Double, 8}, Caso{"Importe", adtipo::Numeric, 19}}) {
+    EXPECT_EQ(rs.Fields(c.campo).Type(), c.tipo) << c.campo;
+    EXPECT_EQ(rs.Fields(c.campo).DefinedSize(), c.tamano) << c.campo;
+  }
+
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Fields("Nombre").Value().EsTexto());
+  EXPECT_EQ(rs.Fields("Nombre").Value().ATexto(), "");
+  EXPECT_TRUE(rs.Fields("Alta").Value().EsNulo());
+  EXPECT_TRUE(rs.Fields("Saldo").Value().EsNulo());
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_THROW(rs.Fields("ID").Value(), Error);
+  EXPECT_THROW(rs.MoveNext(), Error);
+  rs.MoveFirst();
+  EXPECT_EQ(rs.GetRows().size(), 2u);
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_THROW(rs.Fields("NoExiste"), Error);
+}
+
+TEST_F(CarpetaDatos, UnaSondaSinFilasDaIgualLosTiposDeclarados) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT Alta, Notas, Saldo FROM T WHERE 1 = 0", rs));
+  EXPECT_TRUE(rs.BOF());
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_EQ(rs.Fields(0).Type(), adtipo::DBTimeStamp);
+  EXPECT_EQ(rs.Fields(1).Type(), adtipo::LongVarWChar);
+  EXPECT_EQ(rs.Fields(2).Type(), adtipo::Currency);
+}
+
+TEST_F(CarpetaDatos, LeerUnRecordsetQueNoAbrioLevantaError) {
+  AccesoDatos a;
+  Conectar(a);
+  Recordset rs;
+  EXPECT_FALSE(a.AbrirRecordset("SELECT * FROM NoHay", rs));
+  EXPECT_FALSE(rs.Abierto());
+  try {
+    rs.Eof();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Numero(), 3704);
+  }
+}
+
+TEST_F(CarpetaDatos, LosErroresQuedanEnLaListaConElNumeroDeSqlServer) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  Ejecutar(a, "CREATE TABLE H (ID INT NOT NULL PRIMARY KEY, T INT NULL REFERENCES T(ID), Doc NVARCHAR(20) NOT NULL UNIQUE)");
+  Ejecutar(a, "INSERT INTO H VALUES (1, 1, 'A')");
+  struct Caso {
+    const char* sql;
+    long nativo;
+  };
+  for (const Caso& c : {Caso{"INSERT INTO T (ID) VALUES (1)", 2627}, Caso{"INSERT INTO H VALUES (2, 1, 'A')", 2627},
+                        Caso{"INSERT INTO H VALUES (2, 99, 'B')", 547}, Caso{"INSERT INTO H VALUES (2, 1, NULL)", 515},
+                        Caso{"SELECT * FROM NoHay", 208}, Caso{"SELECT NoHay FROM T", 207},
+                        Caso{"SELEC * FROM T", 102}, Caso{"CREATE TABLE T (X INT)", 2714}}) {
+    a.ConexionADO().Errors().Clear();
+    EXPECT_FALSE(a.EjecutarSQL(c.sql)) << c.sql;
+    ASSERT_GE(a.ConexionADO().Errors().Count(), 1) << c.sql;
+    EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, c.nativo) << c.sql;
+  }
+  // The list keeps its errors until the caller clears it.
+  a.ConexionADO().Errors().Clear();
+  a.EjecutarSQL("SELECT * FROM NoHay");
+  a.EjecutarSQL("SELECT 1");
+  EXPECT_EQ(a.ConexionADO().Errors().Count(), 1);
+}
+
+TEST_F(CarpetaDatos, BuscarRegistroYBuscarValorLigadosAlValor) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  Ejecutar(a, "INSERT INTO T (ID, Nombre) VALUES (3, 'O''Brien')");
+  Recordset rs;
+  EXPECT_TRUE(a.BuscarRegistro("T", QString("O'Brien"), "Nombre", rs));
+  EXPECT_EQ(rs.Fields("ID").Value().AEntero(), 3);
+  EXPECT_FALSE(a.BuscarRegistro("T", QString("x' OR '1'='1"), "Nombre", rs));
+  EXPECT_EQ(a.BuscarValor("T", 1, "Nombre", "ID").ATexto(), "Pérez");
+  EXPECT_TRUE(a.BuscarValor("T", 99, "Nombre", "ID").EsEmpty());
+  EXPECT_EQ(a.MaximoValor("T", "ID").AEntero(), 3);
+  EXPECT_EQ(a.MaximoValor("T", "ID", "ID < 3").AEntero(), 2);
+  EXPECT_EQ(a.MaximoValor("T", "ID", "where ID < 2").AEntero(), 1);
+  EXPECT_THROW(a.BuscarValor("T; DROP TABLE T", 1, "Nombre", "ID"), Error);
+}
+
+TEST_F(CarpetaDatos, RecordsetActualizableAgregaYModifica) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT * FROM T WHERE ID = 2", rs, nullptr, 2, 3));
+  rs.Fields("Nombre").Value(QString("Gómez"));
+  rs.Update();
+  rs.AddNew();
+  rs.Fields("ID").Value(7);
+  rs.Fields("Nombre").Value(QString("Núñez"));
+  rs.Fields("Alta").Value(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+  rs.Update();
+  EXPECT_EQ(a.BuscarValor("T", 2, "Nombre", "ID").ATexto(), "Gómez");
+  EXPECT_EQ(a.BuscarValor("T", 7, "Nombre", "ID").ATexto(), "Núñez");
+  EXPECT_EQ(a.BuscarValor("T", 7, "Alta", "ID").AFecha(), QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+  // A read-only recordset refuses changes.
+  Recordset ro;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT * FROM T", ro));
+  EXPECT_THROW(ro.AddNew(), Error);
+  // A failed update raises with the engine's number.
+  rs.AddNew();
+  rs.Fields("ID").Value(1);
+  try {
+    rs.Update();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Numero(), 2627);
+  }
+}
+
+TEST_F(CarpetaDatos, FormatearValorSQLDuplicaApostrofes) {
+  AccesoDatos a;
+  Conectar(a);
+  struct Caso {
+    Variante valor;
+    const char* delimitador;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {QString("Juan"), "'", "'Juan'"},
+      {QString("D'Angelo"), "'", "'D''Angelo'"},
+      {QString("x'; DROP TABLE T; --"), "'", "'x''; DROP TABLE T; --'"},
+      {Variante::Nulo(), "'", "NULL"},
+      {12, "", "12"},
+      {QString("12.5"), "", "12.5"},
+      {QString("1 OR 1=1"), "", "'1 OR 1=1'"},
+      {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), "'", "'2026-01-02 03:04:05'"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(a.FormatearValorSQL(c.valor, c.delimitador), c.esperado) << c.esperado;
+}
+
+TEST_F(CarpetaDatos, LaTrazaGuardaLasSentenciasSinClaves) {
+  const QString traza = dir_.path() + "/traza.txt";
+  qputenv("TAMBLOR_TRAZA_SQL", traza.toUtf8());
+  AccesoDatos a;
+  Conectar(a);
+  a.EjecutarSQL("SELECT 'Password=secreta;x' AS c");
+  qunsetenv("TAMBLOR_TRAZA_SQL");
+  QFile f(traza);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString t = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(t.contains("SELECT"));
+  EXPECT_FALSE(t.contains("secreta"));
+}
+
+}  // namespace
