@@ -114,6 +114,12 @@ VrDbGrid::VrDbGrid(QWidget* padre) : QWidget(padre) {
 }
 
 VrDbGrid::~VrDbGrid() {
+  // Children going away say nothing more to a control that is going too.
+  for (QObject* o : std::initializer_list<QObject*>{MSFlexGrid1_, flex_, txtEdit1_, txtBuscar_, cboPagSelect_,
+                                                    CboRegistros_})
+    o->disconnect(this);
+  for (QObject* o : std::initializer_list<QObject*>{txtEdit1_, txtBuscar_, CboRegistros_->lineEdit()})
+    o->removeEventFilter(this);
   // The control drops the shared connection when it goes; a later use
   // makes a new, unconnected one.
   LiberarConexion();
