@@ -165,7 +165,7 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
 }
 
 QString CrearBaseEstadisticas(const QString& carpeta, const QString& nombre) {
-  return CrearConScript(carpeta, nombre, QStringLiteral("estadisticas.sql"), true, [](AccesoDatos& a) {
+  return CrearConScript(carpeta, nombre, QStringLiteral("completovre.sql"), true, [](AccesoDatos& a) {
     if (a.EjecutarSQL(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave,Valor,ValorAux,Grupo,PoliticaNegocio) "
                                      "VALUES ('TIMEOUT','360','','BaseDeDatos',0)")))
       return QString();

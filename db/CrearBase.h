@@ -33,7 +33,7 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
 // Creates the statistics database with its configuration table.
 QString CrearBaseEstadisticas(const QString& carpeta, const QString& nombre = QString::fromLatin1(kBaseEstadisticas));
 
-// The text of an embedded script: "esquema.sql", "sqlite-disparadores.sql", "estadisticas.sql".
+// The text of an embedded script: "esquema.sql", "sqlite-disparadores.sql", "completovre.sql".
 QString LeerScript(const QString& nombre);
 
 // Fill an open connection. Empty text on success, else the errors.

@@ -52,6 +52,8 @@ void AccesoDatos::Conectado(bool valor) {
 namespace {
 
 bool EsSqlite(const QString& proveedor) {
+  // An ODBC driver is reached through ODBC, whatever database stands behind it.
+  if (proveedor.trimmed().startsWith(QLatin1String("ODBC:"), Qt::CaseInsensitive)) return false;
   return proveedor.trimmed().isEmpty() || proveedor.contains(QLatin1String("SQLITE"), Qt::CaseInsensitive);
 }
 
