@@ -577,7 +577,7 @@ namespace {
 // The schema scripts of the embedded database are SQL Server scripts: every
 // statement must translate and run.
 TEST(TraductorTSql, LosEsquemasDelProyectoSeTraducenYCorren) {
-  for (const char* nombre : {"esquema.sql", "estadisticas.sql"}) {
+  for (const char* nombre : {"esquema.sql", "completovre.sql"}) {
     QFile f(QStringLiteral(TAMBLOR_DB_DIR "/") + QLatin1StringView(nombre));
     if (!f.exists()) GTEST_SKIP() << nombre << " no está en db/";
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nombre;

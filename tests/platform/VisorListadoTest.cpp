@@ -28,7 +28,7 @@ DialogosGuionados& Guion() {
 }
 
 // A fresh database file with a small rooms table, in its own folder.
-class BaseDePrueba : public ::testing::Test {
+class ConexionListado : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -56,7 +56,7 @@ class BaseDePrueba : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(BaseDePrueba, MostrarListadoAbreUnaVentanaConLasFilas) {
+TEST_F(ConexionListado, MostrarListadoAbreUnaVentanaConLasFilas) {
   auto& guion = Guion();
   VisorListado& visor = gVisorListado();
   ASSERT_TRUE(visor.MostrarListado("SELECT * FROM H_VT_HABITACIONES", conexion_.CadenaConexion(), "Habitaciones"));
@@ -81,7 +81,7 @@ TEST_F(BaseDePrueba, MostrarListadoAbreUnaVentanaConLasFilas) {
   EXPECT_TRUE(visor.Ventanas().empty());
 }
 
-TEST_F(BaseDePrueba, MostrarListadoSinFilas) {
+TEST_F(ConexionListado, MostrarListadoSinFilas) {
   Guion();
   ASSERT_TRUE(gVisorListado().MostrarListado("SELECT * FROM H_VT_HABITACIONES WHERE 1 = 0", conexion_.CadenaConexion(),
                                              "Vacío"));
@@ -90,7 +90,7 @@ TEST_F(BaseDePrueba, MostrarListadoSinFilas) {
   EXPECT_EQ(tabla->model()->columnCount(), 3);
 }
 
-TEST_F(BaseDePrueba, MostrarListadoConUnaConsultaQueFalla) {
+TEST_F(ConexionListado, MostrarListadoConUnaConsultaQueFalla) {
   auto& guion = Guion();
   EXPECT_FALSE(gVisorListado().MostrarListado("SELECT * FROM NO_EXISTE", conexion_.CadenaConexion(), "X"));
   EXPECT_TRUE(gVisorListado().Ventanas().empty());
@@ -99,7 +99,7 @@ TEST_F(BaseDePrueba, MostrarListadoConUnaConsultaQueFalla) {
   EXPECT_EQ(guion.registros()[0].titulo, "Aviso al Operador");
 }
 
-TEST_F(BaseDePrueba, AsignarRecordsetLlenaLosCampos) {
+TEST_F(ConexionListado, AsignarRecordsetLlenaLosCampos) {
   Recordset rs;
   ASSERT_TRUE(conexion_.AbrirRecordset("SELECT * FROM H_VT_HABITACIONES WHERE IDHABITACION = ' 101'", rs));
   QWidget ventana;
@@ -116,7 +116,7 @@ TEST_F(BaseDePrueba, AsignarRecordsetLlenaLosCampos) {
   conexion_.CerrarRecordset(rs);
 }
 
-TEST_F(BaseDePrueba, ReiniciarYLiberarConexion) {
+TEST_F(ConexionListado, ReiniciarYLiberarConexion) {
   AccesoDatos* a = &gConexion();
   EXPECT_EQ(a, &gConexion());
   EXPECT_NE(a, &gConexionEstadisticas());
