@@ -2,9 +2,11 @@
 
 #include "db/Insercion.h"
 #include "platform/AccesoDatos.h"
+#include "platform/Utilidades.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -33,6 +35,21 @@ class CarpetaDatos {
   bool habia_;
   QByteArray anterior_;
 };
+
+QStringList Lotes(const QString& script) {
+  QStringList lotes;
+  QString actual;
+  for (const QString& linea : script.split(QLatin1Char('\n'))) {
+    if (linea.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+      if (!actual.trimmed().isEmpty()) lotes << actual;
+      actual.clear();
+    } else if (!linea.trimmed().startsWith(QLatin1String("--"))) {
+      actual += linea + QLatin1Char('\n');
+    }
+  }
+  if (!actual.trimmed().isEmpty()) lotes << actual;
+  return lotes;
+}
 
 void BorrarArchivo(const QString& archivo) {
   for (const char* extra : {"", "-wal", "-shm", "-journal"}) QFile::remove(archivo + QLatin1String(extra));
@@ -71,6 +88,15 @@ QString CrearConScript(const QString& carpeta, const QString& nombre, const QStr
   const QString archivo = QDir(carpeta).filePath(nombre + QStringLiteral(".db"));
   if (reemplazar) BorrarArchivo(archivo);
 
+  // The engine opens only existing files; an empty one is all it needs.
+  if (!QFileInfo::exists(archivo)) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) return QStringLiteral("No se pudo crear ") + archivo;
+  }
+
   CarpetaDatos entorno(carpeta);
   AccesoDatos a;
   a.BaseDatos(nombre);
@@ -80,7 +106,13 @@ QString CrearConScript(const QString& carpeta, const QString& nombre, const QStr
     return QStringLiteral("No se pudo abrir ") + archivo + (errores.isEmpty() ? QString() : QStringLiteral(": ") + errores);
   }
   a.ConexionADO().Errors().Clear();
-  if (!a.EjecutarSQL(LeerScript(script))) return ListaErrores(a);
+  // As the server's tools do: "GO" lines end a batch, and each batch goes
+  // on its own, so an error names its batch.
+  QStringList errores;
+  for (const QString& lote : Lotes(LeerScript(script))) {
+    if (!a.EjecutarSQL(lote)) errores << ListaErrores(a) + QStringLiteral("\n  en: ") + lote.trimmed().section(QLatin1Char('\n'), 0, 0);
+  }
+  if (!errores.isEmpty()) return errores.join(QLatin1Char('\n'));
   QString error = despues ? despues(a) : QString();
   a.Conectado(false);
   return error;
@@ -95,9 +127,9 @@ QString LeerScript(const QString& nombre) {
 }
 
 QString ClaveCodigo(const QString& codigo, int ancho) {
-  // Right-aligned and filled with blanks, as the suite's code columns keep
-  // them ("   1"); a longer code is kept whole.
-  return codigo.trimmed().rightJustified(ancho, QLatin1Char(' '));
+  // The utility component's key form ("   1" for 1 at width 4), so that the
+  // demo rows match what the program writes and looks up.
+  return Utilidades().FormatearCodigo(codigo, ancho);
 }
 
 int DigitoCuit(const QString& diezDigitos) {
@@ -133,7 +165,7 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
 }
 
 QString CrearBaseEstadisticas(const QString& carpeta, const QString& nombre) {
-  return CrearConScript(carpeta, nombre, QStringLiteral("estadisticas.sql"), true, [](AccesoDatos& a) {
+  return CrearConScript(carpeta, nombre, QStringLiteral("completovre.sql"), true, [](AccesoDatos& a) {
     if (a.EjecutarSQL(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave,Valor,ValorAux,Grupo,PoliticaNegocio) "
                                      "VALUES ('TIMEOUT','360','','BaseDeDatos',0)")))
       return QString();

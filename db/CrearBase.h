@@ -33,15 +33,15 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
 // Creates the statistics database with its configuration table.
 QString CrearBaseEstadisticas(const QString& carpeta, const QString& nombre = QString::fromLatin1(kBaseEstadisticas));
 
-// The text of an embedded script: "esquema.sql", "sqlite-disparadores.sql", "estadisticas.sql".
+// The text of an embedded script: "esquema.sql", "sqlite-disparadores.sql", "completovre.sql".
 QString LeerScript(const QString& nombre);
 
 // Fill an open connection. Empty text on success, else the errors.
 QString CargarDatosDemo(AccesoDatos& a, QDate fechaBase, uint32_t semilla);
 QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla);
 
-// The stored key form of a code of the given width. Every coded column of
-// the data takes its codes from here, so that the form lives in one place.
+// The stored key form of a code of the given width (Utilidades::FormatearCodigo).
+// Every coded column of the demo data takes its codes from here.
 QString ClaveCodigo(const QString& codigo, int ancho);
 inline QString ClaveCodigo(int codigo, int ancho) { return ClaveCodigo(QString::number(codigo), ancho); }
 

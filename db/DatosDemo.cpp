@@ -456,11 +456,17 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     bool finalizada;
   };
   std::vector<Reserva> reservas;
-  auto habitacionLibre = [&](size_t excluida) {
-    for (;;) {
+  // A room for a reservation: never the one under repair, and a stay in
+  // course prefers a room nobody occupies (a bounded number of tries).
+  auto habitacionPara = [&](size_t excluida, bool enCurso) {
+    size_t elegida = excluida == 0 ? 1 : 0;
+    for (int intento = 0; intento < 50; ++intento) {
       const auto i = static_cast<size_t>(azar.Entre(0, static_cast<int>(habitaciones.size()) - 1));
-      if (i != excluida && habitaciones[i].estado == QLatin1String("L")) return i;
+      if (i == excluida || habitaciones[i].estado == QLatin1String("M")) continue;
+      elegida = i;
+      if (!enCurso || habitaciones[i].estado != QLatin1String("O")) break;
     }
+    return elegida;
   };
   for (int i = 0; i < 160; ++i) {
     Reserva r;
@@ -473,10 +479,10 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     } else if (clase <= 55) {
       inicio = azar.Entre(-200, 60);
       r.estado = QStringLiteral("CA");
-    } else if (clase <= 70) {
+    } else if (clase <= 63) {
       inicio = -azar.Entre(0, 4);
       r.estado = QStringLiteral("OC");
-    } else if (clase <= 85) {
+    } else if (clase <= 80) {
       inicio = azar.Entre(1, 90);
       r.estado = QStringLiteral("CO");
     } else {
@@ -488,15 +494,17 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     r.hasta = r.desde.addDays(noches);
     if (r.estado == QLatin1String("OC") && r.hasta <= hoy) r.hasta = hoy.addDays(azar.Entre(1, 5));
     r.finalizada = r.estado == QLatin1String("CE");
-    const size_t primera = habitacionLibre(habitaciones.size());
+    const bool enCurso = r.estado == QLatin1String("OC");
+    const size_t primera = habitacionPara(habitaciones.size(), enCurso);
     r.habitaciones.push_back(primera);
-    if (azar.Probabilidad(15)) r.habitaciones.push_back(habitacionLibre(primera));
+    if (azar.Probabilidad(15)) r.habitaciones.push_back(habitacionPara(primera, enCurso));
     r.cantidad = 0;
     for (size_t h : r.habitaciones) r.cantidad += azar.Entre(1, habitaciones[h].capacidad);
     if (r.estado == QLatin1String("OC"))
       for (size_t h : r.habitaciones) habitaciones[h].estado = QStringLiteral("O");
     else if (r.estado != QLatin1String("CE") && r.estado != QLatin1String("CA") && inicio <= 2)
-      for (size_t h : r.habitaciones) habitaciones[h].estado = QStringLiteral("R");
+      for (size_t h : r.habitaciones)
+        if (habitaciones[h].estado == QLatin1String("L")) habitaciones[h].estado = QStringLiteral("R");
     reservas.push_back(r);
   }
   {
@@ -528,7 +536,8 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     int id = 0;
     for (const auto& r : reservas) {
       ++id;
-      const QDateTime alta = QDateTime(r.desde.addDays(-azar.Entre(1, 60)), QTime(azar.Entre(8, 21), azar.Entre(0, 59)));
+      const QDate diaAlta = std::min(r.desde.addDays(-azar.Entre(1, 60)), hoy);
+      const QDateTime alta(diaAlta, QTime(azar.Entre(8, 21), azar.Entre(0, 59)));
       cab.Fila({id, Fecha(alta), r.documento, Fecha(r.desde, 14), Fecha(r.hasta, 10), r.estado, r.cantidad,
                 azar.Probabilidad(20) ? Variante(QString::fromUtf8(azar.De(notas))) : Variante::Nulo(),
                 azar.Probabilidad(70) ? QStringLiteral("RECEPCION") : QStringLiteral("ADMIN")});
@@ -976,6 +985,10 @@ QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla) {
   if (cantidad <= 0) return {};
   Azar azar(semilla ^ 0x5bd1e995u);
   const int64_t paso = std::max<int64_t>(1, 49'999'999 / cantidad);
+  // A big page cache keeps the index pages of a long load in memory; an
+  // engine that does not take the setting loads all the same, only slower.
+  a.EjecutarSQL(QStringLiteral("PRAGMA cache_size = -262144"));
+  a.ConexionADO().Errors().Clear();
   if (!a.EjecutarSQL(QStringLiteral("BEGIN TRANSACTION"))) return ListaErrores(a);
   Insertador ins(a, QStringLiteral("H_HUESPED"),
                  {QStringLiteral("NroDocumento"), QStringLiteral("Nombre"), QStringLiteral("Telefonos"),

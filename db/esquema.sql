@@ -466,7 +466,7 @@ CREATE VIEW VT_MA_ARTICULOS AS
 SELECT A.IdArticulo, A.Descripcion, A.CodigoBarra, A.IdUnidad, A.IdRubro,
        R.Descripcion AS Rubro, A.Moneda, A.Costo, A.Precio1, A.Precio2, A.Precio3,
        A.Precio4, A.Precio5, A.Precio6, A.Precio7, A.Precio8, A.Exento, A.Suspendido,
-       A.PuntoPedido, ISNULL(S.Stock, 0) AS Stock
+       A.PuntoPedido, COALESCE(S.Stock, 0) AS Stock
 FROM MA_ARTICULOS A
 LEFT OUTER JOIN TA_RUBROS R ON R.IdRubro = A.IdRubro
 LEFT OUTER JOIN (SELECT IdArticulo, SUM(Stock) AS Stock FROM MA_STOCK GROUP BY IdArticulo) S

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -60,14 +61,21 @@ int main(int argc, char** argv) {
 
   QElapsedTimer reloj;
   reloj.start();
+  // A half-built file would pass for a good one on the next --si-falta.
+  auto borrar = [&](const QString& nombre) {
+    for (const char* extra : {".db", ".db-wal", ".db-shm"}) QFile::remove(QDir(carpeta).filePath(nombre + QLatin1String(extra)));
+  };
   QString error = tamblor::datos::CrearBase(carpeta, base, o);
-  if (error.isEmpty() && estadisticas) {
-    const QString estad = QDir(carpeta).filePath(QString::fromLatin1(tamblor::datos::kBaseEstadisticas) + ".db");
-    if (!siFalta || !QFileInfo::exists(estad)) error = tamblor::datos::CrearBaseEstadisticas(carpeta);
+  if (!error.isEmpty()) borrar(base);
+  const QString estad = QString::fromLatin1(tamblor::datos::kBaseEstadisticas);
+  if (error.isEmpty() && estadisticas && (!siFalta || !QFileInfo::exists(QDir(carpeta).filePath(estad + ".db")))) {
+    error = tamblor::datos::CrearBaseEstadisticas(carpeta);
+    if (!error.isEmpty()) borrar(estad);
   }
   if (!error.isEmpty()) {
     err << "tamblor-datos: " << error << "\n";
-    return 1;
+    // The build step must not stop the build of the program over its demo data.
+    return siFalta ? 0 : 1;
   }
   out << "Base " << QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath()) << " creada en "
       << reloj.elapsed() << " ms\n";

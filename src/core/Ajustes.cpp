@@ -38,6 +38,7 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_ESTADISTICAS_BASE", QStringLiteral("BaseEstadisticas"), estadisticas),
         Leer("TAMBLOR_ESTADISTICAS_USUARIO", QStringLiteral("UsuarioEstadisticas"), estadisticas),
         Leer("TAMBLOR_ESTADISTICAS_CLAVE", QStringLiteral("ClaveEstadisticas"), estadisticas),
+        Leer("TAMBLOR_CLAVE_SCRIPT", QStringLiteral("ClaveScript"), QStringLiteral("DUPB@")),
     };
   }
   return *a;

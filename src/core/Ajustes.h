@@ -7,6 +7,7 @@
 //   TAMBLOR_ESTADISTICAS_BASE    BaseEstadisticas                   "DB_TXVMUFOZPOZZ"
 //   TAMBLOR_ESTADISTICAS_USUARIO UsuarioEstadisticas                "DB_TXVMUFOZPOZZ"
 //   TAMBLOR_ESTADISTICAS_CLAVE   ClaveEstadisticas                  "DB_TXVMUFOZPOZZ"
+//   TAMBLOR_CLAVE_SCRIPT         ClaveScript                        "DUPB@"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -21,6 +22,7 @@ struct Ajustes {
   QString baseEstadisticas;     // the statistics database
   QString usuarioEstadisticas;  // its login
   QString claveEstadisticas;    // and password
+  QString claveScript;          // lets the script runner drop or empty tables
 };
 
 // The settings file of the workstation, named without a folder.

@@ -50,6 +50,9 @@ void CargarStatusBar(QStatusBar* barra, const QString& mensaje) {
 
   AccesoDatos& cn = gConexion();
   QString descripcion;
+  // Cash-box codes are stored in their key form; the lookup uses that form
+  // too, so that the box just created is found.
+  auto clave = [] { return gUtil().FormatearCodigo(gCaja.trimmed(), 4); };
   EjecutarIgnorando({
       [&] { Texto(barra, kPanelServidor, QStringLiteral("Srv: ") + cn.Servidor()); },
       [&] { Texto(barra, kPanelUsuario, QStringLiteral("Uid: ") + cn.Usuario()); },
@@ -59,21 +62,21 @@ void CargarStatusBar(QStatusBar* barra, const QString& mensaje) {
         if (gCaja.isEmpty()) gCaja = QStringLiteral("1");
       },
       [&] {
-        descripcion = cn.BuscarValor(QStringLiteral("@Admin_V_TA_Cajas"), gCaja, QStringLiteral("Descripcion"),
+        descripcion = cn.BuscarValor(QStringLiteral("@Admin_V_TA_Cajas"), clave(), QStringLiteral("Descripcion"),
                                      QStringLiteral("IdCajas"), 8, QString(), true, true)
                           .ATexto();
       },
       [&] {
         if (descripcion.trimmed().isEmpty()) {
           cn.EjecutarSQL(QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES('") +
-                         DuplicarApostrofes(gUtil().FormatearCodigo(gCaja.trimmed(), 4)) +
+                         DuplicarApostrofes(clave()) +
                          QStringLiteral("','CAJA ") + DuplicarApostrofes(gCaja) + QStringLiteral("')"));
           cn.ConexionADO().Errors().Clear();
         }
       },
       [&] {
         descripcion.clear();
-        descripcion = cn.BuscarValor(QStringLiteral("V_TA_Cajas"), gCaja, QStringLiteral("Descripcion"),
+        descripcion = cn.BuscarValor(QStringLiteral("V_TA_Cajas"), clave(), QStringLiteral("Descripcion"),
                                      QStringLiteral("IdCajas"), 8, QString(), true, true)
                           .ATexto();
       },

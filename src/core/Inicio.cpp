@@ -4,6 +4,7 @@
 #include "core/Ajustes.h"
 #include "core/CadenaParametros.h"
 #include "core/Configuracion.h"
+#include "core/Estadisticas.h"
 #include "core/Consultas.h"
 #include "core/Globales.h"
 #include "core/ManejoError.h"
@@ -67,6 +68,12 @@ void ConfigurarTimeOut() {
       [] { gTimeOut = 360; },
       [&] {
         if (est.Conectado()) est.ConexionADO().Close();
+      },
+      [&] {
+        // The statistics login, on the main connection's server; its
+        // database is created when the server reports it missing.
+        AccesoDatos* conexion = nullptr;
+        CrearLoginUsuario(a.baseEstadisticas, a.usuarioEstadisticas, a.claveEstadisticas, conexion);
       },
       [&] { est.Proveedor(gConexion().ProveedorBase()); },
       [&] { est.Servidor(gConexion().Servidor()); },
