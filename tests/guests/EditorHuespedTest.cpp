@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "../platform/ImprimirQt.h"
+
 #include <memory>
 
 namespace tamblor::pruebas {
@@ -25,6 +27,14 @@ class EditorHuesped : public EntornoHuespedes {
   FrmEditHuespedcfg& Abrir(const QString& documento) {
     frm_ = std::make_unique<FrmEditHuespedcfg>();
     frm_->pIdArticulo = documento;
+    QLineEdit* clave = frm_->Campo(QStringLiteral("NroDocumento"));
+    clave->setText(documento);
+    frm_->CampoValida(clave);
+    return *frm_;
+  }
+  // An empty editor in which the user types a document number.
+  FrmEditHuespedcfg& Escribir(const QString& documento) {
+    frm_ = std::make_unique<FrmEditHuespedcfg>();
     QLineEdit* clave = frm_->Campo(QStringLiteral("NroDocumento"));
     clave->setText(documento);
     frm_->CampoValida(clave);
@@ -91,20 +101,20 @@ TEST_F(EditorHuesped, GrabarActualizaLaFilaSinTocarLaClave) {
 }
 
 TEST_F(EditorHuesped, UnHuespedNuevoSeInsertaConLaClaveRecortadaYLosCodigosGuardados) {
-  Abrir(" 30111222 ");
+  Escribir(" 30111222 ");
   EXPECT_TRUE(dlg_->Mensajes().empty());
   Campo("Nombre")->setText("Rosa Ibarra");
   Campo("Telefonos")->setText("0351-4223344");
   Campo("IdProvincia")->setText("2");
   Campo("idCondIva")->setText("   5");
-  Campo("TipoDocumento")->setText("96");
+  Campo("TipoDocumento")->setText("3");
   Comando("GRABAR");
   EXPECT_TRUE(dlg_->Mensajes().empty());
   ASSERT_TRUE(Existe("30111222"));
   EXPECT_EQ(Columna("30111222", "Nombre").ATexto(), "Rosa Ibarra");
   EXPECT_EQ(Columna("30111222", "IdProvincia").ATexto(), "   2");
   EXPECT_EQ(Columna("30111222", "idCondIva").ATexto(), "   5");
-  EXPECT_EQ(Columna("30111222", "TipoDocumento").ATexto(), "  96");
+  EXPECT_EQ(Columna("30111222", "TipoDocumento").ATexto(), "   3");
   EXPECT_EQ(Columna("30111222", "CPostal").ATexto(), "");
 }
 
@@ -178,18 +188,19 @@ TEST_F(EditorHuesped, UnaClaveVaciaSeRechaza) {
 }
 
 TEST_F(EditorHuesped, UnGrabadoFallidoConservaLosCampos) {
-  const QString doc = SinReservaActiva();
-  base_.Ejecutar("CREATE TRIGGER rechazo BEFORE UPDATE ON H_HUESPED BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
-  Abrir(doc);
+  // "null" is stored as SQL Null, which the key column refuses.
+  const auto antes = base_.Contar("H_HUESPED");
+  Escribir("null");
   Campo("Nombre")->setText("Otro Nombre");
+  Campo("Telefonos")->setText("1234");
   Comando("GRABAR");
   ASSERT_EQ(dlg_->registros().size(), 1u);
   EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador!");
   EXPECT_TRUE(frm_->ErrorValidacion());
   EXPECT_FALSE(frm_->pAceptar);
   EXPECT_EQ(Texto("Nombre"), "Otro Nombre");
-  EXPECT_EQ(Texto("NroDocumento"), doc);
-  EXPECT_NE(Columna(doc, "Nombre").ATexto(), "Otro Nombre");
+  EXPECT_EQ(Texto("NroDocumento"), "null");
+  EXPECT_EQ(base_.Contar("H_HUESPED"), antes);
 }
 
 TEST_F(EditorHuesped, ElPadronSeConsultaAlEscribirUnNuevoDocumentoYNoAlGrabar) {
@@ -246,7 +257,7 @@ TEST_F(EditorHuesped, UnaReservaActivaImpideBorrarYNadaCambia) {
 
 TEST_F(EditorHuesped, BorrarUnDocumentoQueNoEstaNoInsertaNada) {
   const auto antes = base_.Contar("H_HUESPED");
-  Abrir("55555555");
+  Escribir("55555555");
   Campo("Nombre")->setText("Nadie");
   dlg_->Responder(mb::Yes);
   Comando("BORRAR");
@@ -283,7 +294,11 @@ TEST_F(EditorHuesped, NuevoProponeElCodigoSiguienteYLimpia) {
   const QString maximo =
       base_.Valor("SELECT MAX(IdHabitacion) FROM H_MA_HABITACIONES WHERE substr(IdHabitacion,1,1) = ' '").ATexto();
   ASSERT_FALSE(maximo.isEmpty());
+  // NUEVO is offered while no guest is open.
   Abrir(SinReservaActiva());
+  EXPECT_FALSE(frm_->Comvix1()->Habilitado("NUEVO"));
+  dlg_->Responder(mb::Yes);
+  Comando("CANCELAR");
   Comando("NUEVO");
   EXPECT_EQ(Texto("NroDocumento"), QString::number(maximo.trimmed().toInt() + 1));
   EXPECT_TRUE(frm_->Alta());
