@@ -116,7 +116,7 @@ void FrmEditHuespedcfg::CrearControles() {
   connect(cmdAfip_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdAfip_Click);
   botones->addStretch(1);
   principal->addLayout(botones);
-  resize(640, 560);
+  resize(800, 560);
 }
 
 // ---- Load, clear and edit state ----
