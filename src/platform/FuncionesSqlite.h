@@ -1,5 +1,26 @@
+// What the translated statements need on every SQLite connection: the
+// collation of text columns, a LIKE with SQL Server's rules, and the
+// functions that stand in for T-SQL's.
 #pragma once
+
+#include <QString>
+#include <QStringView>
+
 struct sqlite3;
+
 namespace tamblor {
-void RegistrarFuncionesSqlite(sqlite3* db);
-}
+
+// Registers the collation `kColacion`, LIKE and the TSQL_ functions. The
+// user that SYSTEM_USER returns can be given now or later.
+void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario = {});
+void FijarUsuarioSqlite(sqlite3* db, const QString& usuario);
+
+// The collation's comparison: case and accents ignored, trailing blanks
+// ignored (the shorter text counts as padded with blanks).
+int CompararSinDistinguir(QStringView a, QStringView b);
+
+// LIKE of SQL Server: %, _, [abc], [a-z], [^a], case and accents ignored.
+// `escape` is QChar() for none.
+bool CoincideLike(QStringView texto, QStringView patron, QChar escape = QChar());
+
+}  // namespace tamblor

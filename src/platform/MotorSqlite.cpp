@@ -281,7 +281,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   sqlite3_busy_timeout(nuevo, 5000);
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
-  RegistrarFuncionesSqlite(nuevo);
+  RegistrarFuncionesSqlite(nuevo, usuario_);
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
   if (db_) sqlite3_close_v2(db_);
   db_ = nuevo;
@@ -290,6 +290,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
 }
 
 bool MotorSqlite::Abrir(const ParametrosConexion& p, ErroresADO& errores) {
+  usuario_ = p.usuario;
   QString base = p.baseDatos;
   // A connection string may name the database: Initial Catalog / Database.
   if (!p.cadena.isEmpty()) {
@@ -365,11 +366,15 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
       case SentenciaSqlite::Clase::AgregarLogin: {
         // The embedded database has no logins: a login "exists" once its
         // default database does, so that the caller creates that database
-        // on the first start.
+        // on the first start. The creation script itself adds the login
+        // standing on the new database: that one succeeds, as on a server.
         const QString login = s.argumentos.value(0);
         const QString base = s.argumentos.value(2);
         const QString ruta = ArchivoBase(base);
-        if (!ruta.isEmpty() && QFileInfo::exists(ruta)) {
+        const bool enEsaBase = !base_.isEmpty() && base_.compare(base.trimmed(), Qt::CaseInsensitive) == 0;
+        if (enEsaBase) {
+          // Added.
+        } else if (!ruta.isEmpty() && QFileInfo::exists(ruta)) {
           AgregarError(errores, 15025, QStringLiteral("El inicio de sesión '%1' ya existe.").arg(login), "42000");
         } else {
           AgregarError(errores, 15010, QStringLiteral("La base de datos '%1' no existe.").arg(base), "42000");

@@ -44,6 +44,7 @@ class MotorSqlite : public Motor {
 
   sqlite3* db_ = nullptr;
   QString base_;
+  QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;
   friend int ProgresoSqlite(void*);

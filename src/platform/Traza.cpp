@@ -12,8 +12,12 @@ QString EnmascararClaves(const QString& texto) {
   // sp_addlogin 'login', 'password', ...: the second argument.
   static const QRegularExpression login(QStringLiteral(R"((sp_addlogin\s+N?'(?:[^']|'')*'\s*,\s*N?')((?:[^']|'')*)('))"),
                                         QRegularExpression::CaseInsensitiveOption);
+  // Oracle: IDENTIFIED BY "password" or IDENTIFIED BY password.
+  static const QRegularExpression oracle(QStringLiteral(R"((IDENTIFIED\s+BY\s+)("[^"]*"|\S+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
   QString r = texto;
   r.replace(clave, QStringLiteral("\\1****"));
+  r.replace(oracle, QStringLiteral("\\1****"));
   r.replace(login, QStringLiteral("\\1****\\3"));
   return r;
 }

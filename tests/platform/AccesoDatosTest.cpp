@@ -3,6 +3,7 @@
 #include "platform/AccesoDatos.h"
 #include "platform/Error.h"
 #include "platform/MotorSqlite.h"
+#include "platform/Traza.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,6 +255,102 @@ TEST_F(CarpetaDatos, LaTrazaGuardaLasSentenciasSinClaves) {
   const QString t = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(t.contains("SELECT"));
   EXPECT_FALSE(t.contains("secreta"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CarpetaDatos, SinBaseSeCreaYSeUsaUnaBaseComoEnUnServidor) {
+  AccesoDatos a;
+  a.Conectar();
+  ASSERT_TRUE(a.Conectado());
+  EXPECT_TRUE(a.EjecutarSQL("Create Database Nueva COLLATE Latin1_General_CI_AI "));
+  EXPECT_TRUE(QFile::exists(dir_.path() + "/Nueva.db"));
+  EXPECT_FALSE(a.EjecutarSQL("CREATE DATABASE Nueva"));
+  EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 1801);
+  a.ConexionADO().Errors().Clear();
+  a.ConexionADO().DefaultDatabase("Nueva");
+  EXPECT_EQ(a.ConexionADO().DefaultDatabase(), "Nueva");
+  EXPECT_TRUE(a.EjecutarSQL("CREATE TABLE X (ID INT IDENTITY(1,1) NOT NULL, N NVARCHAR(10) NULL)"));
+  a.ConexionADO().DefaultDatabase("NoEsta");
+  EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 911);
+}
+
+TEST_F(CarpetaDatos, ElLoginExisteCuandoExisteSuBasePorDefecto) {
+  AccesoDatos a;
+  a.Conectar();
+  const QString alta = "EXEC  sp_addlogin N'DB_X', 'clave', 'DB_X','Spanish'";
+  a.EjecutarSQL(alta);
+  ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
+  EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 15010);
+  a.ConexionADO().Errors().Clear();
+  a.EjecutarSQL("CREATE DATABASE DB_X");
+  a.EjecutarSQL(alta);
+  ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
+  EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 15025);
+  a.ConexionADO().Errors().Clear();
+  EXPECT_TRUE(a.EjecutarSQL("EXEC sp_grantdbaccess 'DB_X'\rEXEC sp_addrolemember 'db_owner', 'DB_X'"));
+}
+
+TEST_F(CarpetaDatos, UnLoteSigueTrasUnErrorYLaTransaccionQuedaAbiertaParaDeshacer) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  // As the transaction runner sends it: statements separated by CR.
+  EXPECT_FALSE(a.EjecutarSQL("BEGIN TRANSACTION \rINSERT INTO T (ID, Nombre) VALUES (5, 'a')\r"
+                             "INSERT INTO T (ID) VALUES (1)\rINSERT INTO T (ID, Nombre) VALUES (6, 'b')"));
+  ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
+  EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 2627);
+  EXPECT_EQ(a.BuscarValor("T", 6, "Nombre", "ID").ATexto(), "b");
+  EXPECT_TRUE(a.EjecutarSQL("ROLLBACK TRANSACTION"));
+  EXPECT_TRUE(a.BuscarValor("T", 5, "Nombre", "ID").EsEmpty());
+  EXPECT_TRUE(a.BuscarValor("T", 6, "Nombre", "ID").EsEmpty());
+  EXPECT_TRUE(a.EjecutarSQL("BEGIN TRANSACTION \rINSERT INTO T (ID, Nombre) VALUES (5, 'a')"));
+  EXPECT_TRUE(a.EjecutarSQL("COMMIT TRANSACTION"));
+  EXPECT_EQ(a.BuscarValor("T", 5, "Nombre", "ID").ATexto(), "a");
+}
+
+TEST_F(CarpetaDatos, LosTextosSeComparanComoEnLaColacionDelServidor) {
+  AccesoDatos a;
+  Conectar(a);
+  Ejecutar(a, "CREATE TABLE P (ID INT NOT NULL PRIMARY KEY, Nombre NVARCHAR(40) NULL)");
+  Ejecutar(a, "INSERT INTO P VALUES (1, 'JOSÉ')\rINSERT INTO P VALUES (2, 'Núñez')\rINSERT INTO P VALUES (3, 'U ')\r"
+              "INSERT INTO P VALUES (4, 'ana')\rINSERT INTO P VALUES (5, 'Álvarez')");
+  struct Caso {
+    const char* condicion;
+    const char* ids;
+  };
+  for (const Caso& c : {Caso{"Nombre = 'josé'", "1"}, Caso{"Nombre = 'jose'", "1"}, Caso{"Nombre = 'NUNEZ'", "2"},
+                        Caso{"Nombre = 'U'", "3"}, Caso{"Nombre IN ('ANA', 'u')", "3,4"},
+                        Caso{"Nombre LIKE '%ÑE%'", "2"}, Caso{"Nombre <> 'Ana'", "1,2,3,5"}}) {
+    Recordset rs;
+    ASSERT_TRUE(a.AbrirRecordset(QStringLiteral("SELECT ID FROM P WHERE %1 ORDER BY ID").arg(c.condicion), rs));
+    QStringList ids;
+    for (; !rs.Eof(); rs.MoveNext()) ids << rs.Fields(0).Value().ATexto();
+    EXPECT_EQ(ids.join(','), c.ids) << c.condicion;
+  }
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT Nombre FROM P ORDER BY Nombre", rs));
+  EXPECT_EQ(rs.Fields(0).Value().ATexto(), "Álvarez");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Traza, EnmascaraLasClavesDeCadenasYSentencias) {
+  struct Caso {
+    const char* texto;
+    const char* esperado;
+  };
+  for (const Caso& c : {Caso{"Provider=x;Password=abc;User Id=u", "Provider=x;Password=****;User Id=u"},
+                        Caso{"DRIVER={FreeTDS};PWD=abc", "DRIVER={FreeTDS};PWD=****"},
+                        Caso{"EXEC  sp_addlogin N'L', 'abc', 'DB'", "EXEC  sp_addlogin N'L', '****', 'DB'"},
+                        Caso{"CREATE USER u IDENTIFIED BY \"abc\" DEFAULT", "CREATE USER u IDENTIFIED BY **** DEFAULT"},
+                        Caso{"SELECT 1", "SELECT 1"}}) {
+    EXPECT_EQ(EnmascararClaves(c.texto), c.esperado) << c.texto;
+  }
 }
 
 }  // namespace

@@ -192,6 +192,13 @@ TEST(Utilidades, EncriptarYDesencriptar) {
     for (QChar c : QStringLiteral(" |=;\"")) EXPECT_FALSE(guardado.contains(c));
   }
   EXPECT_EQ(u.Encriptar("Varnedo"), u.Encriptar("Varnedo"));
+  // The key is a setting: another key gives another stored form.
+  const QString conDefecto = u.Encriptar("Varnedo");
+  qputenv("TAMBLOR_CLAVE_CIFRADO", "otra clave");
+  EXPECT_NE(u.Encriptar("Varnedo"), conDefecto);
+  EXPECT_EQ(u.Desencriptar(u.Encriptar("Varnedo")), "Varnedo");
+  qunsetenv("TAMBLOR_CLAVE_CIFRADO");
+  EXPECT_EQ(u.Encriptar("Varnedo"), conDefecto);
   EXPECT_EQ(u.Encriptar(""), "");
   EXPECT_EQ(u.Desencriptar(""), "");
   // Texts that are not in the stored form come back unchanged.

@@ -1,0 +1,132 @@
+// The paged grid on the embedded database with many guests: the time from
+// LoadVrDBGrid to the first page shown, to the last page, to a sorted page
+// and to the first page of a search over all pages, each beside plain
+// SQLite doing the same work (COUNT(*), LIMIT/OFFSET with the same ORDER BY
+// and condition).
+//
+//   bench_grilla [huespedes] [tamaño de página]
+#include "grid/VrDbGrid.h"
+#include "platform/AccesoDatos.h"
+#include "platform/Componentes.h"
+#include "platform/FuncionesSqlite.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace tamblor;
+
+namespace {
+
+double Medir(const std::function<void()>& f) {
+  QElapsedTimer t;
+  t.start();
+  f();
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const long tam = argc > 2 ? std::atol(argv[2]) : 50;
+  QTemporaryDir dir;
+  qputenv("TAMBLOR_DATOS", dir.path().toUtf8());
+
+  AccesoDatos& a = gConexion();
+  a.Conectar();
+  a.EjecutarSQL("CREATE DATABASE Bench");
+  a.ConexionADO().DefaultDatabase("Bench");
+  a.EjecutarSQL(
+      "CREATE TABLE H_HUESPED (ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, NroDocumento NVARCHAR(20) NOT NULL, "
+      "Nombre NVARCHAR(100) NULL, Localidad NVARCHAR(50) NULL)");
+  a.EjecutarSQL("CREATE INDEX IX_H_HUESPED_Nombre ON H_HUESPED (Nombre)");
+  a.EjecutarSQL("BEGIN TRANSACTION");
+  for (long i = 1; i <= total; ++i) {
+    a.EjecutarSQL("INSERT INTO H_HUESPED (NroDocumento, Nombre, Localidad) VALUES (?, ?, ?)",
+                  {QString::number(20000000 + i), QStringLiteral("Huésped %1").arg((i * 7919) % total),
+                   i % 3 ? QStringLiteral("Salta") : QStringLiteral("Jujuy")});
+  }
+  a.EjecutarSQL("COMMIT TRANSACTION");
+  if (a.ConexionADO().Errors().Count() > 0) {
+    std::fprintf(stderr, "%s\n", qPrintable(a.ConexionADO().Errors().Item(0).Description));
+    return 1;
+  }
+
+  sqlite3* db = nullptr;
+  sqlite3_open((dir.path() + "/Bench.db").toUtf8().constData(), &db);
+  RegistrarFuncionesSqlite(db);
+  auto plano = [&](const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    long n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) ++n;
+    sqlite3_finalize(st);
+    return n;
+  };
+
+  const QString buscado = QStringLiteral("Huésped 4242");
+  const QString condicion =
+      QStringLiteral("(CAST(ID AS TEXT) LIKE '%%1%' OR NroDocumento LIKE '%%1%' OR Nombre LIKE '%%1%' OR Localidad "
+                     "LIKE '%%1%')")
+          .arg(buscado);
+  const long paginas = (total + tam - 1) / tam;
+  const QString cols = QStringLiteral("ID, NroDocumento, Nombre, Localidad");
+
+  VrDbGrid grid;
+  grid.resize(1000, 600);
+  grid.SQL(QStringLiteral("SELECT ID, NroDocumento, Nombre, Localidad FROM H_HUESPED"));
+  grid.Pagesize(tam);
+
+  struct Fila {
+    const char* caso;
+    double grilla, sqlite;
+  };
+  std::vector<Fila> filas;
+  filas.push_back({"carga y primera página", Medir([&] { grid.LoadVrDBGrid(); }), Medir([&] {
+                     plano("SELECT COUNT(*) FROM H_HUESPED");
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED LIMIT %2 OFFSET 0").arg(cols).arg(tam));
+                   })});
+  filas.push_back({"última página", Medir([&] { grid.cmdUltimo_Click(); }), Medir([&] {
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED LIMIT %2 OFFSET %3")
+                               .arg(cols)
+                               .arg(tam)
+                               .arg((paginas - 1) * tam));
+                   })});
+  grid.MsFlexGrid().Col(3);
+  filas.push_back({"última página ordenada", Medir([&] { grid.ImgOrdenAsc_Click(); }), Medir([&] {
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET %3")
+                               .arg(cols)
+                               .arg(tam)
+                               .arg((paginas - 1) * tam));
+                   })});
+  filas.push_back({"primera página ordenada", Medir([&] { grid.cmdPrimero_Click(); }), Medir([&] {
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET 0").arg(cols).arg(tam));
+                   })});
+  grid.MsFlexGrid().Col(1);
+  grid.ImgOrdenN_Click();
+  filas.push_back({"búsqueda en todas las páginas", Medir([&] {
+                     grid.findChild<QLineEdit*>(QStringLiteral("txtBuscar"))->setText(buscado);
+                     grid.BuscarEnGrid();
+                   }),
+                   Medir([&] {
+                     plano("SELECT COUNT(*) FROM H_HUESPED WHERE " + condicion);
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED WHERE %2 LIMIT %3 OFFSET 0").arg(cols, condicion).arg(tam));
+                   })});
+
+  std::printf("%ld huéspedes, páginas de %ld; %lld encontrados por la búsqueda\n", total, tam,
+              static_cast<long long>(grid.TotalRegistros()));
+  std::printf("%-32s %12s %12s %8s\n", "caso", "grilla ms", "SQLite ms", "razón");
+  for (const Fila& f : filas)
+    std::printf("%-32s %12.1f %12.1f %8.2f\n", f.caso, f.grilla, f.sqlite, f.sqlite > 0 ? f.grilla / f.sqlite : 0.0);
+  sqlite3_close(db);
+  return 0;
+}

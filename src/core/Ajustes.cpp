@@ -1,0 +1,49 @@
+#include "core/Ajustes.h"
+
+#include "platform/ArchivoIni.h"
+#include "platform/Componentes.h"
+
+#include <optional>
+
+namespace tamblor {
+
+namespace {
+
+std::optional<Ajustes>& Guardados() {
+  static std::optional<Ajustes> a;
+  return a;
+}
+
+QString Leer(const char* variable, const QString& clave, const QString& defecto) {
+  const QString entorno = qEnvironmentVariable(variable);
+  if (!entorno.isEmpty()) return entorno;
+  QString valor;
+  try {
+    valor = gArchivoIni().LeerValor(kArchivoConfiguracion, QStringLiteral("Tamblor"), clave, defecto);
+  } catch (...) {
+    valor = defecto;
+  }
+  return valor.isEmpty() ? defecto : valor;
+}
+
+}  // namespace
+
+const Ajustes& gAjustes() {
+  auto& a = Guardados();
+  if (!a) {
+    const QString estadisticas = QStringLiteral("DB_TXVMUFOZPOZZ");
+    a = Ajustes{
+        Leer("TAMBLOR_INI_USUARIO", QStringLiteral("UsuarioPorDefecto"), QStringLiteral("Varnedo")),
+        Leer("TAMBLOR_INI_CLAVE", QStringLiteral("ClavePorDefecto"), QStringLiteral("quensar")),
+        Leer("TAMBLOR_ESTADISTICAS_BASE", QStringLiteral("BaseEstadisticas"), estadisticas),
+        Leer("TAMBLOR_ESTADISTICAS_USUARIO", QStringLiteral("UsuarioEstadisticas"), estadisticas),
+        Leer("TAMBLOR_ESTADISTICAS_CLAVE", QStringLiteral("ClaveEstadisticas"), estadisticas),
+        Leer("TAMBLOR_CLAVE_SCRIPT", QStringLiteral("ClaveScript"), QStringLiteral("DUPB@")),
+    };
+  }
+  return *a;
+}
+
+void ReiniciarAjustes() { Guardados().reset(); }
+
+}  // namespace tamblor

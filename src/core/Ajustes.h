@@ -1,0 +1,36 @@
+// Built-in logins and names that the program needs before it can read its
+// configuration. Each has a default and can be set in one place:
+//
+//   environment variable         "Plenmor.INI", section [Tamblor]   default
+//   TAMBLOR_INI_USUARIO          UsuarioPorDefecto                  "Varnedo"
+//   TAMBLOR_INI_CLAVE            ClavePorDefecto                    "quensar"
+//   TAMBLOR_ESTADISTICAS_BASE    BaseEstadisticas                   "DB_TXVMUFOZPOZZ"
+//   TAMBLOR_ESTADISTICAS_USUARIO UsuarioEstadisticas                "DB_TXVMUFOZPOZZ"
+//   TAMBLOR_ESTADISTICAS_CLAVE   ClaveEstadisticas                  "DB_TXVMUFOZPOZZ"
+//   TAMBLOR_CLAVE_SCRIPT         ClaveScript                        "DUPB@"
+//
+// The environment wins over the file. The values are never logged or shown.
+#pragma once
+
+#include <QString>
+
+namespace tamblor {
+
+struct Ajustes {
+  QString usuarioIniDefecto;    // database user when the settings file has none
+  QString claveIniDefecto;      // its password
+  QString baseEstadisticas;     // the statistics database
+  QString usuarioEstadisticas;  // its login
+  QString claveEstadisticas;    // and password
+  QString claveScript;          // lets the script runner drop or empty tables
+};
+
+// The settings file of the workstation, named without a folder.
+inline const QString kArchivoConfiguracion = QStringLiteral("Plenmor.INI");
+
+// Read on first use and kept.
+const Ajustes& gAjustes();
+// Forgets the values read, so that the next use reads them again (tests).
+void ReiniciarAjustes();
+
+}  // namespace tamblor

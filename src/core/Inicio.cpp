@@ -1,0 +1,204 @@
+#include "core/Inicio.h"
+
+#include "core/Acceso.h"
+#include "core/Ajustes.h"
+#include "core/CadenaParametros.h"
+#include "core/Configuracion.h"
+#include "core/Estadisticas.h"
+#include "core/Consultas.h"
+#include "core/Globales.h"
+#include "core/ManejoError.h"
+#include "core/MascaraConsultas.h"
+#include "platform/AccesoDatos.h"
+#include "platform/ArchivoIni.h"
+#include "platform/ComponenteInicio.h"
+#include "platform/Componentes.h"
+#include "platform/InfoEquipo.h"
+#include "platform/Programa.h"
+#include "platform/Utilidades.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace tamblor {
+
+QString SeccionArchivoConfiguracion() {
+  return gEquipo().NombreEquipo().toUpper() + QStringLiteral("|") + gEquipo().UsuarioWindows().toUpper() +
+         QStringLiteral("BaseDeDatos");
+}
+
+namespace {
+
+QString LineaDeComandos() {
+  const QStringList args = QCoreApplication::arguments();
+  return args.size() > 1 ? args.mid(1).join(u' ') : QString();
+}
+
+QString CadenaDeArchivoIni() {
+  const QString seccion = SeccionArchivoConfiguracion();
+  const Utilidades& u = gUtil();
+  const ArchivoIni& ini = gArchivoIni();
+  const QString servidor = ini.LeerValor(kArchivoConfiguracion, seccion, QStringLiteral("Servidor"), QString());
+  const QString base = ini.LeerValor(kArchivoConfiguracion, seccion, QStringLiteral("DbName"), QString());
+  const QString usuario = u.Desencriptar(ini.LeerValor(kArchivoConfiguracion, seccion, QStringLiteral("Usuario"),
+                                                       u.Encriptar(gAjustes().usuarioIniDefecto)));
+  const QString clave = u.Desencriptar(ini.LeerValor(kArchivoConfiguracion, seccion, QStringLiteral("UserPassWord"),
+                                                     u.Encriptar(gAjustes().claveIniDefecto)));
+  const QString barra = QStringLiteral("|");
+  return CadenaDesdeArchivoIni(u.QuitarCaracteres(servidor, barra), u.QuitarCaracteres(base, barra),
+                               u.QuitarCaracteres(usuario, barra), u.QuitarCaracteres(clave, barra));
+}
+
+// An invalid-argument error skips its step as before; any other error is
+// put to the operator, whose answer repeats the step, goes on or leaves.
+Manejador ManejadorInicio() {
+  return [](const Error& e) {
+    if (e.Numero() == 5) return kIgnorar;
+    return ManejoError(e, kBotonesError, QStringLiteral("Inicializar"));
+  };
+}
+
+}  // namespace
+
+void ConfigurarTimeOut() {
+  AccesoDatos& est = gConexionEstadisticas();
+  bool conectada = false;
+  const Ajustes& a = gAjustes();
+  EjecutarIgnorando({
+      [] { gTimeOut = 360; },
+      [&] {
+        if (est.Conectado()) est.ConexionADO().Close();
+      },
+      [&] {
+        // The statistics login, on the main connection's server; its
+        // database is created when the server reports it missing.
+        AccesoDatos* conexion = nullptr;
+        CrearLoginUsuario(a.baseEstadisticas, a.usuarioEstadisticas, a.claveEstadisticas, conexion);
+      },
+      [&] { est.Proveedor(gConexion().ProveedorBase()); },
+      [&] { est.Servidor(gConexion().Servidor()); },
+      [&] { est.BaseDatos(a.baseEstadisticas); },
+      [&] { est.Usuario(a.usuarioEstadisticas); },
+      [&] { est.Password(a.claveEstadisticas); },
+      [&] { est.Conectar(false, 3, QString(), true, false); },
+      [&] { conectada = est.Conectado(); },
+  });
+  if (conectada) {
+    EjecutarIgnorando({
+        [&] { est.ConexionADO().DefaultDatabase(a.baseEstadisticas); },
+        [] {
+          // A value beyond 16 bits leaves the default.
+          const auto v = RedondearEntero(ValorNumerico(CfgVR(QStringLiteral("TimeOut"))), 16);
+          if (!v) throw Error(6, QStringLiteral("Desbordamiento"));
+          gTimeOut = static_cast<int>(*v);
+          if (gTimeOut == 0)
+            GrabaCfgVR(QStringLiteral("TimeOut"), Variante(gTimeOut), QString(), false, QStringLiteral("BaseDeDatos"),
+                       true);
+        },
+    });
+  } else {
+    EjecutarIgnorando({[&] { est.ConexionADO().Errors().Clear(); }});
+  }
+  if (gTimeOut == 0) gTimeOut = 360;
+}
+
+void Inicializar(bool usarIni, const QString& parametros, QString& cadenaConexion, long modo) {
+  AccesoDatos& cn = gConexion();
+  QString ruta;
+  QString cadena;
+  ParametrosCadena p;
+  bool yaConectada = false;
+  const Manejador manejador = ManejadorInicio();
+
+  const bool hastaConectar = EjecutarPasos(
+      {
+          [&] { ruta = gUtil().NormalizarRuta(CarpetaPrograma()); },
+          [&] { gArchivoAyuda = ruta + QStringLiteral("htmlhelp/corvana.chm"); },
+          [] {
+            gCLetra = 0;
+            gCFondo = 0xFFFFFF;
+          },
+          [&] { cadena = parametros.isEmpty() ? LineaDeComandos() : parametros; },
+          [&] {
+            if (cadena.trimmed().isEmpty() && usarIni) cadena = CadenaDeArchivoIni();
+          },
+          [&] { yaConectada = cn.Conectado(); },
+          [&] {
+            if (yaConectada) return;
+            p = LeerCadenaParametros(cadena);
+            gParametroAdicional = p.parametroAdicional;
+            gMenu = p.menu;
+            gUsuarioLogeado = p.usuarioLogeado;
+            gCaja = p.caja;
+          },
+          [&] {
+            if (yaConectada) return;
+            // Oracle: the database value is the data source.
+            if (p.servidor.startsWith(u'#')) {
+              p.servidor.remove(0, 1);
+              if (cadenaConexion.isEmpty())
+                cadenaConexion = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + p.baseDatos +
+                                 QStringLiteral(";User Id=") + p.usuario + QStringLiteral(";Password=") +
+                                 p.password + QStringLiteral(";");
+            }
+          },
+          [&] {
+            if (yaConectada) return;
+            cn.Usuario(p.usuario);
+            cn.BaseDatos(p.baseDatos);
+            cn.Password(p.password);
+            cn.Servidor(ObtenerServidor(p.servidor));
+          },
+          [&] {
+            if (yaConectada) return;
+            const bool pedirLogin = p.servidor.trimmed().isEmpty() || p.usuario.trimmed().isEmpty();
+            cn.Conectar(pedirLogin, modo, cadenaConexion, true, true);
+          },
+      },
+      manejador);
+  if (!hastaConectar) return;
+
+  if (!yaConectada) {
+    // What the data-access component showed while connecting is all the user sees.
+    if (!cn.Conectado()) FinalizarPrograma(1);
+    const bool seguir = EjecutarPasos(
+        {
+            [] { ConfigurarTimeOut(); },
+            [&] { gUsuarioLogeado = cn.Usuario(); },
+            [&] { cn.ConexionADO().CommandTimeout(gTimeOut); },
+            [&] { cn.ConexionADO().IsolationLevel(256); },  // read uncommitted
+        },
+        manejador);
+    if (!seguir) return;
+  }
+
+  if (cn.BaseDatos().isEmpty()) {
+    EjecutarPaso([] { RegistrarAcceso(QString()); }, manejador);
+    return;
+  }
+
+  EjecutarPasos(
+      {
+          [&] { gComponenteInicio().AsignarRuta(ruta); },
+          [&] { cn.ConexionADO().DefaultDatabase(cn.BaseDatos()); },
+          [&] {
+            ConsultasBase& c = gConsultas();
+            c.gConnString = cn.CadenaConexion();
+            c.gUsarMascarasConsultas = true;
+            c.gRutaMascaraConsultas = ruta + kArchivoMascaras;
+          },
+          [&] {
+            // A program folder that cannot be written is reported, and the
+            // operator decides whether start-up goes on.
+            if (!QFileInfo::exists(gConsultas().gRutaMascaraConsultas)) CrearMascaraConsultas();
+          },
+          [&] { cn.ConexionADO().DefaultDatabase(cn.BaseDatos()); },
+          [&] {
+            if (!cn.BaseDatos().isEmpty()) CargarConfiguracion(ruta);
+          },
+          [] { RegistrarAcceso(QString()); },
+      },
+      manejador);
+}
+
+}  // namespace tamblor

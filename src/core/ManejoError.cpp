@@ -1,0 +1,110 @@
+#include "core/ManejoError.h"
+
+#include "core/Globales.h"
+#include "platform/AccesoDatos.h"
+#include "platform/Componentes.h"
+#include "platform/Dialogos.h"
+#include "platform/InfoEquipo.h"
+#include "platform/Utilidades.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringEncoder>
+
+namespace tamblor {
+
+QString CarpetaTemporalErrores() {
+  QString carpeta = qEnvironmentVariable("TEMP").trimmed();
+  if (carpeta.isEmpty()) carpeta = gEquipo().CarpetaTemporal();
+  carpeta = gUtil().NormalizarRuta(carpeta);
+  if (!carpeta.endsWith(u'/')) carpeta += u'/';
+  return carpeta;
+}
+
+QString PalabraRespuesta(int respuesta) {
+  switch (respuesta) {
+    case mb::Retry: return QStringLiteral("Reintentar");
+    case mb::Ignore: return QStringLiteral("Ignorar");
+    case mb::Abort: return QStringLiteral("Abortar");
+    case mb::Cancel: return QStringLiteral("Cancelar");
+    case mb::Yes: return QStringLiteral("Sí");
+    case mb::No: return QStringLiteral("No");
+    default: return {};
+  }
+}
+
+QString FormatoFechaHora() { return QStringLiteral("dd/mm/yy hh:mm"); }
+QString FormatoFecha() { return QStringLiteral("dd/mm/yy"); }
+QString FormatoHora() { return QStringLiteral("hh:mm"); }
+
+int ManejoError(const Error& error, int botones, const QString& rutina) {
+  // A log that cannot be written loses the line, never the dialog.
+  QFile log;
+  try {
+    log.setFileName(CarpetaTemporalErrores() + QStringLiteral("VRERR.LOG"));
+    log.open(QIODevice::Append);
+  } catch (...) {
+  }
+
+  const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Numero()) +
+                          QStringLiteral(") ") + error.Descripcion().trimmed();
+  const QString textoRutina = rutina.isEmpty() ? QString() : rutina + QStringLiteral(" - ");
+  const QString titulo = error.Origen() + textoRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+
+  if (error.Numero() == 0) return 0;
+
+  int respuesta = 0;
+  try {
+    respuesta = MsgBox(mensaje, botones, titulo);
+  } catch (...) {
+  }
+
+  if (log.isOpen()) {
+    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                          QStringLiteral(" Rutina: ") + textoRutina.trimmed() + QStringLiteral(" Mensaje ") +
+                          mensaje.trimmed() + QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) +
+                          QStringLiteral("\r\n");
+    QStringEncoder cp1252("windows-1252", QStringConverter::Flag::Default);
+    const QByteArray bytes = cp1252.isValid() ? QByteArray(cp1252.encode(linea)) : linea.toLatin1();
+    log.write(bytes);
+  }
+  return respuesta;
+}
+
+Manejador ManejadorError(const QString& rutina) {
+  return [rutina](const Error& e) { return ManejoError(e, kBotonesError, rutina); };
+}
+
+void GrabarError(const QString& sql, QString& proceso, long error, const QString& descripcion) {
+  try {
+    if (proceso.isEmpty()) proceso = NombreEjecutable();
+  } catch (...) {
+  }
+  const QString nombreProceso = proceso;
+  Recordset rs;
+  EjecutarIgnorando({
+      [&] {
+        gConexion().AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, nullptr, 2, 3,
+                                   -1, true);
+      },
+      [&] { rs.AddNew(); },
+      [&] { rs.Fields(QStringLiteral("Proceso")).Value(nombreProceso); },
+      [&] {
+        rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
+      },
+      [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
+      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(descripcion, 250)); },
+      [&] { rs.Fields(QStringLiteral("SQL")).Value(sql); },
+      [&] { rs.Fields(QStringLiteral("PC")).Value(gEquipo().NombreEquipo()); },
+      [&] { rs.Fields(QStringLiteral("Usuario")).Value(gConexion().Usuario()); },
+      [&] { rs.Update(); },
+      [&] { gConexion().CerrarRecordset(rs); },
+  });
+  // Nothing of a failed write is left for the next statement to find.
+  try {
+    gConexion().ConexionADO().Errors().Clear();
+  } catch (...) {
+  }
+}
+
+}  // namespace tamblor

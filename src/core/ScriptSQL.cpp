@@ -1,0 +1,364 @@
+#include "core/ScriptSQL.h"
+
+#include "core/Ajustes.h"
+#include "core/Configuracion.h"
+#include "core/Globales.h"
+#include "core/Lanzador.h"
+#include "core/ManejoError.h"
+#include "core/Progreso.h"
+#include "platform/AccesoDatos.h"
+#include "platform/Codificacion.h"
+#include "platform/Componentes.h"
+#include "platform/Dialogos.h"
+#include "platform/InfoEquipo.h"
+#include "platform/Programa.h"
+#include "platform/Traza.h"
+#include "platform/Utilidades.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tamblor {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+// The UTF-8 byte-order mark as the single-byte code page reads it.
+const QString kMarcaUtf8Ansi = QStringLiteral("\u00EF\u00BB\u00BF");
+// The UTF-16 one.
+const QString kMarcaUtf16Ansi = QStringLiteral("\u00FF\u00FE");
+
+QString FechaCorta(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
+QString HoraCorta(const QTime& t) { return QLocale().toString(t, QLocale::ShortFormat); }
+
+QString TituloPrograma() {
+  return QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+}
+
+}  // namespace
+
+QStringList LineasScript(const QByteArray& contenido) {
+  QString texto;
+  if (contenido.startsWith("\xEF\xBB\xBF")) texto = QString::fromUtf8(contenido.mid(3));
+  else texto = DecodificarAnsi(contenido);
+  QStringList lineas;
+  qsizetype inicio = 0;
+  for (qsizetype i = 0; i < texto.size(); ++i) {
+    const QChar c = texto[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lineas << texto.mid(inicio, i - inicio);
+    if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') ++i;
+    inicio = i + 1;
+  }
+  if (inicio < texto.size()) lineas << texto.mid(inicio);
+  return lineas;
+}
+
+QString SinMarcaOrden(const QString& linea) {
+  const QString t = linea.trimmed();
+  if (t.startsWith(kMarcaUtf8Ansi)) return t.mid(3).trimmed();
+  if (t.startsWith(QChar(0xFEFF))) return t.mid(1).trimmed();
+  return linea;
+}
+
+bool EsComandoEliminacion(const QString& linea) {
+  if (!linea.contains(QLatin1String("drop table"), Qt::CaseInsensitive) &&
+      !linea.contains(QLatin1String("truncate table"), Qt::CaseInsensitive))
+    return false;
+  for (const char* permitido : {"TRUNCATE TABLE AC_VentasFormTStock", "TRUNCATE TABLE MA_CUENTAS_SALDOS", "DROP TABLE #TTEmp"})
+    if (linea.contains(QLatin1String(permitido), Qt::CaseInsensitive)) return false;
+  return true;
+}
+
+QString ReemplazarTokens(const QString& sentencia, const QDateTime& ahora, const QString& baseDatos) {
+  const QDate hoy = ahora.date();
+  QString s = sentencia;
+  s.replace(QLatin1String("<DATE>"), FechaCorta(hoy), Qt::CaseInsensitive);
+  s.replace(QLatin1String("<NOW>"), FechaCorta(hoy) + u' ' + ahora.time().toString(QStringLiteral("HH:mm:ss")),
+            Qt::CaseInsensitive);
+  s.replace(QLatin1String("<DATE+YEAR>"), FechaCorta(hoy.addYears(1)), Qt::CaseInsensitive);
+  s.replace(QLatin1String("<DATE-YEAR>"), FechaCorta(hoy.addYears(-1)), Qt::CaseInsensitive);
+  s.replace(QLatin1String("<DATABASE>"), baseDatos.toUpper(), Qt::CaseInsensitive);
+  return s;
+}
+
+QString VistaCuentas(bool confidencialidad) {
+  if (confidencialidad)
+    return QStringLiteral("CREATE VIEW dbo.SS_MA_CUENTAS ") + QStringLiteral(" AS ") +
+           QStringLiteral(" SELECT MA_CUENTAS.* ") + QStringLiteral(" FROM MA_CUENTAS_USUARIOS INNER JOIN ") +
+           QStringLiteral(" MA_CUENTAS ON  ") + QStringLiteral(" MA_CUENTAS_USUARIOS.Cuenta = MA_CUENTAS.CODIGO INNER  ") +
+           QStringLiteral(" Join TA_USUARIOS ON ") +
+           QStringLiteral(" MA_CUENTAS_USUARIOS.GrupoUser = TA_USUARIOS.Grupo  ") +
+           QStringLiteral(" Where (TA_USUARIOS.Nombre = SYSTEM_USER)");
+  return QStringLiteral("CREATE VIEW dbo.SS_MA_CUENTAS ") + QStringLiteral(" AS ") + QStringLiteral(" SELECT * ") +
+         QStringLiteral(" FROM MA_CUENTAS");
+}
+
+QString NombreLogScript(const QTime& inicio) {
+  return QStringLiteral("Script") + QString::number(inicio.hour()) + QString::number(inicio.minute()) +
+         QString::number(inicio.second()) + QStringLiteral(".TXT");
+}
+
+QString CarpetaTemporalScripts() { return CarpetaTemporalErrores(); }
+
+QString LineasLogScript(const QDateTime& cuando, long nativo, const QString& descripcion, const QString& sentencia) {
+  const QString asteriscos(112, u'*');
+  return asteriscos + kCRLF + FechaCorta(cuando.date()) + QStringLiteral(" - ") + HoraCorta(cuando.time()) + kCRLF +
+         QStringLiteral("  Error ") + QString::number(nativo) + u' ' + descripcion + kCRLF + asteriscos + kCRLF +
+         EnmascararClavesScript(sentencia) + kCRLF + asteriscos + kCRLF;
+}
+
+bool ErrorNoRegistrado(long nativo) {
+  for (long n : {208L, 1779L, 1781L, 1913L, 2714L, 2729L})
+    if (nativo == n) return true;
+  return false;
+}
+
+QString EnmascararClavesScript(const QString& sentencia) {
+  // Oracle's IDENTIFIED BY and sp_password's old and new passwords, beside
+  // what the statement trace already masks.
+  static const QRegularExpression oracle(QStringLiteral(R"((\bIDENTIFIED\s+BY\s+)("[^"]*"|\S+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression spPassword(
+      QStringLiteral(R"((\bsp_password\s+)(?:N?'(?:[^']|'')*'|NULL)(\s*,\s*)N?'(?:[^']|'')*')"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression crearLogin(QStringLiteral(R"((\bPASSWORD\s*=\s*)N?'(?:[^']|'')*')"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  QString r = sentencia;
+  r.replace(oracle, QStringLiteral("\\1****"));
+  r.replace(spPassword, QStringLiteral("\\1'****'\\2'****'"));
+  r.replace(crearLogin, QStringLiteral("\\1'****'"));
+  return EnmascararClaves(r);
+}
+
+namespace {
+
+// One run of a script: its files, its statement list and its flags.
+class CorridaScript {
+ public:
+  CorridaScript(const QString& archivo, QWidget* frm, const QString& filtro, bool& permitido, bool porLotes)
+      : archivo_(archivo), frm_(frm), filtro_(filtro), permitido_(permitido), porLotes_(porLotes) {}
+
+  void Ejecutar();
+
+ private:
+  ErroresADO& Errores() { return gConexion().ConexionADO().Errors(); }
+  void Estado(const QString& texto) { MostrarEstado(Variante(), texto, Variante(), frm_); }
+  bool Abrir();
+  bool Guardia(const QString& linea);
+  void EnviarAlInstante(const QString& sql);
+  void FallaAlInstante(const QString& sql);
+  void Registrar(const QString& sql);
+  void LineaSentencias(const QString& linea);
+  void LineaLotes(const QString& linea);
+  void Ciclos();
+
+  QString archivo_;
+  QWidget* frm_;
+  QString filtro_;
+  bool& permitido_;
+  bool porLotes_;
+
+  QString rutaLog_;
+  QStringList lineas_;
+  QStringList lista_{QString()};
+  QString lote_;
+  bool hayErrores_ = false;
+  bool mostrarErrores_ = true;
+  bool primero_ = true;
+  bool confidencialidad_ = false;
+};
+
+bool CorridaScript::Abrir() {
+  const Manejador manejador = ManejadorError(QStringLiteral("Ejecutar"));
+  return EjecutarPasos(
+      {
+          [&] { rutaLog_ = CarpetaTemporalScripts() + NombreLogScript(QTime::currentTime()); },
+          [&] {
+            if (archivo_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive))
+              confidencialidad_ = Cfg(QStringLiteral("SS_Confidencialidad"))
+                                      .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+          },
+          [&] {
+            // Opened for appending at the start: a run without failures
+            // leaves an empty log.
+            QFile log(rutaLog_);
+            if (!log.open(QIODevice::Append))
+              throw Error(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + rutaLog_);
+          },
+          [&] {
+            QFile script(archivo_);
+            if (!script.exists()) throw Error(53, QStringLiteral("No se encontró el archivo: ") + archivo_);
+            if (!script.open(QIODevice::ReadOnly))
+              throw Error(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + archivo_);
+            lineas_ = LineasScript(script.readAll());
+          },
+      },
+      manejador);
+}
+
+bool CorridaScript::Guardia(const QString& linea) {
+  if (permitido_ || !EsComandoEliminacion(linea)) return true;
+  const QString respuesta =
+      dialogos().Entrada(QStringLiteral("Ingresa la Clave para permitir ejecutar este comando..") + kCRLF + linea,
+                         QStringLiteral("Atencion"), QString(), true);
+  if (!respuesta.isEmpty() && respuesta.compare(gAjustes().claveScript, Qt::CaseInsensitive) == 0) {
+    permitido_ = true;
+    return true;
+  }
+  MsgBox(QStringLiteral("SE HA DETECTADO UN COMANDO DE ELIMINACION DE TABLA... NO ESTA PERMITIDO LA EJECUCION DE "
+                        "ESTOS COMANDOS...") +
+             kCRLF + QStringLiteral("OPERACION ABORTADA!!!"),
+         mb::Critical + mb::OKOnly, QStringLiteral("ATENCION!"));
+  return false;
+}
+
+void CorridaScript::Registrar(const QString& sql) {
+  if (Errores().Count() == 0) return;
+  const ErrorADO& e = Errores().Item(0);
+  if (ErrorNoRegistrado(e.NativeError)) return;
+  EscribirArchivoAnsi(rutaLog_, LineasLogScript(QDateTime::currentDateTime(), e.NativeError, e.Description, sql), true);
+  hayErrores_ = true;
+}
+
+void CorridaScript::FallaAlInstante(const QString& sql) {
+  if (Errores().Count() == 0) return;
+  if (mostrarErrores_) {
+    const int r = MsgBox(QStringLiteral("Ocurrio el siguiente error ") + Errores().Item(0).Description + kCRLF +
+                             QStringLiteral("- De continuar los errores, desea seguir visualizandolos?"),
+                         mb::YesNo, QStringLiteral("Atencion"));
+    if (r == mb::No) mostrarErrores_ = false;
+  }
+  Registrar(sql);
+  Estado(QStringLiteral("Ejecutando... ERROR"));
+  Errores().Clear();
+}
+
+void CorridaScript::EnviarAlInstante(const QString& sql) {
+  Errores().Clear();
+  gConexion().EjecutarSQL(sql);
+  FallaAlInstante(sql);
+}
+
+void CorridaScript::LineaSentencias(const QString& linea) {
+  const QString t = linea.trimmed();
+  if (t.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0 || t == QLatin1String("/")) {
+    lista_ << QString();
+  } else if (!t.isEmpty()) {
+    lista_.last() += linea + kCRLF;
+  }
+  BombearEventos();
+}
+
+void CorridaScript::LineaLotes(const QString& linea) {
+  if (linea.trimmed().startsWith(QLatin1String("go"), Qt::CaseInsensitive)) return;
+  if (linea.left(13).compare(QLatin1String("IF NOT EXISTS"), Qt::CaseInsensitive) == 0 && !primero_) {
+    QString sql = lote_;
+    sql.remove(u'\r');
+    sql.remove(u'\n');
+    EnviarAlInstante(sql);
+    lote_ = linea + kCRLF;
+  } else if (!linea.trimmed().isEmpty()) {
+    lote_ += linea + kCRLF;
+  }
+  BombearEventos();
+  Estado(QStringLiteral("Ejecutando... ") + gUtil().RecortarTexto(linea, 100));
+  primero_ = false;
+}
+
+void CorridaScript::Ciclos() {
+  const QString base = gConexion().BaseDatos();
+  const bool reescribirVista = archivo_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) ||
+                               archivo_.contains(QLatin1String("COMPLETO"), Qt::CaseInsensitive);
+  const int ultimo = static_cast<int>(lista_.size()) - 1;
+  for (int ciclo = 1; ciclo <= 20; ++ciclo) {
+    bool huboError = false;
+    for (int i = 0; i <= ultimo; ++i) {
+      // From here on a failure of the routine itself is passed over.
+      try {
+        QString sql = ReemplazarTokens(lista_[i], QDateTime::currentDateTime(), base);
+        BombearEventos();
+        if (!filtro_.isEmpty() && !sql.contains(filtro_, Qt::CaseInsensitive)) continue;
+        if (reescribirVista && sql.contains(QLatin1String("CREATE VIEW dbo.SS_MA_CUENTAS"), Qt::CaseInsensitive))
+          sql = VistaCuentas(confidencialidad_);
+        Estado(QStringLiteral("Ciclo: ") + QString::number(ciclo) + u'(' + QString::number(i) +
+               QStringLiteral(" de ") + QString::number(ultimo) + u')');
+        const bool enviar = !sql.contains(kMarcaUtf16Ansi) &&
+                            (ciclo == 1 ? !sql.contains(QLatin1String("FMT_ESTADISTICAFH"), Qt::CaseInsensitive)
+                                        : !sql.contains(QLatin1String("drop "), Qt::CaseInsensitive)) &&
+                            !sql.trimmed().isEmpty();
+        if (enviar) {
+          Errores().Clear();
+          gConexion().EjecutarSQL(sql);
+          Registrar(sql);
+        }
+        if (!huboError && Errores().Count() > 0 && Errores().Item(0).NativeError != 208) huboError = true;
+        Errores().Clear();
+        BombearEventos();
+      } catch (...) {
+      }
+    }
+    if (!huboError) break;
+  }
+}
+
+void CorridaScript::Ejecutar() {
+  if (!Abrir()) return;
+  // What an earlier statement left in the list is not this script's.
+  Errores().Clear();
+
+  for (const QString& cruda : lineas_) {
+    const QString linea = SinMarcaOrden(cruda);
+    if (linea.trimmed().startsWith(QLatin1String("--"))) continue;
+    Estado(QStringLiteral("Analizando Script ") + QString::number(porLotes_ ? 0 : lista_.size() - 1));
+    // Every line is guarded, also one that is sent at once.
+    if (!Guardia(linea)) return;
+    const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
+    if (insert >= 0) {
+      EnviarAlInstante(linea.mid(insert));
+      continue;
+    }
+    if (porLotes_) LineaLotes(linea);
+    else LineaSentencias(linea);
+  }
+
+  if (porLotes_) {
+    if (!lote_.trimmed().isEmpty()) {
+      QString sql = lote_;
+      sql.remove(u'\r');
+      sql.remove(u'\n');
+      Errores().Clear();
+      gConexion().EjecutarSQL(sql);
+      if (Errores().Count() > 0) {
+        MsgBox(Errores().Item(0).Description, mb::OKOnly);
+        Registrar(sql);
+        Errores().Clear();
+      }
+    }
+  } else {
+    Errores().Clear();
+    gConexion().EjecutarSQL(QStringLiteral("SET NOCOUNT ON"));
+    if (Errores().Count() > 0) {
+      MsgBox(Errores().Item(0).Description, mb::OKOnly);
+      Errores().Clear();
+    }
+    Ciclos();
+  }
+
+  if (hayErrores_ && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0) {
+    MsgBox(QStringLiteral("Se detectaron errores, consulte el archivo ") + rutaLog_, mb::OKOnly, TituloPrograma());
+    AbrirArchivo(rutaLog_, true);
+  }
+}
+
+}  // namespace
+
+void EjecutarScript(const QString& archivo, QWidget* frmStatus, const QString& filtro, bool& bPermitido,
+                    bool bPorLotes) {
+  if (archivo.isEmpty()) return;
+  CorridaScript(archivo, frmStatus, filtro, bPermitido, bPorLotes).Ejecutar();
+}
+
+}  // namespace tamblor

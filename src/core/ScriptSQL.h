@@ -1,0 +1,58 @@
+// The SQL script runner: a file of statements cut at "GO" lines, guarded
+// against dropping or emptying tables, with its tokens filled in, run in up
+// to 20 cycles while statements keep failing, its failures in a log file.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tamblor {
+
+class AccesoDatos;
+
+// Runs the script on the main connection. `frmStatus` (may be null) shows
+// the progress on its "picStatus"; with `filtro` only statements holding it
+// are sent; `bPermitido` lets destructive lines pass and becomes true once
+// the access code is typed; `bPorLotes` selects batch mode.
+void EjecutarScript(const QString& archivo, QWidget* frmStatus, const QString& filtro, bool& bPermitido,
+                    bool bPorLotes);
+
+// ---- The rules of the runner, each on its own ----
+
+// The lines of a script file: UTF-8 when it begins with the byte-order mark,
+// else the single-byte code page; a line ends at CR LF, CR or LF.
+QStringList LineasScript(const QByteArray& contenido);
+
+// A line without a byte-order mark at its start (then trimmed).
+QString SinMarcaOrden(const QString& linea);
+
+// True when the line drops or empties a table that is not one of the
+// work tables the suite's scripts may clear.
+bool EsComandoEliminacion(const QString& linea);
+
+// The date and database tokens replaced, without regard to case.
+QString ReemplazarTokens(const QString& sentencia, const QDateTime& ahora, const QString& baseDatos);
+
+// The statement that replaces the SS_MA_CUENTAS view.
+QString VistaCuentas(bool confidencialidad);
+
+// "Script" hour minute second ".TXT", the numbers without leading zeros.
+QString NombreLogScript(const QTime& inicio);
+// The folder of the log and the generated scripts: TEMP, or the
+// workstation's temporary folder; ends in a separator.
+QString CarpetaTemporalScripts();
+
+// The six lines of one logged failure, each ended by CR LF.
+QString LineasLogScript(const QDateTime& cuando, long nativo, const QString& descripcion, const QString& sentencia);
+
+// Native errors that are never logged: missing object, object already there.
+bool ErrorNoRegistrado(long nativo);
+
+// Passwords of login statements and connection strings masked.
+QString EnmascararClavesScript(const QString& sentencia);
+
+}  // namespace tamblor

@@ -1,0 +1,103 @@
+// The translator's inner pieces: tokens, the tree of one statement
+// (parentheses and CASE ... END as nested sequences), and the printer.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tamblor::traductor {
+
+enum class TipoToken {
+  Palabra,     // keyword or plain name
+  Citado,      // [name] or "name"; `texto` holds the bare name
+  Cadena,      // '...' (an N prefix dropped); `texto` holds it quoted
+  Numero,
+  Variable,    // @x, @@x
+  Operador,
+  Coma,
+  PuntoYComa,
+  Abre,
+  Cierra,
+};
+
+struct Token {
+  TipoToken tipo = TipoToken::Operador;
+  QString texto;
+  bool espacio = false;  // blank or comment before it
+  bool salto = false;    // line break before it
+  int inicio = 0;        // where it lies in the batch
+  int fin = 0;
+};
+
+// A translation that cannot be done: the message and the server's number.
+struct FalloTraduccion : std::runtime_error {
+  FalloTraduccion(const QString& m, long n) : std::runtime_error(m.toStdString()), mensaje(m), nativo(n) {}
+  QString mensaje;
+  long nativo;
+};
+
+inline constexpr long kErrorSintaxis = 102;
+
+struct Nodo;
+using Secuencia = std::vector<Nodo>;
+
+struct Nodo {
+  enum class Clase { Hoja, Grupo, Caso };
+  Clase clase = Clase::Hoja;
+  Token tok;  // Grupo: the "(" token; Caso: the CASE word
+  Secuencia hijos;
+  bool espacioCierre = false;  // before ")" or END
+  QString cierre;              // END as written
+
+  bool EsHoja() const { return clase == Clase::Hoja; }
+  bool EsGrupo() const { return clase == Clase::Grupo; }
+  bool EsCaso() const { return clase == Clase::Caso; }
+  bool Es(TipoToken t) const { return EsHoja() && tok.tipo == t; }
+  // An unquoted word equal to `clave` without regard to case.
+  bool EsPalabra(QLatin1StringView clave) const {
+    return EsHoja() && tok.tipo == TipoToken::Palabra && tok.texto.compare(clave, Qt::CaseInsensitive) == 0;
+  }
+  bool EsOperador(QLatin1StringView op) const { return EsHoja() && tok.tipo == TipoToken::Operador && tok.texto == op; }
+  // A name: a plain word or a quoted one.
+  bool EsNombre() const { return EsHoja() && (tok.tipo == TipoToken::Palabra || tok.tipo == TipoToken::Citado); }
+};
+
+// Splits text into tokens; throws FalloTraduccion on an unclosed quote.
+std::vector<Token> Tokenizar(const QString& texto);
+
+// Builds the tree of tokens [desde, hasta); throws on unbalanced parentheses.
+Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t hasta);
+
+// The SQLite text of a sequence: blanks where the source had them, one at
+// most, none inside the edges of parentheses.
+QString Imprimir(const Secuencia& s);
+
+// Node makers for rewrites.
+Nodo Hoja(TipoToken tipo, const QString& texto, bool espacio = true);
+inline Nodo Palabra(const QString& texto, bool espacio = true) { return Hoja(TipoToken::Palabra, texto, espacio); }
+inline Nodo Operador(const QString& texto, bool espacio = true) { return Hoja(TipoToken::Operador, texto, espacio); }
+inline Nodo Coma() { return Hoja(TipoToken::Coma, QStringLiteral(","), false); }
+Nodo Grupo(Secuencia hijos, bool espacio = false);
+// A text literal with its apostrophes doubled.
+Nodo Literal(const QString& valor, bool espacio = true);
+// name(args...) where each argument is a sequence.
+Secuencia Llamada(const QString& nombre, std::vector<Secuencia> argumentos, bool espacio);
+
+// The content of a text literal token (quotes removed, '' undone).
+QString ContenidoCadena(const Token& t);
+// Splits a group's content at its top-level commas.
+std::vector<Secuencia> Argumentos(const Secuencia& contenido);
+// Joins argument sequences with commas.
+Secuencia UnirArgumentos(std::vector<Secuencia> argumentos);
+
+// Visits `s` and every nested sequence, outer first.
+template <class F>
+void Recorrer(Secuencia& s, F&& f) {
+  f(s);
+  for (Nodo& n : s)
+    if (!n.EsHoja()) Recorrer(n.hijos, f);
+}
+
+}  // namespace tamblor::traductor

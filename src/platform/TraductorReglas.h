@@ -1,0 +1,41 @@
+// The rewrites of the translator, one per construct. Each takes the tree of
+// one statement and changes it in place; what cannot be rewritten throws
+// FalloTraduccion.
+#pragma once
+
+#include "platform/TraductorArbol.h"
+
+namespace tamblor::traductor {
+
+// Table hints: WITH (NOLOCK), (nolock), and the OPTION (...) query hint.
+void QuitarSugerencias(Secuencia& s);
+// Schema and database prefixes (dbo., base.dbo., base..) and "@Admin_".
+void QuitarEsquema(Secuencia& s);
+// SELECT [DISTINCT] TOP n ... to ... LIMIT n at the end of the same block.
+void TopALimit(Secuencia& s);
+// "+" between texts to "||"; between values of unknown type to TSQL_SUMA.
+void SumasDeTexto(Secuencia& s);
+// 'dd/mm/yyyy' literals compared with a value also match the stored form.
+void LiteralesDeFecha(Secuencia& s);
+// T-SQL functions to SQLite's or to the ones FuncionesSqlite registers.
+void Funciones(Secuencia& s);
+// DELETE T WHERE ... and INSERT T (...) without their FROM and INTO.
+void DeleteSinFrom(Secuencia& s);
+void InsertSinInto(Secuencia& s);
+// A T-SQL variable left in a statement cannot run on SQLite.
+void RechazarVariables(const Secuencia& s);
+
+// Every DML rule above, in order.
+void ReglasDml(Secuencia& s);
+
+// DDL.
+void CrearTabla(Secuencia& s);
+void CrearIndice(Secuencia& s);
+void QuitarOpcionesVista(Secuencia& s);
+// ALTER TABLE: zero or more SQLite statements (none when it has no effect).
+std::vector<Secuencia> AlterarTabla(Secuencia& s);
+
+// Whether a declared type name is one of the text types.
+bool EsTipoTexto(const QString& tipo);
+
+}  // namespace tamblor::traductor

@@ -1,0 +1,86 @@
+#include "EntornoCore.h"
+
+#include "core/Acceso.h"
+#include "core/Globales.h"
+#include "platform/Componentes.h"
+#include "platform/InfoEquipo.h"
+
+#include <QRegularExpression>
+
+using namespace tamblor;
+using tamblor::pruebas::EntornoCore;
+
+namespace {
+
+class Acceso : public EntornoCore {
+ protected:
+  void SetUp() override {
+    EntornoCore::SetUp();
+    ConectarHotel();
+  }
+  QString Campo(const char* columna) {
+    return Valor(QStringLiteral("SELECT %1 FROM Control_Acceso").arg(QString::fromUtf8(columna))).ATexto();
+  }
+  int64_t Filas() { return Valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).AEntero(); }
+};
+
+TEST_F(Acceso, FilaDelPrograma) {
+  RegistrarAcceso(QString());
+  ASSERT_EQ(Filas(), 1);
+  EXPECT_EQ(gUsuarioLogeado, QStringLiteral("demo"));
+  EXPECT_EQ(Campo("Maquina"), gEquipo().NombreEquipo().trimmed().toUpper());
+  EXPECT_EQ(Campo("Usuario"), QStringLiteral("DEMO"));
+  EXPECT_EQ(Campo("Formulario"), NombreEjecutable().toUpper());
+  EXPECT_TRUE(Campo("Tarea").isEmpty());
+  EXPECT_EQ(Campo("NombreUsuario"), QStringLiteral("demo"));
+  static const QRegularExpression ingreso(QStringLiteral(R"(^\d\d/\d\d/\d\d \d\d:\d\d$)"));
+  EXPECT_TRUE(ingreso.match(Campo("Ingreso")).hasMatch()) << Campo("Ingreso").toStdString();
+  EXPECT_TRUE(guion->registros().empty());
+  EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).AEntero(), 0);
+}
+
+TEST_F(Acceso, TareaDelMenu) {
+  Ejecutar(QStringLiteral("INSERT INTO TA_MENU (Clave, Nombre, Proceso) VALUES ('M1', 'Huéspedes', 'x%1x')")
+               .arg(NombreEjecutable()));
+  Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('demo', 'M1')"));
+  RegistrarAcceso(QString());
+  EXPECT_EQ(Campo("Tarea"), QStringLiteral("HUÉSPEDES"));
+}
+
+TEST_F(Acceso, UsuarioIgualALaBaseDaElEjecutableComoTarea) {
+  gConexion().Usuario(QStringLiteral("hotel"));
+  RegistrarAcceso(QStringLiteral("Otro"));
+  EXPECT_EQ(Campo("Formulario"), QStringLiteral("OTRO"));
+  EXPECT_EQ(Campo("Tarea"), NombreEjecutable().toUpper());
+}
+
+// The login reaches SQL with its apostrophes doubled; the program-wide login
+// keeps them, and the row carries them removed, as the builder does.
+TEST_F(Acceso, UsuarioConApostrofe) {
+  gConexion().Usuario(QStringLiteral("O'Brien"));
+  RegistrarAcceso(QStringLiteral("Pro'ceso"));
+  ASSERT_EQ(Filas(), 1);
+  EXPECT_EQ(gUsuarioLogeado, QStringLiteral("O'Brien"));
+  EXPECT_EQ(Campo("Usuario"), QStringLiteral("OBRIEN"));
+  EXPECT_EQ(Campo("NombreUsuario"), QStringLiteral("OBrien"));
+  EXPECT_EQ(Campo("Formulario"), QStringLiteral("PROCESO"));
+  EXPECT_TRUE(guion->registros().empty());
+  EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).AEntero(), 0);
+}
+
+TEST_F(Acceso, SentenciaDeTarea) {
+  EXPECT_EQ(SentenciaTareaAcceso(QStringLiteral("U'x"), QStringLiteral("P")),
+            QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre  FROM TA_TAREAS  "
+                           "with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave  WHERE "
+                           "(TA_TAREAS.USUARIO = 'U''x ') AND (TA_MENU.Proceso LIKE '%P%')"));
+}
+
+TEST_F(Acceso, SinTablaSeInformaYGrabaAuxErr) {
+  Ejecutar(QStringLiteral("DROP TABLE Control_Acceso"));
+  RegistrarAcceso(QString());
+  ASSERT_EQ(guion->registros().size(), 1u);
+  EXPECT_EQ(guion->registros()[0].titulo, QStringLiteral("Aviso al Operador!"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).AEntero(), 1);
+}
+
+}  // namespace

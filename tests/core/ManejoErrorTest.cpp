@@ -1,0 +1,147 @@
+#include "EntornoCore.h"
+
+#include "core/Globales.h"
+#include "core/ManejoError.h"
+#include "platform/Componentes.h"
+#include "platform/InfoEquipo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace tamblor;
+using tamblor::pruebas::EntornoCore;
+
+namespace {
+
+using ManejoErrorPrueba = EntornoCore;
+
+TEST_F(ManejoErrorPrueba, DialogoYLineaDelLog) {
+  guion->Responder(mb::Ignore);
+  const int r = ManejoError(Error(3704, QStringLiteral(" La operación falló "), QStringLiteral("Origen")),
+                            kBotonesError, QStringLiteral("Cfg"));
+  EXPECT_EQ(r, mb::Ignore);
+  ASSERT_EQ(guion->registros().size(), 1u);
+  const auto& caja = guion->registros()[0];
+  EXPECT_EQ(caja.texto, QStringLiteral("Ha ocurrido el Siguiente Error (3704) La operación falló"));
+  EXPECT_EQ(caja.titulo, QStringLiteral("OrigenCfg -  Aviso al operador!!! - 2 "));
+  EXPECT_EQ(caja.botones, 18);
+
+  const QByteArray bytes = BytesLog();
+  // Windows-1252: "ó" is one byte, 0xF3.
+  EXPECT_TRUE(bytes.contains("Respondi\xF3 : Ignorar\r\n"));
+  static const QRegularExpression linea(QStringLiteral(
+      R"(^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Rutina: Cfg - Mensaje Ha ocurrido el Siguiente Error \(3704\) )"
+      R"(La operación falló Respondió : Ignorar\r\n$)"));
+  EXPECT_TRUE(linea.match(TextoLog()).hasMatch()) << TextoLog().toStdString();
+  // The date is month first, whatever the locale.
+  EXPECT_TRUE(TextoLog().startsWith(QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"))));
+}
+
+struct CasoRespuesta {
+  int respuesta;
+  const char* palabra;
+};
+
+class Respuestas : public EntornoCore, public ::testing::WithParamInterface<CasoRespuesta> {};
+
+TEST_P(Respuestas, PalabraDeLaRespuesta) {
+  guion->Responder(GetParam().respuesta);
+  EXPECT_EQ(ManejoError(Error(1, QStringLiteral("x"))), GetParam().respuesta);
+  EXPECT_TRUE(TextoLog().endsWith(QStringLiteral("Respondió : ") + QString::fromUtf8(GetParam().palabra) +
+                                  QStringLiteral("\r\n")))
+      << TextoLog().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Respuestas,
+                         ::testing::Values(CasoRespuesta{4, "Reintentar"}, CasoRespuesta{5, "Ignorar"},
+                                           CasoRespuesta{3, "Abortar"}, CasoRespuesta{2, "Cancelar"},
+                                           CasoRespuesta{6, "Sí"}, CasoRespuesta{7, "No"}, CasoRespuesta{1, ""}));
+
+TEST_F(ManejoErrorPrueba, SinRutina) {
+  guion->Responder(mb::Abort);
+  ManejoError(Error(9, QStringLiteral("d"), QStringLiteral("Src")));
+  EXPECT_EQ(guion->registros().at(0).titulo, QStringLiteral("Src Aviso al operador!!! - 2 "));
+  EXPECT_TRUE(TextoLog().contains(QStringLiteral(" Rutina:  Mensaje Ha ocurrido")));
+}
+
+TEST_F(ManejoErrorPrueba, VariasLineasSeAgregan) {
+  guion->Responder(mb::Retry);
+  guion->Responder(mb::Abort);
+  ManejoError(Error(1, QStringLiteral("a")));
+  ManejoError(Error(2, QStringLiteral("b")));
+  EXPECT_EQ(TextoLog().count(QStringLiteral("\r\n")), 2);
+}
+
+TEST_F(ManejoErrorPrueba, ErrorCeroNoMuestraNadaPeroCreaElArchivo) {
+  EXPECT_EQ(ManejoError(Error(0, QStringLiteral("nada"))), 0);
+  EXPECT_TRUE(guion->registros().empty());
+  EXPECT_TRUE(QFile::exists(QDir(temp.path()).filePath(QStringLiteral("VRERR.LOG"))));
+  EXPECT_TRUE(BytesLog().isEmpty());
+}
+
+TEST_F(ManejoErrorPrueba, SinTempVaALaCarpetaTemporalDelEquipo) {
+  qputenv("TEMP", "   ");
+  EXPECT_EQ(CarpetaTemporalErrores(), gEquipo().CarpetaTemporal());
+}
+
+TEST_F(ManejoErrorPrueba, LogQueNoSePuedeEscribirNoImpideElDialogo) {
+  const QString archivo = QDir(temp.path()).filePath(QStringLiteral("archivo"));
+  QFile f(archivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  qputenv("TEMP", archivo.toUtf8());
+  guion->Responder(mb::Ignore);
+  EXPECT_EQ(ManejoError(Error(5, QStringLiteral("x"))), mb::Ignore);
+  EXPECT_EQ(guion->registros().size(), 1u);
+}
+
+TEST(FormatosDeRegistro, Patrones) {
+  EXPECT_EQ(FormatoFechaHora(), QStringLiteral("dd/mm/yy hh:mm"));
+  EXPECT_EQ(FormatoFecha(), QStringLiteral("dd/mm/yy"));
+  EXPECT_EQ(FormatoHora(), QStringLiteral("hh:mm"));
+  const QDateTime t(QDate(2024, 6, 1), QTime(15, 7));
+  EXPECT_EQ(t.toString(kPatronFechaHora), QStringLiteral("01/06/24 15:07"));
+}
+
+TEST_F(ManejoErrorPrueba, GrabarErrorEscribeLaFila) {
+  ConectarHotel();
+  QString proceso;
+  GrabarError(QStringLiteral("INSERT INTO X VALUES (1)"), proceso, 208, QString(300, u'd'));
+  EXPECT_EQ(proceso, NombreEjecutable());
+  Recordset rs;
+  ASSERT_TRUE(gConexion().AbrirRecordset(QStringLiteral("SELECT * FROM AUX_ERR"), rs));
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs[QStringLiteral("Proceso")].ATexto(), NombreEjecutable());
+  EXPECT_EQ(rs[QStringLiteral("Error")].AEntero(), 208);
+  EXPECT_EQ(rs[QStringLiteral("Descripcion")].ATexto(), QString(250, u'd'));
+  EXPECT_EQ(rs[QStringLiteral("SQL")].ATexto(), QStringLiteral("INSERT INTO X VALUES (1)"));
+  EXPECT_EQ(rs[QStringLiteral("PC")].ATexto(), gEquipo().NombreEquipo());
+  EXPECT_EQ(rs[QStringLiteral("Usuario")].ATexto(), QStringLiteral("demo"));
+  static const QRegularExpression fecha(QStringLiteral(R"(^\d\d/\d\d/\d\d \d\d:\d\d$)"));
+  EXPECT_TRUE(fecha.match(rs[QStringLiteral("Fecha")].ATexto()).hasMatch()) << rs[QStringLiteral("Fecha")].ATexto().toStdString();
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+}
+
+TEST_F(ManejoErrorPrueba, GrabarErrorConservaElProcesoDado) {
+  ConectarHotel();
+  QString proceso = QStringLiteral("OTRO");
+  GrabarError(QStringLiteral("x"), proceso, 1, QStringLiteral("d"));
+  EXPECT_EQ(proceso, QStringLiteral("OTRO"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT Proceso FROM AUX_ERR")).ATexto(), QStringLiteral("OTRO"));
+}
+
+TEST_F(ManejoErrorPrueba, GrabarErrorSinTablaNoDiceNada) {
+  CrearBaseHotel(QStringLiteral("Vacia"));
+  gConexion().BaseDatos(QStringLiteral("Vacia"));
+  gConexion().Conectar();
+  ASSERT_TRUE(gConexion().Conectado());
+  QString proceso;
+  GrabarError(QStringLiteral("x"), proceso, 1, QStringLiteral("d"));
+  EXPECT_TRUE(guion->registros().empty());
+  EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
+}
+
+}  // namespace

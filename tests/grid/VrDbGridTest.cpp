@@ -1,0 +1,601 @@
+// The paged grid on a real embedded database, driven through its controls,
+// keys and public interface, with a host window that counts its events.
+#include "grid/VrDbGrid.h"
+
+#include "platform/AccesoDatos.h"
+#include "platform/Componentes.h"
+#include "platform/Dialogos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ImprimirQt.h"
+
+using namespace tamblor;
+
+namespace {
+
+QString Q(const char* s) { return QString::fromUtf8(s); }
+
+DialogosGuionados& Guion() { return static_cast<DialogosGuionados&>(dialogos()); }
+
+// 25 guests: ID 1 to 25, names whose order differs from the key's, two towns.
+QString NombreDe(int id) { return QStringLiteral("Huésped %1").arg((id * 7) % 25, 2, 10, QLatin1Char('0')); }
+QString LocalidadDe(int id) { return id % 2 ? QStringLiteral("Salta") : QStringLiteral("Jujuy"); }
+
+// A host window: the grid and a count of every event it hears.
+class Anfitrion : public QWidget {
+ public:
+  Anfitrion() {
+    grid = new VrDbGrid(this);
+    grid->resize(900, 500);
+    resize(900, 500);
+    auto contar = [this](const char* n) { return [this, n] { ++cuenta[n]; }; };
+    connect(grid, &VrDbGrid::PaginaCargada, this, [this](qint64& p) {
+      ++cuenta["PaginaCargada"];
+      paginas.push_back(p);
+    });
+    connect(grid, &VrDbGrid::ColumnasAjustadas, this, contar("ColumnasAjustadas"));
+    connect(grid, &VrDbGrid::MsFlexGridClick, this, contar("MsFlexGridClick"));
+    connect(grid, &VrDbGrid::MsFlexGridDblClick, this, contar("MsFlexGridDblClick"));
+    connect(grid, &VrDbGrid::MsFlexGridGotFocus, this, contar("MsFlexGridGotFocus"));
+    connect(grid, &VrDbGrid::MsFlexGridLostFocus, this, contar("MsFlexGridLostFocus"));
+    connect(grid, &VrDbGrid::MsFlexGridEnterCell, this, contar("MsFlexGridEnterCell"));
+    connect(grid, &VrDbGrid::MsFlexGridSelChange, this, contar("MsFlexGridSelChange"));
+    connect(grid, &VrDbGrid::MSFlexGridKeyDown, this, [this](int& k, int& s) {
+      ++cuenta["MSFlexGridKeyDown"];
+      teclas.push_back(k);
+      if (tragarTeclas) k = 0;
+    });
+    connect(grid, &VrDbGrid::MSFlexGridKeyPress, this, [this](int&) { ++cuenta["MSFlexGridKeyPress"]; });
+    connect(grid, &VrDbGrid::MSFlexGridLeaveCell, this, contar("MSFlexGridLeaveCell"));
+    connect(grid, &VrDbGrid::MSFlexGridMouseDown, this,
+            [this](int& b, int&, float&, float&) { ++cuenta["MSFlexGridMouseDown"]; });
+    connect(grid, &VrDbGrid::MSFlexGridRowColChange, this, contar("MSFlexGridRowColChange"));
+    connect(grid, &VrDbGrid::MSFlexGridKeyUp, this, [this](int&, int&) { ++cuenta["MSFlexGridKeyUp"]; });
+    connect(grid, &VrDbGrid::txtEditChange, this, contar("txtEditChange"));
+    connect(grid, &VrDbGrid::txtEditClick, this, contar("txtEditClick"));
+    connect(grid, &VrDbGrid::txtEditDblClick, this, contar("txtEditDblClick"));
+    connect(grid, &VrDbGrid::txtEditGotFocus, this, contar("txtEditGotFocus"));
+    connect(grid, &VrDbGrid::txtEditLostFocus, this, contar("txtEditLostFocus"));
+    connect(grid, &VrDbGrid::txtEditKeyDown, this, [this](int& k, int&) {
+      ++cuenta["txtEditKeyDown"];
+      if (tragarTeclas) k = 0;
+    });
+    connect(grid, &VrDbGrid::txtEditKeyPress, this, [this](int&) { ++cuenta["txtEditKeyPress"]; });
+    connect(grid, &VrDbGrid::txtEditMouseDown, this,
+            [this](int&, int&, float&, float&) { ++cuenta["txtEditMouseDown"]; });
+  }
+
+  ~Anfitrion() override { delete grid; }
+
+  VrDbGrid* grid;
+  std::map<std::string, int> cuenta;
+  std::vector<qint64> paginas;
+  std::vector<int> teclas;
+  bool tragarTeclas = false;
+};
+
+class Grilla : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
+    ReiniciarComponentes();
+    Guion().Limpiar();
+    AccesoDatos& cn = gConexion();
+    cn.Conectar();
+    Ejecutar("CREATE DATABASE Prueba");
+    cn.ConexionADO().DefaultDatabase(Q("Prueba"));
+    Ejecutar("CREATE TABLE H_HUESPED (ID INT NOT NULL PRIMARY KEY, NroDocumento NVARCHAR(20) NOT NULL, "
+             "Nombre NVARCHAR(100) NULL, Localidad NVARCHAR(50) NULL)");
+    for (int i = 1; i <= 25; ++i) {
+      ASSERT_TRUE(cn.EjecutarSQL(Q("INSERT INTO H_HUESPED (ID, NroDocumento, Nombre, Localidad) VALUES (?, ?, ?, ?)"),
+                                 {i, QString::number(20000000 + i), NombreDe(i), LocalidadDe(i)}));
+    }
+    host_ = std::make_unique<Anfitrion>();
+    g = host_->grid;
+  }
+
+  void TearDown() override {
+    host_.reset();
+    ReiniciarComponentes();
+    qunsetenv("TAMBLOR_DATOS");
+  }
+
+  void Ejecutar(const char* sql) {
+    AccesoDatos& cn = gConexion();
+    cn.EjecutarSQL(Q(sql));
+    ASSERT_EQ(cn.ConexionADO().Errors().Count(), 0)
+        << sql << ": " << cn.ConexionADO().Errors().Item(0).Description.toStdString();
+  }
+
+  void Cargar(const char* sql, qint64 tam) {
+    g->SQL(Q(sql));
+    g->Pagesize(tam);
+    g->LoadVrDBGrid();
+    ASSERT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
+  }
+
+  template <class T>
+  T* Hijo(const char* nombre) {
+    T* w = g->findChild<T*>(QString::fromLatin1(nombre));
+    EXPECT_NE(w, nullptr) << nombre;
+    return w;
+  }
+
+  QStringList Columna(int c) {
+    QStringList l;
+    for (int r = 1; r < g->MsFlexGrid().Rows(); ++r) l << g->MsFlexGrid().TextMatrix(r, c);
+    return l;
+  }
+
+  QString Etiqueta() { return Hijo<QLabel>("lblPaginas")->text(); }
+
+  void Mostrar() {
+    host_->show();
+    QApplication::setActiveWindow(host_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+  }
+
+  void Buscar(const QString& texto) {
+    QLineEdit* caja = Hijo<QLineEdit>("txtBuscar");
+    caja->setFocus();
+    caja->setText(texto);
+    QTest::keyClick(caja, Qt::Key_Return);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Anfitrion> host_;
+  VrDbGrid* g = nullptr;
+};
+
+QStringList Ids(int desde, int hasta) {
+  QStringList l;
+  for (int i = desde; i <= hasta; ++i) l << QString::number(i);
+  return l;
+}
+
+TEST_F(Grilla, CargaLaPrimeraPagina) {
+  Cargar("SELECT ID, NroDocumento, Nombre, Localidad FROM H_HUESPED", 10);
+  MsFlexGrid& f = g->MsFlexGrid();
+  EXPECT_EQ(g->TotalRegistros(), 25);
+  EXPECT_EQ(g->UltimaPagina(), 3);
+  EXPECT_EQ(Etiqueta(), Q("        Página        1 de 3"));
+  EXPECT_EQ(Hijo<QComboBox>("cboPagSelect")->count(), 3);
+  EXPECT_EQ(f.Rows(), 11);
+  EXPECT_EQ(f.Cols(), 5);
+  EXPECT_EQ(f.TextMatrix(0, 1), Q("ID"));
+  EXPECT_EQ(f.TextMatrix(0, 3), Q("Nombre"));
+  EXPECT_EQ(Columna(1), Ids(1, 10));
+  EXPECT_EQ(Columna(0), Ids(1, 10));
+  EXPECT_EQ(f.TextMatrix(1, 3), NombreDe(1));
+  EXPECT_EQ(f.Row(), 1);
+  EXPECT_EQ(host_->cuenta["PaginaCargada"], 1);
+  EXPECT_EQ(host_->paginas, std::vector<qint64>{1});
+  EXPECT_EQ(g->UltimaSentencia(),
+            Q("SELECT  [ID], [NroDocumento], [Nombre], [Localidad]  FROM (SELECT TOP 10 *  FROM H_HUESPED WHERE ID NOT IN "
+              "(SELECT TOP 0 ID FROM H_HUESPED  )  ) AS Paginacion  "));
+  EXPECT_TRUE(g->isEnabled());
+  EXPECT_TRUE(Hijo<QPushButton>("CmdCancel")->isHidden());
+  EXPECT_TRUE(Guion().registros().empty());
+}
+
+TEST_F(Grilla, PaginaConBotonesComboYTeclas) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  Hijo<QPushButton>("cmdSiguiente")->click();
+  EXPECT_EQ(Columna(1), Ids(11, 20));
+  EXPECT_EQ(Columna(0), Ids(11, 20));
+  EXPECT_EQ(Etiqueta(), Q("        Página        2 de 3"));
+  Hijo<QPushButton>("cmdUltimo")->click();
+  EXPECT_EQ(Columna(1), Ids(21, 25));
+  EXPECT_EQ(g->MsFlexGrid().Rows(), 6);
+  Hijo<QPushButton>("cmdSiguiente")->click();  // on the last page: nothing
+  EXPECT_EQ(g->PaginaActual(), 3);
+  Hijo<QComboBox>("cboPagSelect")->setCurrentIndex(0);
+  EXPECT_EQ(Columna(1), Ids(1, 10));
+  Hijo<QPushButton>("cmdAnterior")->click();  // on page 1: nothing
+  EXPECT_EQ(g->PaginaActual(), 1);
+
+  auto* vista = g->MsFlexGrid().vista();
+  QTest::keyClick(vista, Qt::Key_PageDown);
+  EXPECT_EQ(g->PaginaActual(), 2);
+  QTest::keyClick(vista, Qt::Key_PageUp);
+  EXPECT_EQ(g->PaginaActual(), 1);
+  // Down on the last row: the first press arms, the second turns the page.
+  g->MsFlexGrid().Row(10);
+  QTest::keyClick(vista, Qt::Key_Down);
+  EXPECT_EQ(g->PaginaActual(), 1);
+  QTest::keyClick(vista, Qt::Key_Down);
+  EXPECT_EQ(g->PaginaActual(), 2);
+  // A host that clears the key code turns keyboard paging off.
+  host_->tragarTeclas = true;
+  QTest::keyClick(vista, Qt::Key_PageDown);
+  EXPECT_EQ(g->PaginaActual(), 2);
+  EXPECT_EQ(host_->cuenta["PaginaCargada"], 7);
+
+  qint64 lejos = 9;
+  g->CargarPagina(lejos);
+  EXPECT_EQ(g->PaginaActual(), 2);
+  qint64 tres = 3;
+  g->CargarPagina(tres);
+  EXPECT_EQ(Columna(1), Ids(21, 25));
+}
+
+TEST_F(Grilla, OrdenaUnaYVariasColumnas) {
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  MsFlexGrid& f = g->MsFlexGrid();
+  QStringList todos;
+  for (int i = 1; i <= 25; ++i) todos << NombreDe(i);
+  todos.sort();
+  std::reverse(todos.begin(), todos.end());
+
+  f.Col(2);
+  Hijo<QToolButton>("ImgOrdenDesc")->click();
+  EXPECT_EQ(g->OrderBy(), Q(" Order by [Nombre] Desc "));
+  EXPECT_EQ(Columna(2), todos.mid(0, 10));
+  EXPECT_EQ(g->findChild<QLabel*>(Q("Panel1"))->text(), Q(" Orden:  Order by [Nombre] Desc "));
+  f.Row(0);
+  EXPECT_EQ(f.CellBackColor(), QColor(238, 214, 238));
+  Hijo<QPushButton>("cmdSiguiente")->click();
+  EXPECT_EQ(Columna(2), todos.mid(10, 10));
+
+  // Several columns: town first, then name descending.
+  g->Order(2);
+  g->OrderBy(QString());
+  f.Col(3);
+  g->ImgOrdenAsc_Click();
+  f.Col(2);
+  g->ImgOrdenDesc_Click();
+  EXPECT_EQ(g->OrderBy(), Q(" Order by [Localidad] Asc , [Nombre] Desc "));
+  Hijo<QComboBox>("cboPagSelect")->setCurrentIndex(0);
+  QStringList jujuy;
+  for (int i = 2; i <= 25; i += 2) jujuy << NombreDe(i);
+  jujuy.sort();
+  std::reverse(jujuy.begin(), jujuy.end());
+  EXPECT_EQ(Columna(3), QStringList(10, Q("Jujuy")));
+  EXPECT_EQ(Columna(2), jujuy.mid(0, 10));
+
+  Hijo<QToolButton>("ImgOrdenN")->click();
+  EXPECT_TRUE(g->OrderBy().isEmpty());
+  EXPECT_EQ(Columna(1), Ids(1, 10));
+}
+
+TEST_F(Grilla, OrdenaFechasComoFechas) {
+  Ejecutar("CREATE TABLE VISITAS (ID INT NOT NULL PRIMARY KEY, Huesped NVARCHAR(50) NULL, Llegada DATETIME NULL)");
+  AccesoDatos& cn = gConexion();
+  const QDate fechas[] = {{2021, 1, 2}, {2020, 12, 15}, {2020, 3, 1}, {2019, 11, 30}};
+  for (int i = 0; i < 4; ++i)
+    cn.EjecutarSQL(Q("INSERT INTO VISITAS (ID, Huesped, Llegada) VALUES (?, ?, ?)"),
+                   {i + 1, QStringLiteral("V%1").arg(i + 1), QDateTime(fechas[i], QTime(0, 0))});
+  Cargar("SELECT ID, Huesped, Llegada FROM VISITAS", 3);
+  EXPECT_EQ(g->ColumnasFecha(), Q("|2|"));
+  EXPECT_EQ(g->MsFlexGrid().TextMatrix(1, 3), Q("02/01/2021"));
+  g->MsFlexGrid().Col(3);
+  g->ImgOrdenAsc_Click();
+  EXPECT_EQ(Columna(3), (QStringList{Q("30/11/2019"), Q("01/03/2020"), Q("15/12/2020")}));
+  g->ImgOrdenDesc_Click();
+  EXPECT_EQ(Columna(3), (QStringList{Q("02/01/2021"), Q("15/12/2020"), Q("01/03/2020")}));
+
+  // A date column searched with a text that is no date: a message, nothing changed.
+  auto* combo = Hijo<QComboBox>("CboFiltroCampo");
+  combo->setCurrentIndex(3);
+  ASSERT_EQ(combo->currentText(), Q("Llegada"));
+  Buscar(Q("ayer"));
+  ASSERT_EQ(Guion().registros().size(), 1u);
+  EXPECT_EQ(Guion().registros()[0].texto, Q("Debe Ingresar un Formato de Fecha Válido."));
+  EXPECT_EQ(Guion().registros()[0].titulo, Q("Aviso al Usuario"));
+  EXPECT_TRUE(g->FiltroBusqueda().isEmpty());
+  Buscar(Q("01/03/2020"));
+  EXPECT_EQ(g->TotalRegistros(), 1);
+  EXPECT_EQ(Columna(2), QStringList{Q("V3")});
+}
+
+TEST_F(Grilla, BuscaEnTodasLasPaginas) {
+  gConexion().EjecutarSQL(Q("INSERT INTO H_HUESPED (ID, NroDocumento, Nombre, Localidad) VALUES (26, '1', "
+                            "'Juan O''Brien', 'Tilcara')"));
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  QLineEdit* caja = Hijo<QLineEdit>("txtBuscar");
+  Buscar(Q("Salta"));
+  EXPECT_EQ(g->TotalRegistros(), 13);
+  EXPECT_EQ(Etiqueta(), Q("        Página        1 de 2"));
+  EXPECT_EQ(Columna(3), QStringList(10, Q("Salta")));
+  EXPECT_EQ(caja->text(), VrDbGrid::TextoBuscarVacio());
+  EXPECT_EQ(caja->palette().color(QPalette::Text), QColor(2, 0, 0));
+  Hijo<QPushButton>("cmdSiguiente")->click();
+  EXPECT_EQ(Columna(3), QStringList(3, Q("Salta")));
+
+  // A second search narrows the first.
+  Buscar(Q("Huésped 0"));
+  EXPECT_GT(g->TotalRegistros(), 0);
+  EXPECT_LT(g->TotalRegistros(), 13);
+
+  // Apostrophes are text, not SQL.
+  g->Toolbar1_ButtonClick(Q("ACTUALIZAR"));
+  EXPECT_EQ(g->TotalRegistros(), 26);
+  Buscar(Q("O'Brien"));
+  EXPECT_EQ(g->TotalRegistros(), 1);
+  EXPECT_EQ(Columna(2), QStringList{Q("Juan O'Brien")});
+  EXPECT_TRUE(Guion().registros().empty());
+
+  // Nothing matches: an empty grid on page 1 of 1, not the unfiltered rows.
+  g->Toolbar1_ButtonClick(Q("ACTUALIZAR"));
+  Buscar(Q("zzz"));
+  EXPECT_EQ(g->MsFlexGrid().Rows(), 2);
+  EXPECT_EQ(g->MsFlexGrid().TextMatrix(0, 2), Q("Nombre"));
+  EXPECT_EQ(g->MsFlexGrid().TextMatrix(1, 2), QString());
+  EXPECT_EQ(Etiqueta(), Q("        Página        1 de 1"));
+  EXPECT_TRUE(g->FiltroBusqueda().isEmpty());
+  EXPECT_TRUE(Guion().registros().empty());
+
+  // An empty box asks for the text.
+  Guion().ResponderEntrada(Q("Jujuy"));
+  caja->clear();
+  g->Toolbar1_ButtonClick(Q("BUSCAR"));
+  ASSERT_EQ(Guion().registros().size(), 1u);
+  EXPECT_EQ(Guion().registros()[0].texto,
+            Q("Campo seleccionado: Todos\r\nIngrese el texto que desea buscar para el campo seleccionado: "));
+  EXPECT_EQ(g->TotalRegistros(), 12);
+}
+
+TEST_F(Grilla, BuscaEnLaPaginaPintando) {
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  g->Find(1);
+  Buscar(Q("jujuy"));
+  MsFlexGrid& f = g->MsFlexGrid();
+  EXPECT_TRUE(g->FiltroBusqueda().isEmpty());
+  EXPECT_EQ(f.Rows(), 11);
+  for (int r = 1; r < f.Rows(); ++r) {
+    f.Row(r);
+    f.Col(3);
+    EXPECT_EQ(f.CellBackColor() == QColor(192, 232, 232), f.TextMatrix(r, 3) == Q("Jujuy")) << r;
+    f.Col(2);
+    EXPECT_NE(f.CellBackColor(), QColor(192, 232, 232));
+  }
+}
+
+TEST_F(Grilla, TablaVacia) {
+  Ejecutar("DELETE FROM H_HUESPED");
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  MsFlexGrid& f = g->MsFlexGrid();
+  EXPECT_EQ(f.Rows(), 2);
+  EXPECT_EQ(f.TextMatrix(0, 1), Q("ID"));
+  EXPECT_EQ(f.TextMatrix(0, 2), Q("Nombre"));
+  EXPECT_EQ(f.TextMatrix(1, 0), Q("1"));
+  EXPECT_EQ(Etiqueta(), Q("        Página        1 de 1"));
+  EXPECT_EQ(Hijo<QComboBox>("cboPagSelect")->count(), 1);
+}
+
+TEST_F(Grilla, SentenciasSinPaginar) {
+  Cargar("SELECT Localidad, COUNT(*) AS Cantidad FROM H_HUESPED GROUP BY Localidad ORDER BY Localidad", 10);
+  EXPECT_TRUE(Hijo<QToolButton>("ImgOrdenAsc")->isHidden());
+  EXPECT_TRUE(g->OcultarOrdenar());
+  EXPECT_EQ(g->TotalRegistros(), 2);
+  EXPECT_EQ(Columna(1), (QStringList{Q("Jujuy"), Q("Salta")}));
+  EXPECT_EQ(Columna(2), (QStringList{Q("12"), Q("13")}));
+  // The search narrows the rows shown as it narrows the count.
+  Buscar(Q("Sal"));
+  EXPECT_EQ(g->TotalRegistros(), 1);
+  EXPECT_EQ(Columna(1), QStringList{Q("Salta")});
+
+  Ejecutar("CREATE TABLE RESERVAS (ID INT NOT NULL PRIMARY KEY, IdHuesped INT NOT NULL, Noches INT NULL)");
+  Ejecutar("INSERT INTO RESERVAS (ID, IdHuesped, Noches) VALUES (1, 1, 3)");
+  Ejecutar("INSERT INTO RESERVAS (ID, IdHuesped, Noches) VALUES (2, 2, 5)");
+  Cargar("SELECT r.ID, h.Nombre, r.Noches FROM RESERVAS r inner join H_HUESPED h ON h.ID = r.IdHuesped", 10);
+  EXPECT_EQ(g->TotalRegistros(), 2);
+  EXPECT_EQ(Columna(2), (QStringList{NombreDe(1), NombreDe(2)}));
+  Buscar(NombreDe(2));
+  EXPECT_EQ(g->TotalRegistros(), 1);
+  EXPECT_EQ(Columna(2), QStringList{NombreDe(2)});
+}
+
+TEST_F(Grilla, TamanoDePagina) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  Hijo<QComboBox>("cboPagSelect")->setCurrentIndex(2);
+  auto* combo = Hijo<QComboBox>("CboRegistros");
+  // Typing keeps digits only.
+  combo->lineEdit()->clear();
+  combo->lineEdit()->setFocus();
+  QTest::keyClicks(combo->lineEdit(), Q("1x2"));
+  EXPECT_EQ(combo->currentText(), Q("12"));
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(g->Pagesize(), 12);
+  EXPECT_EQ(g->PaginaActual(), 3);  // 3 pages of 12: page 3 stays
+  EXPECT_EQ(Columna(1), Ids(25, 25));
+
+  struct {
+    const char* texto;
+    qint64 tam;
+    const char* mensaje;
+  } casos[] = {
+      {"", 1, "El tamaño de la página en registos no puede ser menor a 1 por página."},
+      {"3000", 2000, "El tamaño de la página en registros no puede superar los 2000 por página."},
+      {"25", 25, nullptr},
+  };
+  for (const auto& c : casos) {
+    Guion().Limpiar();
+    combo->setEditText(Q(c.texto));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(g->Pagesize(), c.tam);
+    if (c.mensaje) {
+      ASSERT_EQ(Guion().registros().size(), 1u);
+      EXPECT_EQ(Guion().registros()[0].texto, Q(c.mensaje));
+      EXPECT_EQ(Guion().registros()[0].botones, mb::Information);
+    } else {
+      EXPECT_TRUE(Guion().registros().empty());
+    }
+  }
+  EXPECT_EQ(g->PaginaActual(), 1);
+  EXPECT_EQ(Etiqueta(), Q("        Página        1 de 1"));
+
+  // Picking an entry of the list applies no bounds and shows no message.
+  Guion().Limpiar();
+  emit combo->activated(combo->findText(Q("5")));
+  EXPECT_EQ(g->Pagesize(), 5);
+  EXPECT_EQ(g->UltimaPagina(), 5);
+  EXPECT_TRUE(Guion().registros().empty());
+}
+
+TEST_F(Grilla, EventosDelAnfitrion) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  Mostrar();
+  MsFlexGrid& f = g->MsFlexGrid();
+  auto* vista = f.vista();
+  auto& c = host_->cuenta;
+  c.clear();
+
+  f.Row(3);
+  EXPECT_EQ(c["MSFlexGridRowColChange"], 1);
+  EXPECT_EQ(c["MsFlexGridEnterCell"], 1);
+  EXPECT_EQ(c["MSFlexGridLeaveCell"], 1);
+  EXPECT_GE(c["MsFlexGridSelChange"], 1);
+
+  const QRect celda = vista->visualRect(f.modelo()->index(4, 2));
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(c["MSFlexGridMouseDown"], 1);
+  EXPECT_EQ(c["MsFlexGridClick"], 1);
+  EXPECT_EQ(f.Row(), 5);
+  EXPECT_EQ(f.Col(), 2);
+  QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(c["MsFlexGridDblClick"], 1);
+
+  vista->setFocus();
+  QTest::keyClick(vista, Qt::Key_Return);
+  EXPECT_EQ(host_->teclas.back(), 13);
+  EXPECT_EQ(c["MSFlexGridKeyDown"], 1);
+  EXPECT_EQ(c["MSFlexGridKeyUp"], 1);
+  EXPECT_EQ(c["MSFlexGridKeyPress"], 1);
+
+  // A letter typed on the grid jumps to the search box, built from the key code.
+  QTest::keyClick(vista, Qt::Key_A);
+  QLineEdit* caja = Hijo<QLineEdit>("txtBuscar");
+  EXPECT_EQ(caja->text(), Q("A"));
+  EXPECT_TRUE(caja->hasFocus());
+  EXPECT_EQ(caja->palette().color(QPalette::Base), QColor(255, 255, 0));
+  EXPECT_GE(c["MsFlexGridLostFocus"], 1);
+  vista->setFocus();
+  EXPECT_GE(c["MsFlexGridGotFocus"], 1);
+  EXPECT_EQ(caja->palette().color(QPalette::Base), QColor(255, 255, 255));
+
+  g->Toolbar1_ButtonClick(Q("AJUSTACOL"));
+  EXPECT_EQ(c["ColumnasAjustadas"], 1);
+
+  QLineEdit* edit = g->TxtEdit();
+  edit->show();
+  edit->setFocus();
+  EXPECT_EQ(c["txtEditGotFocus"], 1);
+  QTest::keyClicks(edit, Q("ab"));
+  EXPECT_EQ(c["txtEditKeyDown"], 2);
+  EXPECT_EQ(c["txtEditKeyPress"], 2);
+  EXPECT_EQ(c["txtEditChange"], 2);
+  host_->tragarTeclas = true;
+  QTest::keyClick(edit, Qt::Key_C);
+  EXPECT_EQ(edit->text(), Q("ab"));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_EQ(c["txtEditClick"], 1);
+  QTest::mouseDClick(edit, Qt::LeftButton);
+  EXPECT_EQ(c["txtEditDblClick"], 1);
+  QTest::mouseMove(edit, QPoint(5, 5));
+  QTest::mouseMove(edit, QPoint(8, 6));
+  EXPECT_GE(c["txtEditMouseDown"], 1);
+  vista->setFocus();
+  EXPECT_EQ(c["txtEditLostFocus"], 1);
+}
+
+TEST_F(Grilla, MenusDeBusquedaYOrden) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  auto items = [&](const char* boton) { return Hijo<QToolButton>(boton)->menu()->actions(); };
+  EXPECT_EQ(items("BUSCAR")[0]->text(), Q("  Buscar en Página Actual"));
+  items("BUSCAR")[0]->trigger();
+  EXPECT_EQ(g->Find(), 1);
+  EXPECT_EQ(items("BUSCAR")[0]->text(), Q("» Buscar en Página Actual"));
+  items("BUSCAR")[1]->trigger();
+  EXPECT_EQ(g->Find(), 2);
+  EXPECT_EQ(items("BUSCAR")[0]->text(), Q("  Buscar en Página Actual"));
+  EXPECT_EQ(items("BUSCAR")[1]->text(), Q("» Buscar en todas las Páginas"));
+  items("BUSCAR")[1]->trigger();  // already chosen: nothing
+  EXPECT_EQ(items("BUSCAR")[1]->text(), Q("» Buscar en todas las Páginas"));
+
+  QSignalSpy cambios(g, &VrDbGrid::PropiedadCambiada);
+  g->Order(2);
+  EXPECT_EQ(items("Orden")[1]->text(), Q("» Ordenamiento Múltiple"));
+  EXPECT_EQ(items("Orden")[0]->text(), Q("Ordemaniento Individual"));
+  ASSERT_EQ(cambios.count(), 1);
+  EXPECT_EQ(cambios[0][0].toString(), Q("Order"));
+  items("Orden")[0]->trigger();
+  EXPECT_EQ(g->Order(), 1);
+  EXPECT_EQ(cambios.count(), 1);
+}
+
+TEST_F(Grilla, FachadaDeLaGrillaInterior) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  MsFlexGrid& f = g->MsFlexGrid();
+  f.FijarPropiedad(52, 1);
+  f.FijarPropiedad(51, false);
+  f.FijarPropiedad(24, 0);
+  EXPECT_EQ(f.vista()->selectionBehavior(), QAbstractItemView::SelectRows);
+  f.Row(2);
+  f.Col(1);
+  f.RowSel(4);
+  f.ColSel(2);
+  f.FillStyle(1);
+  f.CellBackColor(QColor(1, 2, 3));
+  for (int r = 1; r <= 5; ++r) {
+    for (int c = 1; c <= 2; ++c) {
+      f.Row(r);
+      f.Col(c);
+      EXPECT_EQ(f.CellBackColor() == QColor(1, 2, 3), r >= 2 && r <= 4) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(f.TextArray(f.Cols() + 1), Q("1"));
+  f.TextMatrix(1, 2, Q("otro"));
+  EXPECT_EQ(f.modelo()->data(f.modelo()->index(0, 2), Qt::DisplayRole).toString(), Q("otro"));
+  EXPECT_EQ(f.hWnd(), f.vista());
+}
+
+TEST_F(Grilla, BarrasSegunAlineacion) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  g->AlignCommandBar(1);
+  auto* comandos = Hijo<QFrame>("FrmComandos");
+  EXPECT_EQ(comandos->y(), 0);
+  EXPECT_EQ(g->MsFlexGrid().vista()->y(), comandos->height());
+  g->AlignCommandBar(2);
+  const int altoGrilla = g->MsFlexGrid().vista()->height();
+  EXPECT_NEAR(comandos->y(), altoGrilla + 400 / 15, 1);
+  auto* sb = Hijo<QStatusBar>("StatusBar1");
+  EXPECT_EQ(sb->geometry().bottom(), g->height() - 1);
+}
+
+TEST_F(Grilla, PropiedadesGuardadas) {
+  const QVariantMap vacia;
+  g->LeerPropiedades(vacia);
+  EXPECT_EQ(g->Pagesize(), 5);  // a stored control without the entry pages by 5
+  EXPECT_TRUE(g->AnchoColFijo());
+  VrDbGrid* nuevo = new VrDbGrid(host_.get());
+  EXPECT_EQ(nuevo->Pagesize(), 4000);
+  EXPECT_EQ(nuevo->PrimaryKey(), Q("ID"));
+  nuevo->SQL(Q("SELECT 1"));
+  EXPECT_EQ(nuevo->SQL(), Q("SELECT 1 "));
+  const QVariantMap b = nuevo->GuardarPropiedades();
+  EXPECT_FALSE(b.contains(Q("Find")));
+  EXPECT_EQ(b.value(Q("PageSize")).toLongLong(), 4000);
+  g->LeerPropiedades(b);
+  EXPECT_EQ(g->SQL(), Q("SELECT 1 "));  // a stored statement gets no blank
+}
+
+}  // namespace
