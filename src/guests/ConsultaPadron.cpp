@@ -1,5 +1,7 @@
 #include "guests/ConsultaPadron.h"
 
+#include "core/Ajustes.h"
+#include "core/Servicios.h"
 #include "platform/AccesoDatos.h"
 #include "platform/Componentes.h"
 #include "platform/Error.h"
@@ -42,13 +44,6 @@ int SumaPonderada(const QString& t) {
     ++i;
   }
   return suma;
-}
-
-bool ValidaCuitPorDefecto(const QString& numero, const QString& tipoDocumento) {
-  if (tipoDocumento.trimmed() != kTipoDocumentoCuit) return true;
-  QString t = gUtil().QuitarCaracteres(numero, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("."));
-  t = gUtil().QuitarCaracteres(t, QStringLiteral(" "));
-  return t.size() >= 11 && t.size() <= 13 && SumaPonderada(t) % 11 == 0;
 }
 
 // A member as the system reads it: texts as they are, numbers in their
@@ -141,10 +136,10 @@ QString ResultadoPadron::Valor(const QString& campo) const {
 
 AjustesPadron LeerAjustesPadron() {
   AjustesPadron a;
-  a.direccionBase = qEnvironmentVariable("TAMBLOR_PADRON_URL").trimmed();
+  a.direccionBase = gAjustes().padronDireccion.trimmed();
   if (a.direccionBase.isEmpty()) a.direccionBase = kDireccionPadronPorDefecto;
   bool ok = false;
-  const double segundos = qEnvironmentVariable("TAMBLOR_PADRON_TIEMPO").trimmed().toDouble(&ok);
+  const double segundos = gAjustes().padronTiempo.trimmed().toDouble(&ok);
   a.tiempoMs = ok && segundos > 0 ? static_cast<long>(segundos * 1000.0 + 0.5) : kTiempoPadronPorDefectoMs;
   if (a.tiempoMs <= 0) a.tiempoMs = 1;
   return a;
@@ -169,7 +164,7 @@ QString CodProvincia(const QString& prov) {
 
 ConsultaPadron::ConsultaPadron() : ConsultaPadron(LeerAjustesPadron()) {}
 
-ConsultaPadron::ConsultaPadron(AjustesPadron ajustes) : ValidaCuit(&ValidaCuitPorDefecto), ajustes_(std::move(ajustes)) {
+ConsultaPadron::ConsultaPadron(AjustesPadron ajustes) : ValidaCuit(&ValidaCUIT), ajustes_(std::move(ajustes)) {
   while (ajustes_.direccionBase.endsWith(u'/')) ajustes_.direccionBase.chop(1);
 }
 

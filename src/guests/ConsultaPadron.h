@@ -11,17 +11,15 @@
 
 namespace tamblor {
 
-// Where the registry is and how long to wait for it. Until the program's
-// settings keep them, they come from the environment:
-//   TAMBLOR_PADRON_URL     base address (https://, or http:// to this machine)
-//   TAMBLOR_PADRON_TIEMPO  seconds to wait, decimals allowed
+// Where the registry is and how long to wait for it; the program's settings
+// (gAjustes) give both. A time that is not a positive number of seconds
+// gives the default.
 struct AjustesPadron {
   QString direccionBase;
   long tiempoMs = 0;
 };
 inline const QString kDireccionPadronPorDefecto = QStringLiteral("https://soa.afip.gob.ar");
 inline constexpr long kTiempoPadronPorDefectoMs = 30000;
-// Read on every call, so a change takes effect on the next lookup.
 AjustesPadron LeerAjustesPadron();
 
 inline const QString kRutaPadronDni = QStringLiteral("/sr-padron/v1/personas/");
@@ -84,9 +82,7 @@ class ConsultaPadron {
   ConsultaPadron();  // with LeerAjustesPadron()
   explicit ConsultaPadron(AjustesPadron ajustes);
 
-  // The check of a typed number against its document type. By default a
-  // CUIT must carry a right check digit (11 to 13 characters once "-",
-  // "/", "." and blanks are gone) and other types pass.
+  // The check of a typed number against its document type; ValidaCUIT by default.
   Validador ValidaCuit;
 
   // One lookup, by DNI (7 or 8 digits) or by CUIT (11 digits with a right

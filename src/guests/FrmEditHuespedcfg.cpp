@@ -4,6 +4,7 @@
 #include "core/Globales.h"
 #include "core/Sentencias.h"
 #include "guests/Comvix.h"
+#include "guests/ConsultaPadron.h"
 #include "guests/ReglasHuesped.h"
 #include "platform/AccesoDatos.h"
 #include "platform/AyudaFormularios.h"
@@ -355,8 +356,33 @@ bool FrmEditHuespedcfg::DatosValidos() {
 }
 
 void FrmEditHuespedcfg::cmdAfip_Click() {
-  if (ConsultarPadron) ConsultarPadron(*this);
+  if (ConsultarPadron) {
+    ConsultarPadron(*this);
+    return;
+  }
+  auto leyenda = [this](const QString& texto) {
+    LblProceso_->setText(texto);
+    LblProceso_->repaint();
+  };
+  // The fields change only when the whole lookup succeeded.
+  auto aplicar = [this](const ResultadoPadron& r) {
+    for (const auto& [campo, valor] : r.Campos)
+      if (QLineEdit* t = Campo(campo)) t->setText(valor);
+    for (const QString& campo : {QStringLiteral("idprovincia"), QStringLiteral("idCondIva"),
+                                 QStringLiteral("TipoDocumento")})
+      CampoValida(Campo(campo));
+  };
+  const ResultadoPadron r = ConsultaPadron().Consultar(Campo(QStringLiteral("NroDocumento"))->text(), leyenda, aplicar);
+  if (r.HayError) {
+    QPalette p = LblProceso_->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    LblProceso_->setPalette(p);
+    LblProceso_->setAutoFillBackground(true);
+    LblProceso_->repaint();
+  }
 }
+
+QString FrmEditHuespedcfg::CodProvincia(const QString& prov) const { return tamblor::CodProvincia(prov); }
 
 // ---- Save and delete ----
 

@@ -58,10 +58,12 @@ class FrmEditHuespedcfg : public QDialog {
   void Comvix1_click(const QString& BTag);
 
   // The taxpayer-registry lookup of a document number that is not on file:
-  // runs the registry client hooked in here, which fills the fields; without
-  // one the user fills them.
+  // fills the fields from the registry (ConsultaPadron), or runs the lookup
+  // hooked in here instead when there is one.
   void cmdAfip_Click();
   std::function<void(FrmEditHuespedcfg&)> ConsultarPadron;
+  // The TA_ESTADOS code of a registry province number.
+  QString CodProvincia(const QString& prov) const;
 
   // Read-only views of the state, for the list and for tests.
   bool Alta() const { return Alta_; }

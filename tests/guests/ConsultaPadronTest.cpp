@@ -3,6 +3,7 @@
 #include "guests/ConsultaPadron.h"
 
 #include "comun/ServidorPrueba.h"
+#include "core/Ajustes.h"
 #include "platform/AccesoDatos.h"
 #include "platform/Componentes.h"
 #include "platform/Http.h"
@@ -39,6 +40,7 @@ const std::string kJuan =
 class Padron : public ::testing::Test {
  protected:
   void SetUp() override {
+    direccionPrevia_ = qgetenv("TAMBLOR_PADRON_URL");
     ASSERT_TRUE(datos_.isValid());
     qputenv("TAMBLOR_DATOS", datos_.path().toUtf8());
     // The province table as the program stores codes: all-digit codes
@@ -51,7 +53,11 @@ class Padron : public ::testing::Test {
         "INSERT INTO TA_ESTADOS VALUES ('   2', 'Corrientes');"
         "INSERT INTO TA_ESTADOS VALUES ('  03', 'Catamarca');"
         "INSERT INTO TA_ESTADOS VALUES ('  21', 'Santa Fe');"
-        "INSERT INTO TA_ESTADOS VALUES ('  17', 'La Pampa');";
+        "INSERT INTO TA_ESTADOS VALUES ('  17', 'La Pampa');"
+        "CREATE TABLE TA_TIPODOCUMENTO (Codigo VARCHAR(4) NOT NULL PRIMARY KEY, Descripcion NVARCHAR(50) NOT NULL);"
+        "INSERT INTO TA_TIPODOCUMENTO VALUES ('   1', 'CUIT');"
+        "INSERT INTO TA_TIPODOCUMENTO VALUES ('   2', 'CUIL');"
+        "INSERT INTO TA_TIPODOCUMENTO VALUES ('   3', 'DNI');";
     char* error = nullptr;
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_close(db);
@@ -84,9 +90,10 @@ class Padron : public ::testing::Test {
     servidor_.Detener();
     LiberarConexion();
     qunsetenv("TAMBLOR_DATOS");
-    qunsetenv("TAMBLOR_PADRON_URL");
+    qputenv("TAMBLOR_PADRON_URL", direccionPrevia_);
     qunsetenv("TAMBLOR_PADRON_TIEMPO");
     qunsetenv(kVariableCAHttp);
+    ReiniciarAjustes();
   }
 
   void Responder(const std::string& ruta, const std::string& cuerpo, int estado = 200, int demoraMs = 0) {
@@ -108,6 +115,7 @@ class Padron : public ::testing::Test {
     std::string cuerpo;
     int demoraMs = 0;
   };
+  QByteArray direccionPrevia_;
   QTemporaryDir datos_;
   ServidorPrueba servidor_;
   std::mutex m_;
@@ -424,22 +432,25 @@ TEST_F(Padron, UnaDireccionHttpFueraDeEsteEquipoSeRechazaSinConsultar) {
   EXPECT_EQ(v.aplicados, 0);
 }
 
-TEST_F(Padron, AjustesDesdeElEntorno) {
+TEST_F(Padron, AjustesDelPrograma) {
   qunsetenv("TAMBLOR_PADRON_URL");
   qunsetenv("TAMBLOR_PADRON_TIEMPO");
+  ReiniciarAjustes();
   AjustesPadron a = LeerAjustesPadron();
   EXPECT_EQ(a.direccionBase, "https://soa.afip.gob.ar");
   EXPECT_EQ(a.tiempoMs, 30000);
   EXPECT_EQ(ConsultaPadron().Ajustes().direccionBase, "https://soa.afip.gob.ar");
 
-  qputenv("TAMBLOR_PADRON_TIEMPO", "cero");
-  EXPECT_EQ(LeerAjustesPadron().tiempoMs, 30000);
-  qputenv("TAMBLOR_PADRON_TIEMPO", "-3");
-  EXPECT_EQ(LeerAjustesPadron().tiempoMs, 30000);
+  for (const char* malo : {"cero", "-3", "0"}) {
+    qputenv("TAMBLOR_PADRON_TIEMPO", malo);
+    ReiniciarAjustes();
+    EXPECT_EQ(LeerAjustesPadron().tiempoMs, 30000) << malo;
+  }
 
   // The base's trailing bar does not double the path's.
   qputenv("TAMBLOR_PADRON_URL", (servidor_.Base() + "/").toUtf8());
   qputenv("TAMBLOR_PADRON_TIEMPO", "2.5");
+  ReiniciarAjustes();
   a = LeerAjustesPadron();
   EXPECT_EQ(a.tiempoMs, 2500);
   Responder(kRutaCuit + "20123456786", Persona(kJuan));
