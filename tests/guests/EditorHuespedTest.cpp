@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "../platform/ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "../platform/ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 namespace tamblor::pruebas {
 namespace {

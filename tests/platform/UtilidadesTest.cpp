@@ -5,7 +5,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 
-#include "ImprimirQt.h"
+#include "comun/Guion.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using namespace tamblor;
 
 namespace {
 
-DialogosGuionados& Guion() {
-  auto d = std::make_unique<DialogosGuionados>();
-  auto& r = *d;
-  InstalarDialogos(std::move(d));
-  return r;
-}
+DialogosGuionados& Guion() { return pruebas::InstalarGuion(); }
 
 const Utilidades u;
 
