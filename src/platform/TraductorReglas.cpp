@@ -795,9 +795,10 @@ void RechazarVariables(const Secuencia& s) {
   }
 }
 
-void ReglasDml(Secuencia& s) {
+void ReglasDml(Secuencia& s, bool ventanas) {
   QuitarSugerencias(s);
   QuitarEsquema(s);
+  if (ventanas) VentanaPaginaALimit(s);
   TopALimit(s);
   SumasDeTexto(s);
   LiteralesDeFecha(s);

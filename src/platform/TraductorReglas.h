@@ -11,6 +11,11 @@ namespace tamblor::traductor {
 void QuitarSugerencias(Secuencia& s);
 // Schema and database prefixes (dbo., base.dbo., base..) and "@Admin_".
 void QuitarEsquema(Secuencia& s);
+// The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT
+// IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T c ORDER BY o, K
+// LIMIT P OFFSET S when both blocks read the same table under the same
+// conditions (as sets of AND terms) in the same order; anything else stays.
+void VentanaPaginaALimit(Secuencia& s);
 // SELECT [DISTINCT] TOP n ... to ... LIMIT n at the end of the same block.
 void TopALimit(Secuencia& s);
 // "+" between texts to "||"; between values of unknown type to TSQL_SUMA.
@@ -25,8 +30,9 @@ void InsertSinInto(Secuencia& s);
 // A T-SQL variable left in a statement cannot run on SQLite.
 void RechazarVariables(const Secuencia& s);
 
-// Every DML rule above, in order.
-void ReglasDml(Secuencia& s);
+// Every DML rule above, in order; `ventanas` false leaves the page window
+// to the literal translation.
+void ReglasDml(Secuencia& s, bool ventanas = true);
 
 // DDL.
 void CrearTabla(Secuencia& s);
