@@ -9,7 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -63,7 +65,16 @@ inline char32_t Siguiente(const unsigned char* s, int n, int& i) {
 }
 
 int CompararUtf8(const unsigned char* a, int na, const unsigned char* b, int nb) {
-  int ia = 0, ib = 0;
+  // Equal bytes fold alike, so a shared start is skipped at once (sorting
+  // compares many texts that repeat or begin alike); the walk resumes at the
+  // character where the bytes first differ.
+  const int comun = std::min(na, nb);
+  int ia = 0;
+  while (ia < comun && a[ia] == b[ia]) ++ia;
+  if (ia == na && ia == nb) return 0;
+  const unsigned char* sigue = ia < na ? a : b;
+  while (ia > 0 && (sigue[ia] & 0xC0) == 0x80) --ia;
+  int ib = ia;
   while (ia < na && ib < nb) {
     const char32_t ca = Plegar(Siguiente(a, na, ia));
     const char32_t cb = Plegar(Siguiente(b, nb, ib));
@@ -189,6 +200,15 @@ std::u32string PlegarUtf8(const unsigned char* s, int n) {
   return r;
 }
 
+// The same into a buffer kept per thread: LIKE folds the text of every row.
+const std::u32string& PlegarUtf8Reusado(const unsigned char* s, int n) {
+  thread_local std::u32string r;
+  r.clear();
+  int i = 0;
+  while (i < n) r.push_back(Plegar(Siguiente(s, n, i)));
+  return r;
+}
+
 std::u32string PlegarTexto(QStringView s) {
   std::u32string r;
   r.reserve(static_cast<size_t>(s.size()));
@@ -221,7 +241,7 @@ void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
   }
   const auto* t = sqlite3_value_text(argv[1]);
-  sqlite3_result_int(ctx, Coincide(PlegarUtf8(t, sqlite3_value_bytes(argv[1])), *patron));
+  sqlite3_result_int(ctx, Coincide(PlegarUtf8Reusado(t, sqlite3_value_bytes(argv[1])), *patron));
 }
 
 // ---- values ----------------------------------------------------------------------------
@@ -409,7 +429,21 @@ void FnMasDias(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const int tipo = sqlite3_value_type(argv[0]);
+  if (tipo == SQLITE_NULL) return sqlite3_result_null(ctx);
+  // The common cases, a whole number or a text that fits, without the trip
+  // through QString: searches convert every column of every row.
+  const int largo = sqlite3_value_int(argv[2]);
+  if (!sqlite3_value_int(argv[3])) {
+    if (tipo == SQLITE_INTEGER) {
+      char numero[24];
+      const int n = std::snprintf(numero, sizeof numero, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
+      if (largo < 0 || n <= largo) return sqlite3_result_text(ctx, numero, n, SQLITE_TRANSIENT);
+    } else if (tipo == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+      // No more bytes than the length means no more characters either.
+      if (largo < 0 || sqlite3_value_bytes(argv[0]) <= largo) return sqlite3_result_value(ctx, argv[0]);
+    }
+  }
   QString s;
   if (EsNumero(argv[0])) {
     s = TextoDeNumero(argv[0]);

@@ -12,9 +12,10 @@ void QuitarSugerencias(Secuencia& s);
 // Schema and database prefixes (dbo., base.dbo., base..) and "@Admin_".
 void QuitarEsquema(Secuencia& s);
 // The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT
-// IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T c ORDER BY o, K
-// LIMIT P OFFSET S when both blocks read the same table under the same
-// conditions (as sets of AND terms) in the same order; anything else stays.
+// IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T WHERE K IN
+// (SELECT K FROM T c ORDER BY o, K LIMIT P OFFSET S) ORDER BY o, K when both
+// blocks read the same table under the same conditions (as sets of AND
+// terms) in the same order; anything else stays.
 void VentanaPaginaALimit(Secuencia& s);
 // SELECT [DISTINCT] TOP n ... to ... LIMIT n at the end of the same block.
 void TopALimit(Secuencia& s);

@@ -2,7 +2,8 @@
 // (SELECT TOP S K FROM T c o) and c o, read as what it means: the rows of T
 // under c in the order o, past the first S, P of them. Taken literally,
 // SQLite builds the list of the S skipped keys for every page, which on the
-// last pages of a large table is most of the table.
+// last pages of a large table is most of the table. The key K is taken to
+// be unique, as the grid's key column is.
 #include "platform/TraductorReglas.h"
 
 #include <algorithm>
@@ -169,34 +170,44 @@ bool Reescribir(Secuencia& s) {
       return false;
   }
 
-  // SELECT * FROM T [WHERE c] ORDER BY [o,] K LIMIT P OFFSET S: the key
-  // last in the order makes every row appear on exactly one page.
-  Secuencia r{Palabra(QStringLiteral("SELECT"), false), Operador(QStringLiteral("*")), Palabra(QStringLiteral("FROM")),
-              tabla};
-  r.back().tok.espacio = true;
+  // SELECT * FROM T WHERE K IN (SELECT K FROM T [WHERE c] ORDER BY [o,] K
+  // LIMIT P OFFSET S) ORDER BY [o,] K. The key last in the order makes
+  // every row appear on exactly one page; sorting and skipping the keys
+  // alone keeps the whole rows of T out of the sort.
+  auto orden = [&](Secuencia& r) {
+    r.push_back(Palabra(QStringLiteral("ORDER")));
+    r.push_back(Palabra(QStringLiteral("BY")));
+    if (ordenS) {
+      const size_t primero = r.size();
+      r.insert(r.end(), sub.begin() + static_cast<long>(bs.orden) + 2, sub.end());
+      r[primero].tok.espacio = true;
+      r.push_back(Coma());
+    }
+    r.push_back(clave);
+    r.back().tok.espacio = true;
+  };
+  Secuencia claves{Palabra(QStringLiteral("SELECT"), false), clave, Palabra(QStringLiteral("FROM")), tabla};
+  claves[1].tok.espacio = claves[3].tok.espacio = true;
   if (bs.condicion < bs.finCondicion) {
-    r.push_back(Palabra(QStringLiteral("WHERE")));
-    const size_t primero = r.size();
-    r.insert(r.end(), sub.begin() + static_cast<long>(bs.condicion), sub.begin() + static_cast<long>(bs.finCondicion));
-    r[primero].tok.espacio = true;
+    claves.push_back(Palabra(QStringLiteral("WHERE")));
+    const size_t primero = claves.size();
+    claves.insert(claves.end(), sub.begin() + static_cast<long>(bs.condicion),
+                  sub.begin() + static_cast<long>(bs.finCondicion));
+    claves[primero].tok.espacio = true;
   }
-  r.push_back(Palabra(QStringLiteral("ORDER")));
-  r.push_back(Palabra(QStringLiteral("BY")));
-  if (ordenS) {
-    const size_t primero = r.size();
-    r.insert(r.end(), sub.begin() + static_cast<long>(bs.orden) + 2, sub.end());
-    r[primero].tok.espacio = true;
-    r.push_back(Coma());
-  }
-  Nodo k = clave;
-  k.tok.espacio = true;
-  r.push_back(k);
+  orden(claves);
   Nodo p = s[2], salto = sub[2];
   p.tok.espacio = salto.tok.espacio = true;
-  r.push_back(Palabra(QStringLiteral("LIMIT")));
-  r.push_back(p);
-  r.push_back(Palabra(QStringLiteral("OFFSET")));
-  r.push_back(salto);
+  claves.push_back(Palabra(QStringLiteral("LIMIT")));
+  claves.push_back(p);
+  claves.push_back(Palabra(QStringLiteral("OFFSET")));
+  claves.push_back(salto);
+
+  Secuencia r{Palabra(QStringLiteral("SELECT"), false), Operador(QStringLiteral("*")), Palabra(QStringLiteral("FROM")),
+              tabla, Palabra(QStringLiteral("WHERE")), clave, Palabra(QStringLiteral("IN")),
+              Grupo(std::move(claves), true)};
+  r[3].tok.espacio = r[5].tok.espacio = true;
+  orden(r);
   s = std::move(r);
   return true;
 }
