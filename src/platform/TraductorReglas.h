@@ -25,6 +25,10 @@ void SumasDeTexto(Secuencia& s);
 void LiteralesDeFecha(Secuencia& s);
 // T-SQL functions to SQLite's or to the ones FuncionesSqlite registers.
 void Funciones(Secuencia& s);
+// CONVERT(NVARCHAR, x) [NOT] LIKE 'p', once Funciones made it TSQL_TEXTO, to
+// one call TSQL_COMO('p', ...) that converts and matches without the text
+// in between: a search over all pages tests it on every column of every row.
+void ComoConvertido(Secuencia& s);
 // DELETE T WHERE ... and INSERT T (...) without their FROM and INTO.
 void DeleteSinFrom(Secuencia& s);
 void InsertSinInto(Secuencia& s);

@@ -49,7 +49,7 @@ const CasoVentana kVentanas[] = {
      "SELECT \"ID\", \"NOMBRE\" FROM (SELECT * FROM CLIENTES WHERE ID IN (SELECT ID FROM CLIENTES WHERE ACTIVO = 1 AND NOMBRE LIKE '%ANA%' ORDER BY \"NOMBRE\" Desc, ID LIMIT 50 OFFSET 50) ORDER BY \"NOMBRE\" Desc, ID) AS Paginacion WHERE ACTIVO = 1 AND NOMBRE LIKE '%ANA%' Order by \"NOMBRE\" Desc"},
     {"search over all pages, lower-case where",
      "SELECT  [ID]  FROM (SELECT TOP 7 *  FROM T WHERE ID NOT IN (SELECT TOP 14 ID FROM T  where  ( CONVERT(NVARCHAR,[A]) LIKE '%x%' or  CONVERT(NVARCHAR,[B]) LIKE '%x%')  )  and  ( CONVERT(NVARCHAR,[A]) LIKE '%x%' or  CONVERT(NVARCHAR,[B]) LIKE '%x%')  ) AS Paginacion  where  ( CONVERT(NVARCHAR,[A]) LIKE '%x%' or  CONVERT(NVARCHAR,[B]) LIKE '%x%') ",
-     "SELECT \"ID\" FROM (SELECT * FROM T WHERE ID IN (SELECT ID FROM T WHERE (TSQL_TEXTO(\"A\", NULL, 30, 0) LIKE '%x%' or TSQL_TEXTO(\"B\", NULL, 30, 0) LIKE '%x%') ORDER BY ID LIMIT 7 OFFSET 14) ORDER BY ID) AS Paginacion where (TSQL_TEXTO(\"A\", NULL, 30, 0) LIKE '%x%' or TSQL_TEXTO(\"B\", NULL, 30, 0) LIKE '%x%')"},
+     "SELECT \"ID\" FROM (SELECT * FROM T WHERE ID IN (SELECT ID FROM T WHERE (TSQL_COMO('%x%', \"A\", NULL, 30, 0) or TSQL_COMO('%x%', \"B\", NULL, 30, 0)) ORDER BY ID LIMIT 7 OFFSET 14) ORDER BY ID) AS Paginacion where (TSQL_COMO('%x%', \"A\", NULL, 30, 0) or TSQL_COMO('%x%', \"B\", NULL, 30, 0))"},
     {"several sort columns, other key",
      "SELECT [C] FROM (SELECT TOP 10 * FROM T WHERE Codigo NOT IN (SELECT TOP 20 Codigo FROM T  Order by [A] Asc , [B] Desc ) Order by [A] Asc , [B] Desc ) AS Paginacion",
      "SELECT \"C\" FROM (SELECT * FROM T WHERE Codigo IN (SELECT Codigo FROM T ORDER BY \"A\" Asc, \"B\" Desc, Codigo LIMIT 10 OFFSET 20) ORDER BY \"A\" Asc, \"B\" Desc, Codigo) AS Paginacion"},
