@@ -985,6 +985,10 @@ QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla) {
   if (cantidad <= 0) return {};
   Azar azar(semilla ^ 0x5bd1e995u);
   const int64_t paso = std::max<int64_t>(1, 49'999'999 / cantidad);
+  // A big page cache keeps the index pages of a long load in memory; an
+  // engine that does not take the setting loads all the same, only slower.
+  a.EjecutarSQL(QStringLiteral("PRAGMA cache_size = -262144"));
+  a.ConexionADO().Errors().Clear();
   if (!a.EjecutarSQL(QStringLiteral("BEGIN TRANSACTION"))) return ListaErrores(a);
   Insertador ins(a, QStringLiteral("H_HUESPED"),
                  {QStringLiteral("NroDocumento"), QStringLiteral("Nombre"), QStringLiteral("Telefonos"),

@@ -39,6 +39,8 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_ESTADISTICAS_USUARIO", QStringLiteral("UsuarioEstadisticas"), estadisticas),
         Leer("TAMBLOR_ESTADISTICAS_CLAVE", QStringLiteral("ClaveEstadisticas"), estadisticas),
         Leer("TAMBLOR_CLAVE_SCRIPT", QStringLiteral("ClaveScript"), QStringLiteral("DUPB@")),
+        Leer("TAMBLOR_PADRON_URL", QStringLiteral("PadronDireccion"), QStringLiteral("https://soa.afip.gob.ar")),
+        Leer("TAMBLOR_PADRON_TIEMPO", QStringLiteral("PadronTiempo"), QStringLiteral("30")),
     };
   }
   return *a;

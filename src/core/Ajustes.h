@@ -8,6 +8,8 @@
 //   TAMBLOR_ESTADISTICAS_USUARIO UsuarioEstadisticas                "DB_TXVMUFOZPOZZ"
 //   TAMBLOR_ESTADISTICAS_CLAVE   ClaveEstadisticas                  "DB_TXVMUFOZPOZZ"
 //   TAMBLOR_CLAVE_SCRIPT         ClaveScript                        "DUPB@"
+//   TAMBLOR_PADRON_URL           PadronDireccion                    "https://soa.afip.gob.ar"
+//   TAMBLOR_PADRON_TIEMPO        PadronTiempo (seconds)             "30"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -23,6 +25,8 @@ struct Ajustes {
   QString usuarioEstadisticas;  // its login
   QString claveEstadisticas;    // and password
   QString claveScript;          // lets the script runner drop or empty tables
+  QString padronDireccion;      // base address of the taxpayer registry
+  QString padronTiempo;         // seconds to wait for the registry, decimals allowed
 };
 
 // The settings file of the workstation, named without a folder.

@@ -83,13 +83,15 @@ std::optional<QString> LeerNumero(const QString& texto) {
 // Hides a text without making it unreadable to the program: each UTF-8 byte
 // mixed with a running key, written as hexadecimal after a marker.
 constexpr char kMarcaCifrado = '~';
-const QByteArray& ClaveMezcla() {
-  static const QByteArray clave = QByteArrayLiteral("T4mbl0r!Pl3nm0r");
-  return clave;
+// The key is a setting (environment TAMBLOR_CLAVE_CIFRADO) with a built-in
+// default; the settings file cannot hold the key of its own values.
+QByteArray ClaveMezcla() {
+  const QByteArray entorno = qgetenv("TAMBLOR_CLAVE_CIFRADO");
+  return entorno.isEmpty() ? QByteArrayLiteral("T4mbl0r!Pl3nm0r") : entorno;
 }
 
 QByteArray Mezclar(QByteArray datos) {
-  const QByteArray& clave = ClaveMezcla();
+  const QByteArray clave = ClaveMezcla();
   for (qsizetype i = 0; i < datos.size(); ++i) {
     const auto k = static_cast<unsigned char>(clave[i % clave.size()]) ^ static_cast<unsigned char>((i * 37 + 11) & 0xFF);
     datos[i] = static_cast<char>(static_cast<unsigned char>(datos[i]) ^ k);

@@ -1,5 +1,7 @@
 #include "comun/BaseDePrueba.h"
 
+#include "db/Insercion.h"
+
 #include "db/CrearBase.h"
 #include "platform/Componentes.h"
 
@@ -32,14 +34,7 @@ QString Plantilla(bool demo) {
 
 }  // namespace
 
-QString ErroresDe(AccesoDatos& a) {
-  QStringList lineas;
-  auto& errores = a.ConexionADO().Errors();
-  for (int i = 0; i < errores.Count(); ++i)
-    lineas << QStringLiteral("%1 : %2").arg(errores.Item(i).NativeError).arg(errores.Item(i).Description);
-  errores.Clear();
-  return lineas.join(QLatin1Char('\n'));
-}
+QString ErroresDe(AccesoDatos& a) { return datos::ListaErrores(a); }
 
 BaseDePrueba::BaseDePrueba() : BaseDePrueba(Opciones{}) {}
 

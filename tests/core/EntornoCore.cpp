@@ -41,15 +41,6 @@ const char* const kTablasHotel[] = {
 
 }  // namespace
 
-QString ErroresDe(AccesoDatos& a) {
-  QStringList lineas;
-  auto& errores = a.ConexionADO().Errors();
-  for (int i = 0; i < errores.Count(); ++i)
-    lineas << QStringLiteral("%1 : %2").arg(errores.Item(i).NativeError).arg(errores.Item(i).Description);
-  errores.Clear();
-  return lineas.join(u'\n');
-}
-
 void EntornoCore::SetUp() {
   ASSERT_TRUE(datos.isValid() && temp.isValid() && programa.isValid());
   qputenv("TAMBLOR_DATOS", datos.path().toUtf8());

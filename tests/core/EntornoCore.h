@@ -3,6 +3,7 @@
 // the tables the start-up routines read and write.
 #pragma once
 
+#include "comun/BaseDePrueba.h"
 #include "platform/AccesoDatos.h"
 #include "platform/Dialogos.h"
 
@@ -41,8 +42,5 @@ class EntornoCore : public ::testing::Test {
   DialogosGuionados* guion = nullptr;
   QTemporaryDir datos, temp, programa;
 };
-
-// The errors of a connection as one text (the list is cleared).
-QString ErroresDe(AccesoDatos& a);
 
 }  // namespace tamblor::pruebas

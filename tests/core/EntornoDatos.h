@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 namespace tamblor::pruebas {
 

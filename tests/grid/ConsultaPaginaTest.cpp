@@ -2,7 +2,7 @@
 #include "grid/ConsultaPagina.h"
 #include "platform/Error.h"
 
-#include "ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 
 #include <map>
 
-#include "ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 using namespace tamblor;
 

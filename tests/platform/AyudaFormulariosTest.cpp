@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "ImprimirQt.h"
+#include "comun/Guion.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@ using namespace tamblor;
 
 namespace {
 
-DialogosGuionados& Guion() {
-  auto d = std::make_unique<DialogosGuionados>();
-  auto& r = *d;
-  InstalarDialogos(std::move(d));
-  return r;
-}
+DialogosGuionados& Guion() { return pruebas::InstalarGuion(); }
 
 }  // namespace
 

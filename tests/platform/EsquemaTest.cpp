@@ -339,7 +339,7 @@ TEST(DatosDemo, LasSentenciasDelProgramaCorren) {
   }
 }
 
-TEST(BaseDePrueba, CadaPruebaRecibeUnaBaseNueva) {
+TEST(BaseDePruebaComun, CadaPruebaRecibeUnaBaseNueva) {
   {
     BaseDePrueba base;
     base.Ejecutar(QStringLiteral("INSERT INTO TA_CAJAS (IdCajas,Descripcion) VALUES ('   5','Caja 5')"));
@@ -351,7 +351,7 @@ TEST(BaseDePrueba, CadaPruebaRecibeUnaBaseNueva) {
   EXPECT_EQ(otra.Contar(QStringLiteral("TA_CAJAS")), 0);
 }
 
-TEST(BaseDePrueba, ConectaLaConexionGlobalCuandoSeLePide) {
+TEST(BaseDePruebaComun, ConectaLaConexionGlobalCuandoSeLePide) {
   BaseDePrueba::Opciones o;
   o.conexionGlobal = true;
   BaseDePrueba base(o);
@@ -360,7 +360,7 @@ TEST(BaseDePrueba, ConectaLaConexionGlobalCuandoSeLePide) {
   EXPECT_EQ(base.Contar(QStringLiteral("H_HUESPED")), 0);
 }
 
-TEST(BaseDePrueba, UnaSentenciaFallidaHaceFallarLaPrueba) {
+TEST(BaseDePruebaComun, UnaSentenciaFallidaHaceFallarLaPrueba) {
   BaseDePrueba base;
   EXPECT_NONFATAL_FAILURE(base.Ejecutar(QStringLiteral("INSERT INTO NO_EXISTE (A) VALUES (1)")), "NO_EXISTE");
 }

@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 

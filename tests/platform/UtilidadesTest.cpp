@@ -5,7 +5,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 
-#include "ImprimirQt.h"
+#include "comun/Guion.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using namespace tamblor;
 
 namespace {
 
-DialogosGuionados& Guion() {
-  auto d = std::make_unique<DialogosGuionados>();
-  auto& r = *d;
-  InstalarDialogos(std::move(d));
-  return r;
-}
+DialogosGuionados& Guion() { return pruebas::InstalarGuion(); }
 
 const Utilidades u;
 
@@ -192,6 +188,13 @@ TEST(Utilidades, EncriptarYDesencriptar) {
     for (QChar c : QStringLiteral(" |=;\"")) EXPECT_FALSE(guardado.contains(c));
   }
   EXPECT_EQ(u.Encriptar("Varnedo"), u.Encriptar("Varnedo"));
+  // The key is a setting: another key gives another stored form.
+  const QString conDefecto = u.Encriptar("Varnedo");
+  qputenv("TAMBLOR_CLAVE_CIFRADO", "otra clave");
+  EXPECT_NE(u.Encriptar("Varnedo"), conDefecto);
+  EXPECT_EQ(u.Desencriptar(u.Encriptar("Varnedo")), "Varnedo");
+  qunsetenv("TAMBLOR_CLAVE_CIFRADO");
+  EXPECT_EQ(u.Encriptar("Varnedo"), conDefecto);
   EXPECT_EQ(u.Encriptar(""), "");
   EXPECT_EQ(u.Desencriptar(""), "");
   // Texts that are not in the stored form come back unchanged.

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QUrl>
 
-#include "ImprimirQt.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "ImprimirQt.h"
+#include "comun/Guion.h"
+#include "comun/ImprimirQt.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,12 +21,7 @@ using namespace tamblor;
 
 namespace {
 
-DialogosGuionados& Guion() {
-  auto d = std::make_unique<DialogosGuionados>();
-  auto& r = *d;
-  InstalarDialogos(std::move(d));
-  return r;
-}
+DialogosGuionados& Guion() { return pruebas::InstalarGuion(); }
 
 // A fresh database file with a small rooms table, in its own folder.
 class ConexionListado : public ::testing::Test {

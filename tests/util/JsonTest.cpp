@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/ImprimirQString.h"
+#include "comun/ImprimirQt.h"
 
 #include <random>
 

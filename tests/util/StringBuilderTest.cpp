@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/ImprimirQString.h"
+#include "comun/ImprimirQt.h"
 
 #include <functional>
 #include <limits>

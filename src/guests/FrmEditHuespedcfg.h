@@ -1,0 +1,125 @@
+// The modal editor of one guest: its ten fields, the field checks, the
+// toolbar commands, save and delete.
+#pragma once
+
+#include "platform/Recordset.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tamblor {
+
+class Comvix;
+
+class FrmEditHuespedcfg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit FrmEditHuespedcfg(QWidget* padre = nullptr);
+  ~FrmEditHuespedcfg() override;
+
+  // Public members.
+  bool gDevolucionProveedor = false;
+  bool NoCalculaDescuentos = false;
+  QString pIdArticulo;  // document number of the guest to open; blank: none
+  QString pBorrador;
+  std::array<QString, 8> NOM_PCLASE;  // names of the price classes 1 to 8
+  QString gCod;
+  bool pCancelar = false;  // the last command closed the window
+  bool pAceptar = false;   // the last command saved
+
+  // Runs the form's load once; the first touch of the fields does it too, so
+  // callers set pIdArticulo before that.
+  void Cargar();
+  // The field group; every caller finds a field by its column through
+  // AyudaFormularios::IndiceCampo.
+  const std::vector<QLineEdit*>& Txtfields();
+  QLineEdit* Campo(const QString& dataField);
+
+  // Public methods.
+  bool DatosValidos();
+  void DetalleOn(bool On);
+  void InicializaDetalle();
+  void inicializaGrid();
+  void AsignarDatos();
+  void ActualizarDatos();
+  void CampoValida(QLineEdit* texto);
+  void inicializa();
+  void VerRelacion() {}
+  void Comvix1_click(const QString& BTag);
+
+  // The taxpayer-registry lookup of a document number that is not on file:
+  // fills the fields from the registry (ConsultaPadron), or runs the lookup
+  // hooked in here instead when there is one.
+  void cmdAfip_Click();
+  std::function<void(FrmEditHuespedcfg&)> ConsultarPadron;
+  // The TA_ESTADOS code of a registry province number.
+  QString CodProvincia(const QString& prov) const;
+
+  // Read-only views of the state, for the list and for tests.
+  bool Alta() const { return Alta_; }
+  bool Baja() const { return Baja_; }
+  bool Modificacion() const { return Modificacion_; }
+  bool ErrorValidacion() const { return ErrorValidacion_; }
+  bool Grabando() const { return Grabando_; }
+  int IndiceActual() const { return IndiceActual_; }
+  QLineEdit* CampoActual() const { return CampoActual_; }
+  Comvix* Comvix1() const { return Comvix1_; }
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void CrearControles();
+  void Form_Load();
+  void Form_Unload();
+  void EnfocarClave();
+  QLabel* EtiquetaDescripcion(const QString& dataField) const;
+  void CopiarColumna(Recordset& rs, const QString& columna, const QString& campo);
+  void Reportar(QLineEdit* campo, QString& mensaje);
+  void Borrar();
+
+  // Field events.
+  void Txtfields_GotFocus(int Index);
+  void Txtfields_LostFocus(int Index, bool validar);
+  bool Txtfields_KeyDown(int Index, int KeyCode);
+
+  std::vector<QLineEdit*> Txtfields_;
+  std::vector<bool> pendiente_;  // the field awaits its check when left
+  QLabel *lblprovincia_ = nullptr, *lblcondiva_ = nullptr, *lbltipodoc_ = nullptr;
+  QLabel* LblProceso_ = nullptr;
+  QTableWidget* MSFlexGrid1_ = nullptr;
+  QPushButton *cmdCacelarReserva_ = nullptr, *cmdAfip_ = nullptr;
+  Comvix* Comvix1_ = nullptr;
+
+  bool cargado_ = false;
+  bool Alta_ = false, Baja_ = false, Modificacion_ = false;
+  bool ErrorValidacion_ = false;
+  bool Grabando_ = false;
+  int IndiceActual_ = -1;
+  QLineEdit* CampoActual_ = nullptr;
+  int reportando_ = 0;  // a failed check is moving the focus back
+  Recordset rs_;
+  QString tabla_;
+  QStringList sentencias_;
+
+  // Configuration read at load and clear time (the price routine's).
+  bool clase2ConIVA_ = false, consultaPorCodigo_ = false;
+  QString lista_, clase_;
+  QString claseVenta_, claseCompulsa_, claseSugerido_, claseOferta_, nombreClaseVenta_;
+  bool markUpBase_ = false, respetarVentaSobreMKUP_ = false;
+  float decimalesArticulos_ = 0, decimalesMarkup_ = 0, piva_ = 0;
+};
+
+}  // namespace tamblor

@@ -1,0 +1,90 @@
+#include "guests/ReglasHuesped.h"
+
+#include "core/Sentencias.h"
+#include "platform/AccesoDatos.h"
+#include "platform/Componentes.h"
+#include "platform/Utilidades.h"
+
+namespace tamblor::huespedes {
+
+namespace {
+constexpr int kAnchoCodigo = 4;
+}
+
+const std::array<CampoHuesped, 10>& CamposHuesped() {
+  static const std::array<CampoHuesped, 10> campos = {{
+      {"NroDocumento", "H_HUESPED", "Nro Documento", "", ReglaCampo::Clave, "Debe informar el número de documento!"},
+      {"Nombre", "", "Nombre", "", ReglaCampo::Obligatorio, "Debe informar el nombre, es un dato obligatorio."},
+      {"Telefonos", "", "Telefono", "", ReglaCampo::Obligatorio, "Debe informar el telefono, es un dato obligatorio."},
+      {"Domicilio", "", "Domicilio", "", ReglaCampo::Libre, ""},
+      {"Localidad", "", "Localidad", "", ReglaCampo::Libre, ""},
+      {"CPostal", "", "Codigo Postal", "", ReglaCampo::Libre, ""},
+      {"IdProvincia", "TA_ESTADOS", "Provincia", "lblprovincia", ReglaCampo::Codigo, "La provincia ingresada no existe."},
+      {"idCondIva", "TA_CONDIVA", "Condicion IVA", "lblcondiva", ReglaCampo::Codigo,
+       "La condición de iva ingresada no existe."},
+      {"TipoDocumento", "TA_TIPODOCUMENTO", "Tipo Documento", "lbltipodoc", ReglaCampo::Codigo,
+       "El tipo de documento ingresado no existe."},
+      {"email", "", "Email", "", ReglaCampo::Libre, ""},
+  }};
+  return campos;
+}
+
+const CampoHuesped* BuscarCampo(const QString& dataField) {
+  for (const auto& c : CamposHuesped())
+    if (dataField.trimmed().compare(QLatin1String(c.dataField), Qt::CaseInsensitive) == 0) return &c;
+  return nullptr;
+}
+
+bool FaltaDato(const QString& texto) { return texto.trimmed().isEmpty(); }
+
+QString CodigoGuardado(const QString& texto) { return gUtil().FormatearCodigo(texto, kAnchoCodigo); }
+
+QString ValorParaGrabar(const QString& dataField, const QString& texto) {
+  const CampoHuesped* c = BuscarCampo(dataField);
+  if (!c) return texto;
+  if (c->regla == ReglaCampo::Codigo) return CodigoGuardado(texto);
+  if (c->regla == ReglaCampo::Clave) return texto.trimmed();
+  return texto;
+}
+
+QString ClaveHuesped(const QString& texto) { return texto.trimmed().remove(u'\''); }
+
+QString CondicionHuesped(const QString& clave) { return QStringLiteral(" Where nrodocumento = ") + LiteralSQL(clave); }
+
+QStringList SentenciasGrabarHuesped(const std::vector<std::pair<QString, QString>>& campos, bool existe) {
+  QStringList sentencias{QString()};
+  bool primero = true;
+  QString clave;
+  for (const auto& [dataField, texto] : campos) {
+    const CampoHuesped* c = BuscarCampo(dataField);
+    if (!c) continue;
+    if (c->regla == ReglaCampo::Clave) {
+      clave = ClaveHuesped(texto);
+      if (existe) continue;
+    }
+    QString valor = ValorParaGrabar(dataField, texto);
+    AgregarCampoValor(QLatin1String(c->dataField), valor, QStringLiteral("'"), primero);
+    primero = false;
+  }
+  QString condicion = CondicionHuesped(clave);
+  sentencias.clear();
+  ArmarSentencia(gCamposValores, sentencias, kTablaHuesped, existe, condicion, false);
+  return sentencias;
+}
+
+QString SentenciaReservasActivas(const QString& clave) {
+  return QStringLiteral("SELECT * FROM VT_RESERVAS WHERE NRODOCUMENTO=") + LiteralSQL(clave) +
+         QStringLiteral(" AND (ESTADO<>'CE' AND ESTADO<>'CA') AND FINALIZADA=0");
+}
+
+QString SentenciaBorrarHuesped(const QString& clave) {
+  return QStringLiteral("DELETE FROM H_HUESPED") + CondicionHuesped(clave);
+}
+
+QString SiguienteCodigo(const QString& maximo) {
+  bool ok = false;
+  const qlonglong n = maximo.trimmed().toLongLong(&ok);
+  return QString::number(ok ? n + 1 : 1);
+}
+
+}  // namespace tamblor::huespedes

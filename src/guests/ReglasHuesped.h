@@ -1,0 +1,63 @@
+// The guest record without widgets: its field table, the field checks and
+// the statements that save and delete a guest.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace tamblor::huespedes {
+
+inline const QString kTablaHuesped = QStringLiteral("H_HUESPED");
+inline const QString kTituloValidacion = QStringLiteral("Aviso al Operador...");
+
+enum class ReglaCampo { Clave, Obligatorio, Codigo, Libre };
+
+struct CampoHuesped {
+  const char* dataField;
+  const char* tag;           // lookup table; empty when the field has none
+  const char* etiqueta;      // caption of the field's label
+  const char* descripcion;   // objectName of the description label of a coded field
+  ReglaCampo regla;
+  const char* mensaje;       // the message when the check fails
+};
+
+// The editor's ten fields, in index order.
+const std::array<CampoHuesped, 10>& CamposHuesped();
+// The field of that column (any case); null when the editor has none.
+const CampoHuesped* BuscarCampo(const QString& dataField);
+
+// Required fields: a text made only of blanks counts as empty.
+bool FaltaDato(const QString& texto);
+
+// The code as the reference tables and H_HUESPED store it.
+QString CodigoGuardado(const QString& texto);
+
+// The value a field hands to the statement builder: codes in their stored
+// form, the key trimmed, anything else as typed.
+QString ValorParaGrabar(const QString& dataField, const QString& texto);
+
+// The key as it is looked up and stored: trimmed and without apostrophes
+// (the statement builder drops them from every value).
+QString ClaveHuesped(const QString& texto);
+
+// " Where nrodocumento = '<clave>'", the condition of the update and the delete.
+QString CondicionHuesped(const QString& clave);
+
+// The INSERT (new guest) or UPDATE (guest on file) of the fields, each given
+// as (DataField, text) in index order, ready for the transaction runner.
+// The key is stored only by the INSERT; fields of other columns add nothing.
+QStringList SentenciasGrabarHuesped(const std::vector<std::pair<QString, QString>>& campos, bool existe);
+
+// The reservations that still hold the guest.
+QString SentenciaReservasActivas(const QString& clave);
+QString SentenciaBorrarHuesped(const QString& clave);
+
+// The next code NUEVO proposes after the largest room code that begins with
+// a blank; 1 when there is none.
+QString SiguienteCodigo(const QString& maximo);
+
+}  // namespace tamblor::huespedes

@@ -1,0 +1,357 @@
+// The guest editor as a real window on a demo database.
+#include "EntornoHuespedes.h"
+
+#include "guests/Comvix.h"
+#include "guests/FrmEditHuespedcfg.h"
+#include "guests/ReglasHuesped.h"
+#include "platform/AccesoDatos.h"
+#include "platform/Componentes.h"
+#include "platform/VisorListado.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "comun/ImprimirQt.h"
+
+#include <memory>
+
+namespace tamblor::pruebas {
+namespace {
+
+class EditorHuesped : public EntornoHuespedes {
+ protected:
+  // Opens the guest as the guest list does.
+  FrmEditHuespedcfg& Abrir(const QString& documento) {
+    frm_ = std::make_unique<FrmEditHuespedcfg>();
+    frm_->pIdArticulo = documento;
+    QLineEdit* clave = frm_->Campo(QStringLiteral("NroDocumento"));
+    clave->setText(documento);
+    frm_->CampoValida(clave);
+    return *frm_;
+  }
+  // An empty editor in which the user types a document number.
+  FrmEditHuespedcfg& Escribir(const QString& documento) {
+    frm_ = std::make_unique<FrmEditHuespedcfg>();
+    QLineEdit* clave = frm_->Campo(QStringLiteral("NroDocumento"));
+    clave->setText(documento);
+    frm_->CampoValida(clave);
+    return *frm_;
+  }
+  QLineEdit* Campo(const char* dataField) { return frm_->Campo(QLatin1String(dataField)); }
+  QString Texto(const char* dataField) { return Campo(dataField)->text(); }
+  void Comando(const char* clave) {
+    QAction* a = frm_->Comvix1()->Accion(QLatin1String(clave));
+    ASSERT_TRUE(a && a->isEnabled()) << clave;
+    a->trigger();
+  }
+  QString Etiqueta(const char* nombre) { return frm_->findChild<QLabel*>(QLatin1String(nombre))->text(); }
+
+  std::unique_ptr<FrmEditHuespedcfg> frm_;
+};
+
+TEST_F(EditorHuesped, AbreElHuespedConSusDescripciones) {
+  const QString doc = SinReservaActiva();
+  Abrir(doc);
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  EXPECT_EQ(Texto("NroDocumento"), doc);
+  EXPECT_EQ(Texto("Nombre"), Columna(doc, "Nombre").ATexto());
+  EXPECT_EQ(Texto("IdProvincia"), Columna(doc, "IdProvincia").ATexto());
+  EXPECT_EQ(Etiqueta("lbltipodoc"),
+            base_.Valor("SELECT Descripcion FROM TA_TIPODOCUMENTO WHERE Codigo = " +
+                        LiteralSQL(Columna(doc, "TipoDocumento").ATexto()))
+                .ATexto());
+  EXPECT_NE(Etiqueta("lblcondiva"), "...");
+  // Open: the key closed, the other fields and the save commands open.
+  EXPECT_FALSE(Campo("NroDocumento")->isEnabled());
+  EXPECT_TRUE(Campo("email")->isEnabled());
+  EXPECT_TRUE(frm_->Comvix1()->Habilitado("GRABAR"));
+  EXPECT_FALSE(frm_->Comvix1()->Habilitado("NUEVO"));
+}
+
+TEST_F(EditorHuesped, UnDocumentoSinFilaAvisaUnaVezYAbreVacio) {
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  frm_->pIdArticulo = " 00000001 ";
+  frm_->Cargar();
+  ASSERT_EQ(dlg_->registros().size(), 1u);
+  EXPECT_EQ(dlg_->registros()[0].texto, "Debe seleccionar un huesped");
+  EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al operador!!!");
+  EXPECT_EQ(dlg_->registros()[0].botones, mb::Critical);
+  EXPECT_TRUE(Texto("NroDocumento").isEmpty());
+}
+
+TEST_F(EditorHuesped, GrabarActualizaLaFilaSinTocarLaClave) {
+  const QString doc = SinReservaActiva();
+  const auto antes = base_.Contar("H_HUESPED");
+  Abrir(doc);
+  Campo("Nombre")->setText("Juana O'Higgins");
+  Campo("IdProvincia")->setText("1");
+  Comando("GRABAR");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  EXPECT_TRUE(frm_->pAceptar);
+  EXPECT_FALSE(frm_->Grabando());
+  EXPECT_EQ(Columna(doc, "Nombre").ATexto(), "Juana OHiggins");  // apostrophes are dropped
+  EXPECT_EQ(Columna(doc, "IdProvincia").ATexto(), "   1");
+  EXPECT_EQ(base_.Contar("H_HUESPED"), antes);
+  // Cleared for the next guest.
+  EXPECT_TRUE(Texto("Nombre").isEmpty());
+  EXPECT_TRUE(Campo("NroDocumento")->isEnabled());
+}
+
+TEST_F(EditorHuesped, UnHuespedNuevoSeInsertaConLaClaveRecortadaYLosCodigosGuardados) {
+  Escribir(" 30111222 ");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  Campo("Nombre")->setText("Rosa Ibarra");
+  Campo("Telefonos")->setText("0351-4223344");
+  Campo("IdProvincia")->setText("2");
+  Campo("idCondIva")->setText("   5");
+  Campo("TipoDocumento")->setText("3");
+  Comando("GRABAR");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  ASSERT_TRUE(Existe("30111222"));
+  EXPECT_EQ(Columna("30111222", "Nombre").ATexto(), "Rosa Ibarra");
+  EXPECT_EQ(Columna("30111222", "IdProvincia").ATexto(), "   2");
+  EXPECT_EQ(Columna("30111222", "idCondIva").ATexto(), "   5");
+  EXPECT_EQ(Columna("30111222", "TipoDocumento").ATexto(), "   3");
+  EXPECT_EQ(Columna("30111222", "CPostal").ATexto(), "");
+}
+
+// Codes typed with or without the stored blanks find the same row.
+TEST_F(EditorHuesped, LosCodigosSeEncuentranEscritosDeCualquierForma) {
+  struct Caso {
+    const char* campo;
+    const char* tabla;
+    const char* etiqueta;
+  };
+  const Caso casos[] = {{"IdProvincia", "TA_ESTADOS", "lblprovincia"},
+                        {"idCondIva", "TA_CONDIVA", "lblcondiva"},
+                        {"TipoDocumento", "TA_TIPODOCUMENTO", "lbltipodoc"}};
+  Abrir(SinReservaActiva());
+  for (const Caso& c : casos) {
+    const QString guardado = base_.Valor(QStringLiteral("SELECT MIN(Codigo) FROM ") + c.tabla).ATexto();
+    const QString descripcion =
+        base_.Valor(QStringLiteral("SELECT Descripcion FROM %1 WHERE Codigo = %2").arg(c.tabla, LiteralSQL(guardado)))
+            .ATexto();
+    for (const QString& escrito : {guardado, guardado.trimmed()}) {
+      Campo(c.campo)->setText(escrito);
+      frm_->CampoValida(Campo(c.campo));
+      EXPECT_FALSE(frm_->ErrorValidacion()) << c.campo << " '" << escrito.toStdString() << "'";
+      EXPECT_EQ(Etiqueta(c.etiqueta), descripcion) << c.campo;
+    }
+  }
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
+TEST_F(EditorHuesped, GrabarMuestraElPrimerCampoQueFallaYNoGraba) {
+  struct Caso {
+    const char* campo;
+    const char* valor;
+    const char* mensaje;
+  };
+  const Caso casos[] = {
+      {"Nombre", "   ", "Debe informar el nombre, es un dato obligatorio."},
+      {"Telefonos", "", "Debe informar el telefono, es un dato obligatorio."},
+      {"IdProvincia", "999", "La provincia ingresada no existe."},
+      {"idCondIva", "ZZ", "La condición de iva ingresada no existe."},
+      {"TipoDocumento", "77", "El tipo de documento ingresado no existe."},
+  };
+  const QString doc = SinReservaActiva();
+  const Variante nombre = Columna(doc, "Nombre");
+  for (const Caso& c : casos) {
+    Abrir(doc);
+    Campo("Domicilio")->setText("Calle Nueva 1");
+    Campo(c.campo)->setText(QString::fromUtf8(c.valor));
+    dlg_->Limpiar();
+    Comando("GRABAR");
+    ASSERT_EQ(dlg_->registros().size(), 1u) << c.campo;
+    EXPECT_EQ(dlg_->registros()[0].texto, QString::fromUtf8(c.mensaje));
+    EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador...");
+    EXPECT_EQ(dlg_->registros()[0].botones, mb::Information);
+    EXPECT_FALSE(frm_->pAceptar);
+    EXPECT_FALSE(frm_->Grabando());
+    // Nothing written; the fields stay as the user left them.
+    EXPECT_EQ(Columna(doc, "Domicilio").ATexto() == "Calle Nueva 1", false) << c.campo;
+    EXPECT_EQ(Texto(c.campo), QString::fromUtf8(c.valor));
+    EXPECT_EQ(Texto("Domicilio"), "Calle Nueva 1");
+  }
+  EXPECT_EQ(Columna(doc, "Nombre"), nombre);
+}
+
+TEST_F(EditorHuesped, UnaClaveVaciaSeRechaza) {
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  Campo("NroDocumento")->setText("  ");
+  frm_->CampoValida(Campo("NroDocumento"));
+  EXPECT_TRUE(frm_->ErrorValidacion());
+  EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"Debe informar el número de documento!"});
+}
+
+TEST_F(EditorHuesped, UnGrabadoFallidoConservaLosCampos) {
+  // "null" is stored as SQL Null, which the key column refuses.
+  const auto antes = base_.Contar("H_HUESPED");
+  Escribir("null");
+  Campo("Nombre")->setText("Otro Nombre");
+  Campo("Telefonos")->setText("1234");
+  Comando("GRABAR");
+  ASSERT_EQ(dlg_->registros().size(), 1u);
+  EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador!");
+  EXPECT_TRUE(frm_->ErrorValidacion());
+  EXPECT_FALSE(frm_->pAceptar);
+  EXPECT_EQ(Texto("Nombre"), "Otro Nombre");
+  EXPECT_EQ(Texto("NroDocumento"), "null");
+  EXPECT_EQ(base_.Contar("H_HUESPED"), antes);
+}
+
+TEST_F(EditorHuesped, ElPadronSeConsultaAlEscribirUnNuevoDocumentoYNoAlGrabar) {
+  int consultas = 0;
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  frm_->ConsultarPadron = [&](FrmEditHuespedcfg& f) {
+    ++consultas;
+    f.Campo("Nombre")->setText("NOMBRE DEL PADRON");
+  };
+  Campo("NroDocumento")->setText("20111222333");
+  frm_->CampoValida(Campo("NroDocumento"));
+  EXPECT_EQ(consultas, 1);
+  Campo("Nombre")->setText("Nombre Corregido");
+  Campo("Telefonos")->setText("4444");
+  Comando("GRABAR");
+  EXPECT_EQ(consultas, 1);
+  EXPECT_EQ(Columna("20111222333", "Nombre").ATexto(), "Nombre Corregido");
+}
+
+TEST_F(EditorHuesped, BorrarEliminaAlHuespedSinReservasActivas) {
+  const QString doc = SinReservaActiva();
+  Abrir(doc);
+  dlg_->Responder(mb::Yes);
+  Comando("BORRAR");
+  EXPECT_FALSE(Existe(doc));
+  ASSERT_EQ(dlg_->registros().size(), 2u);
+  EXPECT_EQ(dlg_->registros()[0].texto, "Confirma la baja de este registro?");
+  EXPECT_EQ(dlg_->registros()[0].titulo, "Atención!");
+  EXPECT_EQ(dlg_->registros()[0].botones, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+  EXPECT_EQ(dlg_->registros()[1].texto, "Eliminado correctamente!");
+  EXPECT_EQ(dlg_->registros()[1].titulo, "Aviso");
+  EXPECT_FALSE(frm_->Baja());
+  EXPECT_TRUE(Texto("NroDocumento").isEmpty());
+}
+
+TEST_F(EditorHuesped, UnaReservaActivaImpideBorrarYNadaCambia) {
+  const QString doc = ConReservaActiva();
+  ASSERT_FALSE(doc.isEmpty());
+  const Variante nombre = Columna(doc, "Nombre");
+  Abrir(doc);
+  Campo("Nombre")->setText("Cambio no grabado");
+  dlg_->Responder(mb::Yes);
+  Comando("BORRAR");
+  EXPECT_EQ(dlg_->Mensajes().back(), "No se puede eliminar el huesped ya que tiene reservas activas!");
+  EXPECT_EQ(dlg_->registros().back().botones, mb::Critical);
+  EXPECT_TRUE(Existe(doc));
+  EXPECT_EQ(Columna(doc, "Nombre"), nombre);  // the delete saved nothing
+  // Delete mode ended with the command: GRABAR now only saves.
+  EXPECT_FALSE(frm_->Baja());
+  Comando("GRABAR");
+  EXPECT_TRUE(Existe(doc));
+  EXPECT_EQ(Columna(doc, "Nombre").ATexto(), "Cambio no grabado");
+}
+
+TEST_F(EditorHuesped, BorrarUnDocumentoQueNoEstaNoInsertaNada) {
+  const auto antes = base_.Contar("H_HUESPED");
+  Escribir("55555555");
+  Campo("Nombre")->setText("Nadie");
+  dlg_->Responder(mb::Yes);
+  Comando("BORRAR");
+  EXPECT_EQ(base_.Contar("H_HUESPED"), antes);
+  EXPECT_FALSE(Existe("55555555"));
+  for (const QString& m : dlg_->Mensajes()) EXPECT_NE(m, "Eliminado correctamente!");
+  EXPECT_EQ(dlg_->Mensajes().back(), "El huesped no está registrado: no hay nada que eliminar.");
+}
+
+TEST_F(EditorHuesped, SiNoSePuedenVerLasReservasNoSeBorra) {
+  const QString doc = SinReservaActiva();
+  base_.Ejecutar("DROP VIEW VT_RESERVAS");
+  Abrir(doc);
+  dlg_->Responder(mb::Yes);
+  Comando("BORRAR");
+  EXPECT_TRUE(Existe(doc));
+  EXPECT_TRUE(dlg_->Mensajes().back().startsWith("No se pudieron verificar las reservas del huesped; no se eliminó."));
+  EXPECT_EQ(dlg_->registros().back().botones, mb::Critical);
+  EXPECT_TRUE(frm_->ErrorValidacion());
+}
+
+TEST_F(EditorHuesped, BorrarRespondidoNoNoCambiaNada) {
+  const QString doc = SinReservaActiva();
+  Abrir(doc);
+  dlg_->Responder(mb::No);
+  Comando("BORRAR");
+  EXPECT_TRUE(Existe(doc));
+  EXPECT_FALSE(frm_->Baja());
+  EXPECT_EQ(Texto("NroDocumento"), doc);
+  EXPECT_EQ(dlg_->registros().size(), 1u);
+}
+
+TEST_F(EditorHuesped, NuevoProponeElCodigoSiguienteYLimpia) {
+  const QString maximo =
+      base_.Valor("SELECT MAX(IdHabitacion) FROM H_MA_HABITACIONES WHERE substr(IdHabitacion,1,1) = ' '").ATexto();
+  ASSERT_FALSE(maximo.isEmpty());
+  // NUEVO is offered while no guest is open.
+  Abrir(SinReservaActiva());
+  EXPECT_FALSE(frm_->Comvix1()->Habilitado("NUEVO"));
+  dlg_->Responder(mb::Yes);
+  Comando("CANCELAR");
+  Comando("NUEVO");
+  EXPECT_EQ(Texto("NroDocumento"), QString::number(maximo.trimmed().toInt() + 1));
+  EXPECT_TRUE(frm_->Alta());
+  EXPECT_TRUE(Texto("Nombre").isEmpty());
+  EXPECT_EQ(Etiqueta("lblprovincia"), "...");
+  EXPECT_TRUE(Campo("NroDocumento")->isEnabled());
+  EXPECT_FALSE(Campo("Nombre")->isEnabled());
+}
+
+TEST_F(EditorHuesped, CancelarYCerrar) {
+  Abrir(SinReservaActiva());
+  dlg_->Responder(mb::No);
+  Comando("CANCELAR");
+  EXPECT_FALSE(Texto("Nombre").isEmpty());
+  dlg_->Responder(mb::Yes);
+  Comando("CANCELAR");
+  EXPECT_EQ(dlg_->Mensajes().back(), "¿Realmente desea abandonar la carga de datos?");
+  EXPECT_TRUE(Texto("Nombre").isEmpty());
+  frm_->show();
+  Comando("CERRAR");
+  EXPECT_TRUE(frm_->pCancelar);
+  EXPECT_FALSE(frm_->isVisible());
+}
+
+TEST_F(EditorHuesped, PlanillaMuestraLasHabitaciones) {
+  Abrir(SinReservaActiva());
+  Comando("PLANILLA");
+  ASSERT_EQ(gVisorListado().Ventanas().size(), 1u);
+  EXPECT_EQ(gVisorListado().Ventanas()[0]->windowTitle(), "Habitaciones");
+}
+
+TEST_F(EditorHuesped, EnterAceptaElCampoYPasaAlSiguienteSalvoEnLaClave) {
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  const QString doc = SinReservaActiva();
+  auto enter = [](QWidget* w) {
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &k);
+  };
+  Campo("NroDocumento")->setFocus();
+  Campo("NroDocumento")->setText(doc);
+  enter(Campo("NroDocumento"));
+  EXPECT_EQ(Texto("Nombre"), Columna(doc, "Nombre").ATexto());
+  Campo("Nombre")->setFocus();
+  enter(Campo("Nombre"));
+  EXPECT_EQ(QApplication::focusWidget(), Campo("Telefonos"));
+  // A failed check keeps the focus where it is.
+  Campo("Telefonos")->clear();
+  enter(Campo("Telefonos"));
+  EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"Debe informar el telefono, es un dato obligatorio."});
+  EXPECT_EQ(QApplication::focusWidget(), Campo("Telefonos"));
+}
+
+}  // namespace
+}  // namespace tamblor::pruebas
