@@ -2,9 +2,11 @@
 // LoadVrDBGrid to the first page shown, to the last page, to a sorted page
 // and to the first page of a search over all pages, each beside plain
 // SQLite doing the same work (COUNT(*), LIMIT/OFFSET with the same ORDER BY
-// and condition).
+// and condition). The database is the hotel's own schema, built by the data
+// generator.
 //
-//   bench_grilla [huespedes] [tamaño de página]
+//   bench_grilla [huespedes] [tamaño de página] [carpeta con Bench.db ya hecha]
+#include "db/CrearBase.h"
 #include "grid/VrDbGrid.h"
 #include "platform/AccesoDatos.h"
 #include "platform/Componentes.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -38,31 +41,32 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
   const long tam = argc > 2 ? std::atol(argv[2]) : 50;
-  QTemporaryDir dir;
-  qputenv("TAMBLOR_DATOS", dir.path().toUtf8());
+  QTemporaryDir temporal;
+  const QString carpeta = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporal.path();
+  qputenv("TAMBLOR_DATOS", carpeta.toUtf8());
+  if (!QFileInfo::exists(carpeta + "/Bench.db")) {
+    datos::OpcionesDatos o;
+    o.huespedes = total;
+    QElapsedTimer t;
+    t.start();
+    const QString error = datos::CrearBase(carpeta, QStringLiteral("Bench"), o);
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return 1;
+    }
+    std::printf("base creada en %.1f s\n", static_cast<double>(t.elapsed()) / 1000.0);
+  }
 
   AccesoDatos& a = gConexion();
   a.Conectar();
-  a.EjecutarSQL("CREATE DATABASE Bench");
   a.ConexionADO().DefaultDatabase("Bench");
-  a.EjecutarSQL(
-      "CREATE TABLE H_HUESPED (ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, NroDocumento NVARCHAR(20) NOT NULL, "
-      "Nombre NVARCHAR(100) NULL, Localidad NVARCHAR(50) NULL)");
-  a.EjecutarSQL("CREATE INDEX IX_H_HUESPED_Nombre ON H_HUESPED (Nombre)");
-  a.EjecutarSQL("BEGIN TRANSACTION");
-  for (long i = 1; i <= total; ++i) {
-    a.EjecutarSQL("INSERT INTO H_HUESPED (NroDocumento, Nombre, Localidad) VALUES (?, ?, ?)",
-                  {QString::number(20000000 + i), QStringLiteral("Huésped %1").arg((i * 7919) % total),
-                   i % 3 ? QStringLiteral("Salta") : QStringLiteral("Jujuy")});
-  }
-  a.EjecutarSQL("COMMIT TRANSACTION");
   if (a.ConexionADO().Errors().Count() > 0) {
     std::fprintf(stderr, "%s\n", qPrintable(a.ConexionADO().Errors().Item(0).Description));
     return 1;
   }
 
   sqlite3* db = nullptr;
-  sqlite3_open((dir.path() + "/Bench.db").toUtf8().constData(), &db);
+  sqlite3_open((carpeta + "/Bench.db").toUtf8().constData(), &db);
   RegistrarFuncionesSqlite(db);
   auto plano = [&](const QString& sql) {
     sqlite3_stmt* st = nullptr;
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
     return n;
   };
 
-  const QString buscado = QStringLiteral("Huésped 4242");
+  const QString buscado = QStringLiteral("42424");
   const QString condicion =
       QStringLiteral("(CAST(ID AS TEXT) LIKE '%%1%' OR NroDocumento LIKE '%%1%' OR Nombre LIKE '%%1%' OR Localidad "
                      "LIKE '%%1%')")
@@ -111,8 +115,20 @@ int main(int argc, char** argv) {
   filas.push_back({"primera página ordenada", Medir([&] { grid.cmdPrimero_Click(); }), Medir([&] {
                      plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET 0").arg(cols).arg(tam));
                    })});
+  // A column without an index: every sorted page sorts the whole table.
+  grid.MsFlexGrid().Col(4);
+  filas.push_back({"primera página por localidad", Medir([&] { grid.ImgOrdenAsc_Click(); }), Medir([&] {
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Localidad LIMIT %2 OFFSET 0").arg(cols).arg(tam));
+                   })});
+  filas.push_back({"última página por localidad", Medir([&] { grid.cmdUltimo_Click(); }), Medir([&] {
+                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Localidad LIMIT %2 OFFSET %3")
+                               .arg(cols)
+                               .arg(tam)
+                               .arg((paginas - 1) * tam));
+                   })});
   grid.MsFlexGrid().Col(1);
   grid.ImgOrdenN_Click();
+  grid.cmdPrimero_Click();
   filas.push_back({"búsqueda en todas las páginas", Medir([&] {
                      grid.findChild<QLineEdit*>(QStringLiteral("txtBuscar"))->setText(buscado);
                      grid.BuscarEnGrid();

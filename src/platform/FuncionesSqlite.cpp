@@ -9,7 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -63,7 +65,16 @@ inline char32_t Siguiente(const unsigned char* s, int n, int& i) {
 }
 
 int CompararUtf8(const unsigned char* a, int na, const unsigned char* b, int nb) {
-  int ia = 0, ib = 0;
+  // Equal bytes fold alike, so a shared start is skipped at once (sorting
+  // compares many texts that repeat or begin alike); the walk resumes at the
+  // character where the bytes first differ.
+  const int comun = std::min(na, nb);
+  int ia = 0;
+  while (ia < comun && a[ia] == b[ia]) ++ia;
+  if (ia == na && ia == nb) return 0;
+  const unsigned char* sigue = ia < na ? a : b;
+  while (ia > 0 && (sigue[ia] & 0xC0) == 0x80) --ia;
+  int ib = ia;
   while (ia < na && ib < nb) {
     const char32_t ca = Plegar(Siguiente(a, na, ia));
     const char32_t cb = Plegar(Siguiente(b, nb, ib));
@@ -189,6 +200,15 @@ std::u32string PlegarUtf8(const unsigned char* s, int n) {
   return r;
 }
 
+// The same into a buffer kept per thread: LIKE folds the text of every row.
+const std::u32string& PlegarUtf8Reusado(const unsigned char* s, int n) {
+  thread_local std::u32string r;
+  r.clear();
+  int i = 0;
+  while (i < n) r.push_back(Plegar(Siguiente(s, n, i)));
+  return r;
+}
+
 std::u32string PlegarTexto(QStringView s) {
   std::u32string r;
   r.reserve(static_cast<size_t>(s.size()));
@@ -221,7 +241,7 @@ void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
   }
   const auto* t = sqlite3_value_text(argv[1]);
-  sqlite3_result_int(ctx, Coincide(PlegarUtf8(t, sqlite3_value_bytes(argv[1])), *patron));
+  sqlite3_result_int(ctx, Coincide(PlegarUtf8Reusado(t, sqlite3_value_bytes(argv[1])), *patron));
 }
 
 // ---- values ----------------------------------------------------------------------------
@@ -408,25 +428,100 @@ void FnMasDias(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Resultado(ctx, Iso(f.addMSecs(static_cast<qint64>(std::llround(dias * 86400000.0)))));
 }
 
-void FnTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+// Whole numbers in decimal without snprintf: a search converts one for
+// every row. Returns the length written at the end of `buf`.
+int Decimal(sqlite3_int64 v, char (&buf)[24], const char*& inicio) {
+  char* p = buf + sizeof buf;
+  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  inicio = p;
+  return static_cast<int>(buf + sizeof buf - p);
+}
+
+// CONVERT(NVARCHAR[(largo)], valor[, estilo]) of a value that is not NULL.
+// The common cases, a whole number or a text that fits, give their UTF-8
+// bytes in `bytes`/`n` (pointing into `buf` or into the value) with no trip
+// through QString; the others give `s`. False after an error was reported.
+struct Convertido {
+  const char* bytes = nullptr;
+  int n = 0;
+  bool elMismo = false;  // the bytes are the value's own text
   QString s;
-  if (EsNumero(argv[0])) {
-    s = TextoDeNumero(argv[0]);
-  } else {
-    s = Texto(argv[0]);
-    if (sqlite3_value_type(argv[1]) != SQLITE_NULL && PareceFecha(s)) {
-      const QDateTime f = LeerFecha(s);
-      const QString conEstilo = f.isValid() ? FormatoEstilo(f, sqlite3_value_int(argv[1])) : QString();
-      if (f.isValid() && conEstilo.isEmpty())
-        return Error(ctx, QStringLiteral("%1 no es un estilo de fecha válido.").arg(sqlite3_value_int(argv[1])));
-      if (!conEstilo.isEmpty()) s = conEstilo;
+};
+
+bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo, int largo, bool fijo, char (&buf)[24],
+               Convertido& r) {
+  const int tipo = sqlite3_value_type(valor);
+  if (!fijo) {
+    if (tipo == SQLITE_INTEGER) {
+      r.n = Decimal(sqlite3_value_int64(valor), buf, r.bytes);
+      if (largo < 0 || r.n <= largo) return true;
+    } else if (tipo == SQLITE_TEXT && sqlite3_value_type(estilo) == SQLITE_NULL) {
+      // No more bytes than the length means no more characters either.
+      r.bytes = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+      r.n = sqlite3_value_bytes(valor);
+      r.elMismo = true;
+      if (largo < 0 || r.n <= largo) return true;
+      r.elMismo = false;
     }
   }
-  const int longitud = sqlite3_value_int(argv[2]);
-  if (longitud >= 0 && s.size() > longitud) s.truncate(longitud);
-  if (sqlite3_value_int(argv[3]) && longitud >= 0) s = s.leftJustified(longitud, u' ');
-  Resultado(ctx, s);
+  r.bytes = nullptr;
+  QString& t = r.s;
+  if (EsNumero(valor)) {
+    t = TextoDeNumero(valor);
+  } else {
+    t = Texto(valor);
+    if (sqlite3_value_type(estilo) != SQLITE_NULL && PareceFecha(t)) {
+      const QDateTime f = LeerFecha(t);
+      const QString conEstilo = f.isValid() ? FormatoEstilo(f, sqlite3_value_int(estilo)) : QString();
+      if (f.isValid() && conEstilo.isEmpty()) {
+        Error(ctx, QStringLiteral("%1 no es un estilo de fecha válido.").arg(sqlite3_value_int(estilo)));
+        return false;
+      }
+      if (!conEstilo.isEmpty()) t = conEstilo;
+    }
+  }
+  if (largo >= 0 && t.size() > largo) t.truncate(largo);
+  if (fijo && largo >= 0) t = t.leftJustified(largo, u' ');
+  return true;
+}
+
+// TSQL_TEXTO(valor, estilo, largo, fijo)
+void FnTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  char buf[24];
+  Convertido c;
+  if (!Convertir(ctx, argv[0], argv[1], sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3]) != 0, buf, c)) return;
+  if (!c.bytes) return Resultado(ctx, c.s);
+  if (c.elMismo) return sqlite3_result_value(ctx, argv[0]);
+  sqlite3_result_text(ctx, c.bytes, c.n, SQLITE_TRANSIENT);
+}
+
+// TSQL_COMO(patron, valor, estilo, largo, fijo): TSQL_TEXTO(valor, estilo,
+// largo, fijo) LIKE patron in one call, without the text in between.
+void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  char buf[24];
+  Convertido c;
+  if (!Convertir(ctx, argv[1], argv[2], sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]) != 0, buf, c)) return;
+  QByteArray utf8;
+  if (!c.bytes) {
+    utf8 = c.s.toUtf8();
+    c.bytes = utf8.constData();
+    c.n = static_cast<int>(utf8.size());
+  }
+  const std::u32string& texto = PlegarUtf8Reusado(reinterpret_cast<const unsigned char*>(c.bytes), c.n);
+  auto* patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
+  if (patron) return sqlite3_result_int(ctx, Coincide(texto, *patron));
+  const auto* p = sqlite3_value_text(argv[0]);
+  Patron compilado = Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), 0);
+  sqlite3_result_int(ctx, Coincide(texto, compilado));
+  sqlite3_set_auxdata(ctx, 0, new Patron(std::move(compilado)), [](void* x) { delete static_cast<Patron*>(x); });
 }
 
 void FnFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -719,6 +814,7 @@ const Registro kFunciones[] = {
     {"like", 2, FuncionLike, true},          {"like", 3, FuncionLike, true},
     {"TSQL_SUMA", 2, FnSuma, true},          {"TSQL_MASDIAS", 2, FnMasDias, true},
     {"TSQL_TEXTO", 4, FnTexto, true},        {"TSQL_FECHA", 3, FnFecha, true},
+    {"TSQL_COMO", 5, FnComo, true},
     {"TSQL_ENTERO", 2, FnEntero, true},      {"TSQL_BIT", 1, FnBit, true},
     {"TSQL_DECIMAL", 2, FnDecimal, true},    {"TSQL_SUBSTRING", 3, FnSubstring, true},
     {"TSQL_RIGHT", 2, FnRight, true},        {"TSQL_UPPER", 1, FnUpper, true},

@@ -756,6 +756,49 @@ void Funciones(Secuencia& raiz) {
   });
 }
 
+// ---- CONVERT ... LIKE -----------------------------------------------------------------
+
+namespace {
+
+// Where an operand starts: nothing before it binds tighter than LIKE.
+bool InicioOperando(const Secuencia& s, size_t i) {
+  if (i == 0) return true;
+  const Nodo& n = s[i - 1];
+  return n.Es(TipoToken::Coma) ||
+         PalabraEn(n, {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "DISTINCT"});
+}
+
+}  // namespace
+
+void ComoConvertido(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 0; i + 3 < s.size(); ++i) {
+      if (!s[i].EsPalabra(QLatin1StringView("TSQL_TEXTO")) || !s[i + 1].EsGrupo() || !InicioOperando(s, i)) continue;
+      size_t como = i + 2;
+      const bool negado = s[como].EsPalabra(QLatin1StringView("NOT"));
+      if (negado) ++como;
+      if (como + 1 >= s.size() || !s[como].EsPalabra(QLatin1StringView("LIKE")) || !s[como + 1].Es(TipoToken::Cadena))
+        continue;
+      // The pattern must be the whole right operand.
+      if (como + 2 < s.size() && (s[como + 2].Es(TipoToken::Operador) || PalabraEn(s[como + 2], {"ESCAPE", "COLLATE"})))
+        continue;
+      std::vector<Secuencia> args = Argumentos(s[i + 1].hijos);
+      if (args.size() != 4) continue;
+      Nodo patron = s[como + 1];
+      patron.tok.espacio = false;
+      args.insert(args.begin(), Secuencia{patron});
+      if (!args[1].empty()) args[1].front().tok.espacio = true;
+      Secuencia r;
+      if (negado) r.push_back(Palabra(QStringLiteral("NOT"), s[i].tok.espacio));
+      const Secuencia llamada = Llamada(QStringLiteral("TSQL_COMO"), std::move(args), negado || s[i].tok.espacio);
+      r.insert(r.end(), llamada.begin(), llamada.end());
+      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(como) + 2);
+      s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
+      i += r.size() - 1;
+    }
+  });
+}
+
 // ---- DELETE, INSERT ---------------------------------------------------------------
 
 void DeleteSinFrom(Secuencia& s) {
@@ -795,13 +838,15 @@ void RechazarVariables(const Secuencia& s) {
   }
 }
 
-void ReglasDml(Secuencia& s) {
+void ReglasDml(Secuencia& s, bool ventanas) {
   QuitarSugerencias(s);
   QuitarEsquema(s);
+  if (ventanas) VentanaPaginaALimit(s);
   TopALimit(s);
   SumasDeTexto(s);
   LiteralesDeFecha(s);
   Funciones(s);
+  ComoConvertido(s);
   DeleteSinFrom(s);
   InsertSinInto(s);
   if (!s.empty() && s[0].EsPalabra(QLatin1StringView("UPDATE")) && s.size() > 1 &&

@@ -11,6 +11,12 @@ namespace tamblor::traductor {
 void QuitarSugerencias(Secuencia& s);
 // Schema and database prefixes (dbo., base.dbo., base..) and "@Admin_".
 void QuitarEsquema(Secuencia& s);
+// The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT
+// IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T WHERE K IN
+// (SELECT K FROM T c ORDER BY o, K LIMIT P OFFSET S) ORDER BY o, K when both
+// blocks read the same table under the same conditions (as sets of AND
+// terms) in the same order; anything else stays.
+void VentanaPaginaALimit(Secuencia& s);
 // SELECT [DISTINCT] TOP n ... to ... LIMIT n at the end of the same block.
 void TopALimit(Secuencia& s);
 // "+" between texts to "||"; between values of unknown type to TSQL_SUMA.
@@ -19,14 +25,19 @@ void SumasDeTexto(Secuencia& s);
 void LiteralesDeFecha(Secuencia& s);
 // T-SQL functions to SQLite's or to the ones FuncionesSqlite registers.
 void Funciones(Secuencia& s);
+// CONVERT(NVARCHAR, x) [NOT] LIKE 'p', once Funciones made it TSQL_TEXTO, to
+// one call TSQL_COMO('p', ...) that converts and matches without the text
+// in between: a search over all pages tests it on every column of every row.
+void ComoConvertido(Secuencia& s);
 // DELETE T WHERE ... and INSERT T (...) without their FROM and INTO.
 void DeleteSinFrom(Secuencia& s);
 void InsertSinInto(Secuencia& s);
 // A T-SQL variable left in a statement cannot run on SQLite.
 void RechazarVariables(const Secuencia& s);
 
-// Every DML rule above, in order.
-void ReglasDml(Secuencia& s);
+// Every DML rule above, in order; `ventanas` false leaves the page window
+// to the literal translation.
+void ReglasDml(Secuencia& s, bool ventanas = true);
 
 // DDL.
 void CrearTabla(Secuencia& s);

@@ -207,9 +207,9 @@ QString ValorArgumento(const Secuencia& a) {
   return r;
 }
 
-void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida);
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas);
 
-std::vector<SentenciaSqlite> Ejecutar(Secuencia& s) {
+std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, bool ventanas) {
   // EXEC [base.][dbo.]procedure args | EXEC ('dynamic sql')
   size_t i = 0;
   if (s[0].EsPalabra(QLatin1StringView("EXEC")) || s[0].EsPalabra(QLatin1StringView("EXECUTE"))) i = 1;
@@ -220,7 +220,7 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s) {
       else if (!n.EsOperador(QLatin1StringView("+"))) NoSoportada(QStringLiteral("EXEC con una expresión"));
     }
     std::vector<SentenciaSqlite> r;
-    TraducirEn(texto, r);
+    TraducirEn(texto, r, ventanas);
     return r;
   }
   if (i < s.size() && s[i].Es(TipoToken::Variable)) NoSoportada(QStringLiteral("EXEC @variable"));
@@ -246,10 +246,10 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s) {
   throw FalloTraduccion(QStringLiteral("No se encontró el procedimiento almacenado '%1'.").arg(procedimiento), 2812);
 }
 
-std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s);
+std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas);
 
 // IF [NOT] EXISTS (...) / IF OBJECT_ID(...) IS [NOT] NULL guarding DDL.
-std::vector<SentenciaSqlite> Si(Secuencia& s) {
+std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
   size_t i = 1;
   bool existe = true;
   if (i < s.size() && s[i].EsPalabra(QLatin1StringView("NOT"))) {
@@ -281,7 +281,7 @@ std::vector<SentenciaSqlite> Si(Secuencia& s) {
   const bool borrar = cuerpo[0].EsPalabra(QLatin1StringView("DROP"));
   const bool alterar = cuerpo[0].EsPalabra(QLatin1StringView("ALTER"));
   if (!((crear && !existe) || (borrar && existe) || (alterar && !existe))) NoSoportada(QStringLiteral("IF"));
-  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo);
+  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, ventanas);
   if (alterar) return r;  // a column that exists already fails on its own
   const QString guarda = crear ? QStringLiteral(" IF NOT EXISTS") : QStringLiteral(" IF EXISTS");
   for (SentenciaSqlite& t : r) {
@@ -305,7 +305,7 @@ std::vector<SentenciaSqlite> Si(Secuencia& s) {
   return r;
 }
 
-std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s) {
+std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
   const Nodo& primero = s[0];
   auto palabra = [&](size_t i, const char* p) { return i < s.size() && s[i].EsPalabra(QLatin1StringView(p)); };
   if (primero.Es(TipoToken::Palabra)) {
@@ -330,10 +330,10 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s) {
       if (s.size() != 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de USE."), kErrorSintaxis);
       return {Especial(SentenciaSqlite::Clase::UsarBase, {NombreSimple(s[1])})};
     }
-    if (k == u"EXEC" || k == u"EXECUTE" || k.startsWith(QLatin1StringView("SP_"))) return Ejecutar(s);
+    if (k == u"EXEC" || k == u"EXECUTE" || k.startsWith(QLatin1StringView("SP_"))) return Ejecutar(s, ventanas);
     if (k == u"GRANT" || k == u"DENY" || k == u"REVOKE" || k == u"PRINT" || k == u"CHECKPOINT" || k == u"DBCC")
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
-    if (k == u"IF") return Si(s);
+    if (k == u"IF") return Si(s, ventanas);
     if (k == u"TRUNCATE") {
       if (!palabra(1, "TABLE") || s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de TRUNCATE."), kErrorSintaxis);
       Secuencia t{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM"))};
@@ -357,7 +357,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s) {
       }
       if (palabra(1, "VIEW")) {
         QuitarOpcionesVista(s);
-        ReglasDml(s);
+        ReglasDml(s, ventanas);
         return {Sql(Imprimir(s))};
       }
       NoSoportada(QStringLiteral("CREATE %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
@@ -377,7 +377,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s) {
         borrar.back().tok.espacio = true;
         s[0] = Palabra(QStringLiteral("CREATE"), false);
         QuitarOpcionesVista(s);
-        ReglasDml(s);
+        ReglasDml(s, ventanas);
         return {Sql(Imprimir(borrar)), Sql(Imprimir(s))};
       }
       NoSoportada(QStringLiteral("ALTER %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
@@ -406,11 +406,11 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s) {
         k == u"BACKUP" || k == u"RESTORE" || k == u"MERGE" || k == u"THROW" || k == u"SAVE")
       NoSoportada(k);
   }
-  ReglasDml(s);
+  ReglasDml(s, ventanas);
   return {Sql(Imprimir(s))};
 }
 
-void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida) {
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas) {
   const std::vector<Token> tokens = Tokenizar(lote);
   for (const Tramo& t : Divisor(tokens).Dividir()) {
     const QString original = lote.mid(tokens[t.desde].inicio, tokens[t.hasta - 1].fin - tokens[t.desde].inicio);
@@ -418,7 +418,7 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida) {
       Secuencia s = ConstruirArbol(tokens, t.desde, t.hasta);
       if (s.empty()) continue;
       s.front().tok.espacio = false;
-      for (SentenciaSqlite& r : TraducirSentencia(s)) {
+      for (SentenciaSqlite& r : TraducirSentencia(s, ventanas)) {
         r.original = original;
         salida.push_back(std::move(r));
       }
@@ -429,10 +429,10 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida) {
   }
 }
 
-ResultadoTraduccion Traducir(const QString& lote) {
+ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true) {
   ResultadoTraduccion r;
   try {
-    TraducirEn(lote, r.sentencias);
+    TraducirEn(lote, r.sentencias, ventanas);
   } catch (const FalloTraduccion& f) {
     r.error = f.mensaje;
     r.errorNativo = f.nativo;
@@ -479,5 +479,7 @@ ResultadoTraduccion TraducirLote(const QString& lote) {
   static Cache cache;
   return cache.Obtener(lote);
 }
+
+ResultadoTraduccion TraducirLoteLiteral(const QString& lote) { return Traducir(lote, false); }
 
 }  // namespace tamblor

@@ -36,6 +36,10 @@ struct ResultadoTraduccion {
 // and translates each statement.
 ResultadoTraduccion TraducirLote(const QString& lote);
 
+// The same with the paged grid's window translated word for word, not read
+// as LIMIT/OFFSET: what the rewrite is checked against.
+ResultadoTraduccion TraducirLoteLiteral(const QString& lote);
+
 // The collation applied to every text column on SQLite: case- and
 // accent-insensitive, trailing blanks ignored.
 inline constexpr const char* kColacion = "TAMBLOR_CI_AI";
