@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -524,24 +525,87 @@ void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_set_auxdata(ctx, 0, new Patron(std::move(compilado)), [](void* x) { delete static_cast<Patron*>(x); });
 }
 
-void FnFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  const int estilo = sqlite3_value_type(argv[1]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[1]);
-  const QString tipo = Texto(argv[2]);
+// A value converted to a date of `tipo` (DATETIME, SMALLDATETIME, DATE or
+// TIME) in its stored text, as CONVERT and a date column do; the error of
+// the server (241) when the value is no date.
+void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipo) {
+  if (sqlite3_value_type(valor) == SQLITE_NULL) return sqlite3_result_null(ctx);
   QDateTime f;
-  if (EsNumero(argv[0])) {
+  const sqlite3_int64 entero = sqlite3_value_type(valor) == SQLITE_INTEGER ? sqlite3_value_int64(valor) : 0;
+  if (entero >= 10000101 && entero <= 99991231) {
+    // A date column has numeric affinity: the text '20240611' arrives as a
+    // number, far more days than any date holds.
+    f = QDateTime(QDate(static_cast<int>(entero / 10000), static_cast<int>(entero / 100 % 100), static_cast<int>(entero % 100)),
+                  QTime(0, 0));
+  } else if (EsNumero(valor)) {
     // Days since 1900-01-01, as the server counts.
-    f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(argv[0]) * 86400000.0)));
+    f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(valor) * 86400000.0)));
   } else {
-    f = LeerFecha(Texto(argv[0]), estilo);
+    const QString texto = Texto(valor);
+    // The server reads an empty text as its first day.
+    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
   }
   if (!f.isValid())
     return Error(ctx, QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de la cadena '%1'.")
-                          .arg(Texto(argv[0])));
+                          .arg(Texto(valor)));
   if (tipo == u"DATE") return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd")));
   if (tipo == u"TIME") return Resultado(ctx, f.toString(QStringLiteral("HH:mm:ss")));
-  if (tipo == u"SMALLDATETIME") f = f.addSecs(f.time().second() >= 30 ? 60 - f.time().second() : -f.time().second());
+  if (tipo == u"SMALLDATETIME") {
+    f = f.addMSecs(-f.time().msec());
+    f = f.addSecs(f.time().second() >= 30 ? 60 - f.time().second() : -f.time().second());
+  }
+  if (tipo == u"DATETIME" && f.time().msec() != 0) return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
   Resultado(ctx, Iso(f));
+}
+
+// TSQL_FECHA(valor, estilo, tipo): CONVERT and CAST to a date type.
+void FnFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int estilo = sqlite3_value_type(argv[1]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[1]);
+  ValorFecha(ctx, argv[0], estilo, Texto(argv[2]));
+}
+
+enum class TipoFecha { Dia, Corta, Completa };
+
+// Whether the text is already a valid date in the stored form of its type:
+// yyyy-mm-dd for DATE, yyyy-mm-dd hh:mm:00 for SMALLDATETIME, yyyy-mm-dd
+// hh:mm:ss[.fff] for DATETIME. Read byte by byte: every row written into a
+// date column passes here.
+bool EnFormaGuardada(const unsigned char* s, int n, TipoFecha tipo) {
+  auto cifras = [&](int desde, int cuantas, int& valor) {
+    valor = 0;
+    for (int i = desde; i < desde + cuantas; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      valor = valor * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  if (tipo == TipoFecha::Dia ? n != 10 : (n != 19 && !(n == 23 && tipo == TipoFecha::Completa))) return false;
+  int a = 0, m = 0, d = 0;
+  if (!cifras(0, 4, a) || s[4] != '-' || !cifras(5, 2, m) || s[7] != '-' || !cifras(8, 2, d)) return false;
+  if (!QDate::isValid(a, m, d)) return false;
+  if (tipo == TipoFecha::Dia) return true;
+  int h = 0, mi = 0, se = 0, ms = 0;
+  if (s[10] != ' ' || !cifras(11, 2, h) || s[13] != ':' || !cifras(14, 2, mi) || s[16] != ':' || !cifras(17, 2, se))
+    return false;
+  if (h > 23 || mi > 59 || se > 59 || (tipo == TipoFecha::Corta && se != 0)) return false;
+  return n == 19 || (s[19] == '.' && cifras(20, 3, ms));
+}
+
+// TSQL_FECHA_ISO(valor, tipo): what a date column of `tipo` (DATETIME,
+// SMALLDATETIME or DATE) stores for a value written into it; the value
+// itself when it is stored right already. The triggers of the date columns
+// call it.
+void FnFechaIso(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const char* tipo = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const TipoFecha t = !tipo                                 ? TipoFecha::Completa
+                        : std::strcmp(tipo, "DATE") == 0          ? TipoFecha::Dia
+                        : std::strcmp(tipo, "SMALLDATETIME") == 0 ? TipoFecha::Corta
+                                                                  : TipoFecha::Completa;
+    if (EnFormaGuardada(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), t))
+      return sqlite3_result_value(ctx, argv[0]);
+  }
+  ValorFecha(ctx, argv[0], -1, Texto(argv[1]));
 }
 
 void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -814,6 +878,7 @@ const Registro kFunciones[] = {
     {"like", 2, FuncionLike, true},          {"like", 3, FuncionLike, true},
     {"TSQL_SUMA", 2, FnSuma, true},          {"TSQL_MASDIAS", 2, FnMasDias, true},
     {"TSQL_TEXTO", 4, FnTexto, true},        {"TSQL_FECHA", 3, FnFecha, true},
+    {"TSQL_FECHA_ISO", 2, FnFechaIso, true},
     {"TSQL_COMO", 5, FnComo, true},
     {"TSQL_ENTERO", 2, FnEntero, true},      {"TSQL_BIT", 1, FnBit, true},
     {"TSQL_DECIMAL", 2, FnDecimal, true},    {"TSQL_SUBSTRING", 3, FnSubstring, true},

@@ -214,6 +214,7 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       {"unique constraint", 2627},   {"foreign key", 547},          {"not null constraint", 515},
       {"has no column named", 207},  {"cannot commit", 3902},       {"cannot rollback", 3903},
       {"within a transaction", 574}, {"values were supplied", 110}, {"terms in the order by", 108},
+      {"fecha y/u hora", 241},
   };
   for (const auto& r : reglas) {
     if (m.contains(QLatin1String(r.texto))) return r.nativo;
@@ -446,8 +447,11 @@ void MotorSqlite::EjecutarSql(const QString& sql, const QString& original, const
     }
     if (rc != SQLITE_DONE) {
       const QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
-      AgregarError(errores, NumeroNativoSqlite(sqlite3_extended_errcode(db_), m), m,
-                   rc == SQLITE_INTERRUPT ? QStringLiteral("HYT00") : QStringLiteral("23000"));
+      const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
+      AgregarError(errores, nativo, m,
+                   rc == SQLITE_INTERRUPT ? QStringLiteral("HYT00")
+                   : nativo == 241        ? QStringLiteral("22007")
+                                          : QStringLiteral("23000"));
     } else if (afectados && columnas == 0) {
       *afectados = sqlite3_changes(db_);
     }

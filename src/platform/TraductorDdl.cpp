@@ -43,6 +43,7 @@ std::vector<QString> ColumnasDeClave(const Nodo& grupo) {
 struct Columna {
   Secuencia def;
   QString nombre;
+  QString tipo;  // declared type, upper case
   bool identidad = false;
   bool clave = false;  // inline PRIMARY KEY
 };
@@ -69,6 +70,7 @@ Columna DefinirColumna(Secuencia def) {
   Nodo& tipo = def[1];
   tipo.tok.tipo = TipoToken::Palabra;
   tipo.tok.texto = tipo.tok.texto.toUpper();
+  c.tipo = tipo.tok.texto;
   const bool texto = EsTipoTexto(tipo.tok.texto);
   size_t finTipo = 2;
   if (def.size() > 2 && def[2].EsGrupo()) {
@@ -162,13 +164,44 @@ Secuencia DefinirRestriccion(Secuencia def) {
   return def;
 }
 
+QString Citar(QString nombre) { return u'"' + nombre.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+QString NombreDisparador(const QString& tabla, const QString& columna, const char* cuando) {
+  return Citar(tabla + u'_' + columna + QStringLiteral("_fecha_") + QLatin1StringView(cuando));
+}
+
+// A date column of SQLite keeps whatever text it is given, while the server
+// converts a date written as text ('11/06/2024', '20240611 10:00') and stores
+// a date, or fails. These triggers put a new value through TSQL_FECHA_ISO,
+// which gives a value stored right back as it is, converts another one or
+// fails as the server does; the row is written again only when it changed.
+std::vector<QString> DisparadoresDeFecha(const QString& tabla, const QString& columna, const QString& tipo) {
+  QString destino;
+  if (tipo == u"DATE")
+    destino = QStringLiteral("DATE");
+  else if (tipo == u"SMALLDATETIME")
+    destino = QStringLiteral("SMALLDATETIME");
+  else if (tipo == u"DATETIME" || tipo == u"DATETIME2")
+    destino = QStringLiteral("DATETIME");
+  else
+    return {};
+  const QString t = Citar(tabla), c = Citar(columna);
+  const QString valor = QStringLiteral("TSQL_FECHA_ISO(NEW.%1, '%2')").arg(c, destino);
+  const QString cuerpo = QStringLiteral(" FOR EACH ROW WHEN %1 IS NOT NEW.%2 BEGIN UPDATE %3 SET %2 = %1 WHERE rowid = NEW.rowid; END")
+                             .arg(valor, c, t);
+  return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(NombreDisparador(tabla, columna, "alta"), t) + cuerpo,
+          QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                  .arg(NombreDisparador(tabla, columna, "cambio"), c, t) +
+              cuerpo};
+}
+
 bool EsRestriccion(const Secuencia& def) {
   return !def.empty() && PalabraEn(def[0], {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK", "INDEX"});
 }
 
 }  // namespace
 
-void CrearTabla(Secuencia& s) {
+std::vector<QString> CrearTabla(Secuencia& s) {
   QuitarEsquema(s);
   const long tabla = Buscar(s, "TABLE");
   long g = -1;
@@ -224,6 +257,11 @@ void CrearTabla(Secuencia& s) {
     break;
   }
 
+  std::vector<QString> despues;
+  const QString nombreTabla = NombreDe(s[static_cast<size_t>(tabla) + 1]);
+  for (const Columna& c : columnas)
+    for (QString& d : DisparadoresDeFecha(nombreTabla, c.nombre, c.tipo)) despues.push_back(std::move(d));
+
   std::vector<Secuencia> defs;
   for (Columna& c : columnas) defs.push_back(std::move(c.def));
   for (Secuencia& r : restricciones)
@@ -235,6 +273,7 @@ void CrearTabla(Secuencia& s) {
   // Defaults and checks hold expressions.
   Funciones(grupo.hijos);
   RechazarVariables(s);
+  return despues;
 }
 
 void CrearIndice(Secuencia& s) {
@@ -270,7 +309,7 @@ void QuitarOpcionesVista(Secuencia& s) {
     s.erase(s.end() - 3, s.end());
 }
 
-std::vector<Secuencia> AlterarTabla(Secuencia& s) {
+std::vector<QString> AlterarTabla(Secuencia& s) {
   QuitarEsquema(s);
   // ALTER TABLE name [WITH CHECK|NOCHECK] action ...
   if (s.size() < 4 || !Es(s[1], "TABLE") || !s[2].EsNombre())
@@ -287,16 +326,23 @@ std::vector<Secuencia> AlterarTabla(Secuencia& s) {
   if (PalabraEn(s[i], {"CHECK", "NOCHECK", "ENABLE", "DISABLE"})) return {};  // constraint and trigger switches
   if (Es(s[i], "DROP")) {
     if (i + 1 < s.size() && Es(s[i + 1], "COLUMN")) {
-      Secuencia r = cabeza();
-      r.insert(r.end(), s.begin() + static_cast<long>(i), s.end());
-      return {r};
+      // A column named by a trigger cannot be dropped: its date triggers go first.
+      std::vector<QString> r;
+      for (const Secuencia& col : Argumentos(Secuencia(s.begin() + static_cast<long>(i) + 2, s.end())))
+        if (col.size() == 1 && col[0].EsNombre())
+          for (const char* cuando : {"alta", "cambio"})
+            r.push_back(QStringLiteral("DROP TRIGGER IF EXISTS ") + NombreDisparador(NombreDe(tabla), NombreDe(col[0]), cuando));
+      Secuencia d = cabeza();
+      d.insert(d.end(), s.begin() + static_cast<long>(i), s.end());
+      r.push_back(Imprimir(d));
+      return r;
     }
     if (i + 1 < s.size() && Es(s[i + 1], "CONSTRAINT") && i + 2 < s.size()) {
       // Key constraints added later live as unique indexes.
       Secuencia r{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("INDEX")), Palabra(QStringLiteral("IF")),
                   Palabra(QStringLiteral("EXISTS")), s[i + 2]};
       r.back().tok.espacio = true;
-      return {r};
+      return {Imprimir(r)};
     }
     throw FalloTraduccion(QStringLiteral("ALTER TABLE ... DROP no se puede traducir a la base embebida."), kErrorSintaxis);
   }
@@ -305,7 +351,7 @@ std::vector<Secuencia> AlterarTabla(Secuencia& s) {
         QStringLiteral("ALTER TABLE ... %1 no se puede traducir a la base embebida.").arg(s[i].tok.texto.toUpper()),
         kErrorSintaxis);
   Secuencia resto(s.begin() + static_cast<long>(i) + 1, s.end());
-  std::vector<Secuencia> salida;
+  std::vector<QString> salida;
   for (Secuencia& def : Argumentos(resto)) {
     if (def.empty()) continue;
     if (Es(def[0], "COLUMN")) def.erase(def.begin());
@@ -330,8 +376,9 @@ std::vector<Secuencia> AlterarTabla(Secuencia& s) {
         cols.tok.espacio = false;
         Nodo t = tabla;
         t.tok.espacio = true;
-        salida.push_back(Secuencia{Palabra(QStringLiteral("CREATE"), false), Palabra(QStringLiteral("UNIQUE")),
-                                   Palabra(QStringLiteral("INDEX")), nombre, Palabra(QStringLiteral("ON")), t, cols});
+        salida.push_back(Imprimir(Secuencia{Palabra(QStringLiteral("CREATE"), false), Palabra(QStringLiteral("UNIQUE")),
+                                            Palabra(QStringLiteral("INDEX")), nombre, Palabra(QStringLiteral("ON")), t,
+                                            cols}));
         continue;
       }
       throw FalloTraduccion(
@@ -350,7 +397,8 @@ std::vector<Secuencia> AlterarTabla(Secuencia& s) {
     r.push_back(Palabra(QStringLiteral("COLUMN")));
     for (Nodo& n : c.def) r.push_back(std::move(n));
     Funciones(r);
-    salida.push_back(std::move(r));
+    salida.push_back(Imprimir(r));
+    for (QString& d : DisparadoresDeFecha(NombreDe(tabla), c.nombre, c.tipo)) salida.push_back(std::move(d));
   }
   return salida;
 }

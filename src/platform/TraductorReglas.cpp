@@ -489,12 +489,27 @@ bool EsComparacion(const Nodo& n) {
   return n.Es(TipoToken::Operador) && EnLista(n.tok.texto, {"=", "<", ">", "<=", ">=", "<>", "!="});
 }
 
+// Whether s[i] is the value of an assignment "SET [t.]col = value" or
+// ", [t.]col = value" of an UPDATE: the column's own type converts it there.
+bool EsAsignacion(const Secuencia& s, size_t i) {
+  if (s.empty() || !s[0].EsPalabra(QLatin1StringView("UPDATE")) || i < 3 || !s[i - 1].EsOperador(QLatin1StringView("=")) ||
+      !s[i - 2].EsNombre())
+    return false;
+  size_t antes = i - 3;
+  if (s[antes].EsOperador(QLatin1StringView(".")) && antes >= 2 && s[antes - 1].EsNombre()) antes -= 2;
+  if (!s[antes].EsPalabra(QLatin1StringView("SET")) && !s[antes].Es(TipoToken::Coma)) return false;
+  for (size_t k = 0; k < antes; ++k)
+    if (s[k].EsPalabra(QLatin1StringView("SET"))) return true;
+  return s[antes].EsPalabra(QLatin1StringView("SET"));
+}
+
 }  // namespace
 
 void LiteralesDeFecha(Secuencia& raiz) {
-  Recorrer(raiz, [](Secuencia& s) {
+  Recorrer(raiz, [&raiz](Secuencia& s) {
     for (size_t i = 0; i < s.size(); ++i) {
       if (!s[i].Es(TipoToken::Cadena)) continue;
+      if (&s == &raiz && EsAsignacion(s, i)) continue;
       const bool trasComparacion = i > 0 && EsComparacion(s[i - 1]);
       const bool anteComparacion = i + 1 < s.size() && EsComparacion(s[i + 1]);
       const bool enBetween = i > 0 && (s[i - 1].EsPalabra(QLatin1StringView("BETWEEN")) ||

@@ -39,12 +39,13 @@ void RechazarVariables(const Secuencia& s);
 // to the literal translation.
 void ReglasDml(Secuencia& s, bool ventanas = true);
 
-// DDL.
-void CrearTabla(Secuencia& s);
+// DDL. CREATE TABLE gives the statements to run after the table: the
+// triggers that keep its date columns in their stored form.
+std::vector<QString> CrearTabla(Secuencia& s);
 void CrearIndice(Secuencia& s);
 void QuitarOpcionesVista(Secuencia& s);
 // ALTER TABLE: zero or more SQLite statements (none when it has no effect).
-std::vector<Secuencia> AlterarTabla(Secuencia& s);
+std::vector<QString> AlterarTabla(Secuencia& s);
 
 // Whether a declared type name is one of the text types.
 bool EsTipoTexto(const QString& tipo);

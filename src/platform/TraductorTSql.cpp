@@ -143,6 +143,8 @@ class Divisor {
     if (ClaveEn(previo, {"ELSE"})) return seguir(true);
     if (ClaveEn(previo, {"AS", "UNION", "ALL", "EXCEPT", "INTERSECT", "THEN", "FOR"})) return seguir(false);
     if (EsClave(previo, "ON") && ClaveEn(k, {"DELETE", "UPDATE"})) return seguir(false);
+    // ALTER TABLE T DROP COLUMN / CONSTRAINT: no statement begins so.
+    if (EsClave(k, "DROP") && i + 1 < t_.size() && ClaveEn(t_[i + 1], {"COLUMN", "CONSTRAINT"})) return seguir(false);
     if (EsClave(k, "SET") && i >= 2 && ClaveEn(previo, {"DELETE", "UPDATE"}) && EsClave(t_[i - 2], "ON"))
       return seguir(false);
     if (clase_ == Clase::Insert && (EsClave(k, "SELECT") || ClaveEn(k, {"EXEC", "EXECUTE"})) && !vioSelect_ &&
@@ -349,8 +351,10 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         return {Especial(SentenciaSqlite::Clase::CrearBase, {NombreSimple(s[2])})};
       }
       if (palabra(1, "TABLE")) {
-        CrearTabla(s);
-        return {Sql(Imprimir(s))};
+        const std::vector<QString> despues = CrearTabla(s);
+        std::vector<SentenciaSqlite> r{Sql(Imprimir(s))};
+        for (const QString& d : despues) r.push_back(Sql(d));
+        return r;
       }
       if (palabra(1, "INDEX") || palabra(1, "UNIQUE") || palabra(1, "CLUSTERED") || palabra(1, "NONCLUSTERED")) {
         CrearIndice(s);
@@ -366,7 +370,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     if (k == u"ALTER") {
       if (palabra(1, "TABLE")) {
         std::vector<SentenciaSqlite> r;
-        for (Secuencia& t : AlterarTabla(s)) r.push_back(Sql(Imprimir(t)));
+        for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
         return r;
       }
