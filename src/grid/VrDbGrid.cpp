@@ -978,7 +978,9 @@ void VrDbGrid::BuscarEnGrid() {
 
 void VrDbGrid::PintarBusqueda(const QString& texto) {
   auto pintar = [&](int r, int c) {
-    if (!flex_->TextMatrix(r, c).contains(texto, CI)) return;
+    // An empty cell holds nothing to find, not even the empty text.
+    const QString celda = flex_->TextMatrix(r, c);
+    if (celda.isEmpty() || !celda.contains(texto, CI)) return;
     flex_->Col(c);
     flex_->Row(r);
     flex_->CellBackColor(kEncontrado);
@@ -1113,9 +1115,18 @@ bool VrDbGrid::eventFilter(QObject* objeto, QEvent* e) {
         emit txtEditKeyDown(codigo, mayus);
         if (codigo == 0 && CodigoTecla(k->key()) != 0) return true;
         if (!k->text().isEmpty()) {
-          int ascii = k->text().at(0).unicode();
+          const int tecleado = k->text().at(0).unicode();
+          int ascii = tecleado;
           emit txtEditKeyPress(ascii);
           if (ascii == 0) return true;
+          if (ascii != tecleado) {
+            // The host's character is the one typed (an upper-casing host, say).
+            if (ascii == 8)
+              txtEdit1_->backspace();
+            else if (ascii >= 32)
+              txtEdit1_->insert(QString(QChar(ascii)));
+            return true;
+          }
         }
         break;
       }
