@@ -696,7 +696,8 @@ void VrDbGrid::CboRegistros_Click(int indice) {
 
 void VrDbGrid::CboRegistros_Enter() {
   const QString texto = CboRegistros_->currentText().trimmed();
-  const qint64 v = texto.isEmpty() ? 0 : texto.toLongLong();
+  // Read as a number of any length: twenty digits are above 2000, not below 1.
+  const double v = texto.isEmpty() ? 0 : texto.toDouble();
   if (v < 1) {
     MsgBox(QStringLiteral("El tamaño de la página en registos no puede ser menor a 1 por página."),
            mb::Information | mb::OKOnly, kTitulo);
@@ -706,7 +707,7 @@ void VrDbGrid::CboRegistros_Enter() {
            mb::Information | mb::OKOnly, kTitulo);
     Pagesize(2000);
   } else {
-    Pagesize(v);
+    Pagesize(static_cast<qint64>(v));
   }
   cancelarCarga_ = false;
   CargarPaginas();

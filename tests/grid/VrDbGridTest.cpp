@@ -425,6 +425,7 @@ TEST_F(Grilla, TamanoDePagina) {
   } casos[] = {
       {"", 1, "El tamaño de la página en registos no puede ser menor a 1 por página."},
       {"3000", 2000, "El tamaño de la página en registros no puede superar los 2000 por página."},
+      {"99999999999999999999", 2000, "El tamaño de la página en registros no puede superar los 2000 por página."},
       {"25", 25, nullptr},
   };
   for (const auto& c : casos) {
