@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -472,8 +473,19 @@ TEST_F(Grilla, EventosDelAnfitrion) {
   EXPECT_EQ(c["MsFlexGridClick"], 1);
   EXPECT_EQ(f.Row(), 5);
   EXPECT_EQ(f.Col(), 2);
-  QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  // A double click as the window system delivers it (press, release, press,
+  // double click, release) adds one Click, not two.
+  QWindow* ventana = host_->windowHandle();
+  const QPoint enVentana = vista->viewport()->mapTo(host_.get(), celda.center());
+  QTest::mouseDClick(ventana, Qt::LeftButton, {}, enVentana);
   EXPECT_EQ(c["MsFlexGridDblClick"], 1);
+  EXPECT_EQ(c["MsFlexGridClick"], 2);
+  // A double click whose release never comes (a modal window opened on it)
+  // leaves the next click whole.
+  QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(c["MsFlexGridDblClick"], 2);
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(c["MsFlexGridClick"], 3);
 
   vista->setFocus();
   QTest::keyClick(vista, Qt::Key_Return);
