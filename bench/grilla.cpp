@@ -6,7 +6,7 @@
 // generator.
 //
 //   bench_grilla [huespedes] [tamaño de página] [carpeta con Bench.db ya hecha]
-#include "db/CrearBase.h"
+#include "comun/BaseBench.h"
 #include "grid/VrDbGrid.h"
 #include "platform/AccesoDatos.h"
 #include "platform/Componentes.h"
@@ -25,16 +25,7 @@
 
 using namespace tamblor;
 
-namespace {
-
-double Medir(const std::function<void()>& f) {
-  QElapsedTimer t;
-  t.start();
-  f();
-  return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-}  // namespace
+using bench::Medir;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -43,19 +34,7 @@ int main(int argc, char** argv) {
   const long tam = argc > 2 ? std::atol(argv[2]) : 50;
   QTemporaryDir temporal;
   const QString carpeta = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporal.path();
-  qputenv("TAMBLOR_DATOS", carpeta.toUtf8());
-  if (!QFileInfo::exists(carpeta + "/Bench.db")) {
-    datos::OpcionesDatos o;
-    o.huespedes = total;
-    QElapsedTimer t;
-    t.start();
-    const QString error = datos::CrearBase(carpeta, QStringLiteral("Bench"), o);
-    if (!error.isEmpty()) {
-      std::fprintf(stderr, "%s\n", qPrintable(error));
-      return 1;
-    }
-    std::printf("base creada en %.1f s\n", static_cast<double>(t.elapsed()) / 1000.0);
-  }
+  if (!bench::PrepararBase(carpeta, total)) return 1;
 
   AccesoDatos& a = gConexion();
   a.Conectar();
@@ -65,17 +44,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sqlite3* db = nullptr;
-  sqlite3_open((carpeta + "/Bench.db").toUtf8().constData(), &db);
-  RegistrarFuncionesSqlite(db);
-  auto plano = [&](const QString& sql) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) ++n;
-    sqlite3_finalize(st);
-    return n;
-  };
+  bench::SqlitePlano sqlite(carpeta);
+  auto plano = [&](const QString& sql) { return sqlite.Filas(sql); };
 
   const QString buscado = QStringLiteral("42424");
   const QString condicion =
@@ -143,6 +113,5 @@ int main(int argc, char** argv) {
   std::printf("%-32s %12s %12s %8s\n", "caso", "grilla ms", "SQLite ms", "razón");
   for (const Fila& f : filas)
     std::printf("%-32s %12.1f %12.1f %8.2f\n", f.caso, f.grilla, f.sqlite, f.sqlite > 0 ? f.grilla / f.sqlite : 0.0);
-  sqlite3_close(db);
   return 0;
 }

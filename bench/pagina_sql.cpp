@@ -4,7 +4,7 @@
 // SQLite fetching the same rows with LIMIT/OFFSET.
 //
 //   bench_pagina_sql [filas] [carpeta con Bench.db ya hecha]
-#include "db/CrearBase.h"
+#include "comun/BaseBench.h"
 #include "platform/AccesoDatos.h"
 #include "platform/FuncionesSqlite.h"
 #include "platform/MotorSqlite.h"
@@ -27,10 +27,7 @@ namespace {
 constexpr int kTamPagina = 50;
 
 double Medir(const std::function<long()>& f, long& filas) {
-  QElapsedTimer t;
-  t.start();
-  filas = f();
-  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+  return bench::Medir([&] { filas = f(); });
 }
 
 // The page window exactly as the grid writes it for SQL Server.
@@ -52,16 +49,7 @@ int main(int argc, char** argv) {
   const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
   QTemporaryDir temporal;
   const QString carpeta = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporal.path();
-  qputenv("TAMBLOR_DATOS", carpeta.toUtf8());
-  if (!QFileInfo::exists(carpeta + "/Bench.db")) {
-    datos::OpcionesDatos o;
-    o.huespedes = total;
-    const QString error = datos::CrearBase(carpeta, QStringLiteral("Bench"), o);
-    if (!error.isEmpty()) {
-      std::fprintf(stderr, "%s\n", qPrintable(error));
-      return 1;
-    }
-  }
+  if (!bench::PrepararBase(carpeta, total)) return 1;
 
   AccesoDatos a;
   a.Conectar();
@@ -71,17 +59,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sqlite3* db = nullptr;
-  sqlite3_open((carpeta + "/Bench.db").toUtf8().constData(), &db);
-  RegistrarFuncionesSqlite(db);
-  auto plano = [&](const QString& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return -1L;
-    long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) ++n;
-    sqlite3_finalize(st);
-    return n;
-  };
+  bench::SqlitePlano sqlite(carpeta);
+  auto plano = [&](const QString& sql) { return sqlite.Filas(sql); };
   auto tamblor = [&](const QString& sql) {
     Recordset rs;
     a.AbrirRecordset(sql, rs);
@@ -145,6 +124,5 @@ int main(int argc, char** argv) {
   const double tb = Medir([&] { return tamblor("SELECT COUNT(*) FROM H_HUESPED WHERE " + busqueda); }, n);
   const double tbp = Medir([&] { return plano("SELECT COUNT(*) FROM H_HUESPED WHERE " + aMano); }, n);
   std::printf("%-30s %11.1f %11s %11.1f %7.2f\n", "cuenta con búsqueda", tb, "", tbp, tbp > 0 ? tb / tbp : 0.0);
-  sqlite3_close(db);
   return 0;
 }

@@ -34,7 +34,9 @@ void RegistrarAcceso(const QString& procesoPedido) {
       [&] { gUsuarioLogeado = cn.Usuario(); },
       [&] { cn.AbrirRecordset(AdaptarSQLOracle(SentenciaTareaAcceso(gUsuarioLogeado, proceso)), rs, nullptr, 0, 1, -1, true); },
       [&] {
-        if (rs.Abierto() && !rs.Eof()) {
+        // A lookup that failed leaves the task empty.
+        if (!rs.Abierto()) throw Error(3704, QStringLiteral("La búsqueda de la tarea falló."));
+        if (!rs.Eof()) {
           tarea = gUtil().ValorNoNulo(rs.Fields(QStringLiteral("Nombre")).Value()).ATexto();
         } else if (NombreEjecutable().compare(QStringLiteral("PLENMOR"), Qt::CaseInsensitive) == 0) {
           tarea = QStringLiteral("Menu Principal");

@@ -106,7 +106,8 @@ QString CarpetaTemporalScripts() { return CarpetaTemporalErrores(); }
 QString LineasLogScript(const QDateTime& cuando, long nativo, const QString& descripcion, const QString& sentencia) {
   const QString asteriscos(112, u'*');
   return asteriscos + kCRLF + FechaCorta(cuando.date()) + QStringLiteral(" - ") + HoraCorta(cuando.time()) + kCRLF +
-         QStringLiteral("  Error ") + QString::number(nativo) + u' ' + descripcion + kCRLF + asteriscos + kCRLF +
+         QStringLiteral("  Error ") + QString::number(nativo) + u' ' + EnmascararClavesScript(descripcion) + kCRLF +
+         asteriscos + kCRLF +
          EnmascararClavesScript(sentencia) + kCRLF + asteriscos + kCRLF;
 }
 

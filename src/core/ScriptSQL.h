@@ -46,7 +46,8 @@ QString NombreLogScript(const QTime& inicio);
 // workstation's temporary folder; ends in a separator.
 QString CarpetaTemporalScripts();
 
-// The six lines of one logged failure, each ended by CR LF.
+// The six lines of one logged failure, each ended by CR LF. Passwords in
+// the statement and in the description (which may quote it) are masked.
 QString LineasLogScript(const QDateTime& cuando, long nativo, const QString& descripcion, const QString& sentencia);
 
 // Native errors that are never logged: missing object, object already there.

@@ -537,6 +537,8 @@ void FrmEditHuespedcfg::Txtfields_LostFocus(int Index, bool validar) {
   auto pendiente = pendiente_[static_cast<size_t>(Index)];
   if (!pendiente || !validar) return;
   pendiente = false;
+  // Clearing the window closes the field it leaves: the user did not leave it.
+  if (!t->isEnabled()) return;
   // A failed check taking the focus back does not check the field it leaves.
   if (reportando_ == 0) CampoValida(t);
 }

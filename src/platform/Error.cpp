@@ -13,9 +13,9 @@ Error ComoError(std::exception_ptr e) {
   } catch (const std::bad_alloc&) {
     return Error(7, QStringLiteral("Memoria insuficiente"));
   } catch (const std::exception& ex) {
-    return Error(5, QString::fromUtf8(ex.what()));
+    return Error(51, QStringLiteral("Error interno: ") + QString::fromUtf8(ex.what()));
   } catch (...) {
-    return Error(5, QStringLiteral("Error desconocido"));
+    return Error(51, QStringLiteral("Error interno desconocido"));
   }
 }
 

@@ -46,8 +46,9 @@ bool EjecutarPaso(const std::function<void()>& paso, const Manejador& manejador)
 // statement" style.
 void EjecutarIgnorando(std::initializer_list<std::function<void()>> pasos);
 
-// Any exception as the system's error: ours as is, others as number 5
-// ("invalid procedure call"), the nearest general failure.
+// Any exception as the system's error: ours as is, others as number 51
+// ("internal error"), so that they are reported and never taken for the
+// skippable 5.
 Error ComoError(std::exception_ptr e);
 
 }  // namespace tamblor

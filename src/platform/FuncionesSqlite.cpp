@@ -831,6 +831,10 @@ const Registro kFunciones[] = {
 
 void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
   TablaPlegado();
+  // Brackets become double quotes, so "x" must always name a column: an
+  // unknown one fails (invalid column name) instead of reading as the text x.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, Colacion, nullptr);
   for (const Registro& r : kFunciones)
     sqlite3_create_function_v2(db, r.nombre, r.argumentos,

@@ -10,8 +10,9 @@ struct sqlite3;
 
 namespace tamblor {
 
-// Registers the collation `kColacion`, LIKE and the TSQL_ functions. The
-// user that SYSTEM_USER returns can be given now or later.
+// Registers the collation `kColacion`, LIKE and the TSQL_ functions, and
+// makes double quotes name identifiers only. The user that SYSTEM_USER
+// returns can be given now or later.
 void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario = {});
 void FijarUsuarioSqlite(sqlite3* db, const QString& usuario);
 

@@ -50,7 +50,27 @@ class MotorSqlite : public Motor {
   friend int ProgresoSqlite(void*);
 };
 
-// SQLite's error as SQL Server's native number.
+// SQLite's error as SQL Server's native number, which callers test:
+//
+//   SQLite                                        native
+//   UNIQUE or PRIMARY KEY constraint              2627
+//   FOREIGN KEY, CHECK or trigger constraint       547
+//   NOT NULL constraint                            515
+//   no such column / has no column named           207
+//   no such table or view                          208
+//   ambiguous column name                          209
+//   object already exists                         2714
+//   syntax error, incomplete input                 102
+//   no such function                               195
+//   datatype mismatch                              245
+//   busy or locked                                1222
+//   interrupted by the query time-out               -2
+//   read-only database                            3906
+//   anything else                                50000
+//
+// The engine adds its own: 4060 a database that cannot be opened, 911 USE of
+// a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
+// from sp_addlogin, and the translator's 102/2812/105/137/243.
 long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
 
 }  // namespace tamblor

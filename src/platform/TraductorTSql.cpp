@@ -1,4 +1,5 @@
 #include "platform/TraductorTSql.h"
+#include "platform/Traza.h"
 
 #include "platform/TraductorArbol.h"
 #include "platform/TraductorReglas.h"
@@ -423,7 +424,7 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
         salida.push_back(std::move(r));
       }
     } catch (FalloTraduccion& f) {
-      if (!f.mensaje.contains(original.left(60))) f.mensaje += QStringLiteral(" Sentencia: ") + original.left(200);
+      if (!f.mensaje.contains(original.left(60))) f.mensaje += QStringLiteral(" Sentencia: ") + EnmascararClaves(original).left(200);
       throw;
     }
   }

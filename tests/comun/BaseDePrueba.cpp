@@ -17,11 +17,13 @@ namespace tamblor::pruebas {
 namespace {
 
 // Building the schema costs far more than copying a file: each kind of
-// database is built once per process and copied for every test.
+// database is built once per process and copied for every test. A death
+// test's child runs the static destructors and takes the folder with it:
+// then it is built again.
 QString Plantilla(bool demo) {
   static std::map<bool, std::unique_ptr<QTemporaryDir>> carpetas;
   auto& dir = carpetas[demo];
-  if (!dir) {
+  if (!dir || !QFile::exists(QDir(dir->path()).filePath(QStringLiteral("Plantilla.db")))) {
     dir = std::make_unique<QTemporaryDir>();
     datos::OpcionesDatos o;
     o.demo = demo;

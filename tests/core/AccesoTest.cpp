@@ -54,6 +54,17 @@ TEST_F(Acceso, UsuarioIgualALaBaseDaElEjecutableComoTarea) {
   EXPECT_EQ(Campo("Tarea"), NombreEjecutable().toUpper());
 }
 
+// A task lookup that fails leaves the task empty, whoever the user is.
+TEST_F(Acceso, BusquedaFallidaDejaLaTareaVacia) {
+  Ejecutar(QStringLiteral("DROP TABLE TA_MENU"));
+  gConexion().Usuario(QStringLiteral("hotel"));
+  RegistrarAcceso(QString());
+  ASSERT_EQ(Filas(), 1);
+  EXPECT_TRUE(Campo("Tarea").isEmpty());
+  EXPECT_EQ(Campo("Formulario"), NombreEjecutable().toUpper());
+  EXPECT_TRUE(guion->registros().empty());
+}
+
 // The login reaches SQL with its apostrophes doubled; the program-wide login
 // keeps them, and the row carries them removed, as the builder does.
 TEST_F(Acceso, UsuarioConApostrofe) {

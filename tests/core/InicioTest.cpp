@@ -152,6 +152,23 @@ TEST_F(Inicio, CarpetaSinPermisoSeInformaEIgnorarSigue) {
   EXPECT_TRUE(TextoLog().contains(QStringLiteral("Rutina: Inicializar -")));
 }
 
+// Retry runs the failing step again: a second report, then Ignore goes on.
+TEST_F(Inicio, CarpetaSinPermisoYReintentarRepiteElPaso) {
+  QFile f(QDir(programa.path()).filePath(QStringLiteral("archivo")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  FijarCarpetaPrograma(f.fileName() + QStringLiteral("/"));
+  guion->Responder(mb::Retry);
+  guion->Responder(mb::Ignore);
+  QString cadena;
+  Inicializar(false, kCadena, cadena, 3);
+  ASSERT_EQ(guion->registros().size(), 2u);
+  EXPECT_EQ(guion->registros()[0].texto, guion->registros()[1].texto);
+  EXPECT_TRUE(gCfgCargada);
+  EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).AEntero(), 1);
+  EXPECT_TRUE(TextoLog().contains(QStringLiteral("Respondió : Reintentar\r\n")));
+}
+
 TEST_F(Inicio, CarpetaSinPermisoYAbortarDejaDeIniciar) {
   QFile f(QDir(programa.path()).filePath(QStringLiteral("archivo")));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -392,6 +392,17 @@ TEST_F(Script, LasClavesNoLleganAlLog) {
   EXPECT_FALSE(log.contains("'secreto'"));
 }
 
+TEST_F(Script, LasClavesNoLleganAlLogPorLaDescripcionDelError) {
+  // The embedded engine quotes the refused statement in its description.
+  gParametroAdicional = "Automatica";
+  Correr("CREATE LOGIN u WITH PASSWORD = 'secreto1'\r\nGO\r\nCREATE USER u IDENTIFIED BY \"secreto2\"\r\n");
+  const QString log = DecodificarAnsi(LeerLog());
+  EXPECT_TRUE(log.contains("  Error ")) << log.toStdString();
+  EXPECT_TRUE(log.contains("PASSWORD = ****"));
+  EXPECT_FALSE(log.contains("secreto1")) << log.toStdString();
+  EXPECT_FALSE(log.contains("secreto2")) << log.toStdString();
+}
+
 TEST_F(Script, VistaDeCuentasSegunConfidencialidad) {
   Sql("CREATE TABLE MA_CUENTAS (CODIGO TEXT)");
   Sql("CREATE TABLE TA_CONFIGURACION (Clave TEXT, Valor TEXT, ValorAux TEXT)");

@@ -353,5 +353,34 @@ TEST_F(EditorHuesped, EnterAceptaElCampoYPasaAlSiguienteSalvoEnLaClave) {
   EXPECT_EQ(QApplication::focusWidget(), Campo("Telefonos"));
 }
 
+// Clearing the window after a command closes the field that has the focus;
+// that field is not checked, so no message follows the command's own.
+TEST_F(EditorHuesped, LimpiarTrasUnComandoNoValidaElCampoConFoco) {
+  struct Caso {
+    const char* comando;
+    const char* campo;
+    int respuesta;
+    std::vector<QString> mensajes;
+  };
+  const std::vector<Caso> casos = {
+      {"GRABAR", "Telefonos", 0, {}},
+      {"CANCELAR", "Nombre", mb::Yes, {"¿Realmente desea abandonar la carga de datos?"}},
+      {"BORRAR", "Nombre", mb::Yes, {"Confirma la baja de este registro?", "Eliminado correctamente!"}},
+  };
+  for (const Caso& c : casos) {
+    Abrir(SinReservaActiva());
+    frm_->show();
+    QApplication::setActiveWindow(frm_.get());
+    Campo(c.campo)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Campo(c.campo)) << c.comando;
+    dlg_->Limpiar();
+    if (c.respuesta) dlg_->Responder(c.respuesta);
+    Comando(c.comando);
+    EXPECT_EQ(dlg_->Mensajes(), c.mensajes) << c.comando;
+    EXPECT_EQ(QApplication::focusWidget(), Campo("NroDocumento")) << c.comando;
+    EXPECT_TRUE(Texto("Nombre").isEmpty()) << c.comando;
+  }
+}
+
 }  // namespace
 }  // namespace tamblor::pruebas

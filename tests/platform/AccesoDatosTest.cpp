@@ -348,9 +348,23 @@ TEST(Traza, EnmascaraLasClavesDeCadenasYSentencias) {
                         Caso{"DRIVER={FreeTDS};PWD=abc", "DRIVER={FreeTDS};PWD=****"},
                         Caso{"EXEC  sp_addlogin N'L', 'abc', 'DB'", "EXEC  sp_addlogin N'L', '****', 'DB'"},
                         Caso{"CREATE USER u IDENTIFIED BY \"abc\" DEFAULT", "CREATE USER u IDENTIFIED BY **** DEFAULT"},
+                        Caso{"EXEC sp_password 'vieja', 'nueva', 'u'", "EXEC sp_password '****', '****', 'u'"},
+                        Caso{"CREATE LOGIN x WITH PASSWORD = 'abc', CHECK_POLICY = OFF", "CREATE LOGIN x WITH PASSWORD = ****"},
                         Caso{"SELECT 1", "SELECT 1"}}) {
     EXPECT_EQ(EnmascararClaves(c.texto), c.esperado) << c.texto;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CarpetaDatos, UnaSentenciaQueNoSeTraduceNoMuestraSuClave) {
+  AccesoDatos a;
+  Conectar(a);
+  a.EjecutarSQL("CREATE LOGIN x WITH PASSWORD = 'secretisima'");
+  ASSERT_GE(a.ConexionADO().Errors().Count(), 1);
+  EXPECT_FALSE(a.ConexionADO().Errors().Item(0).Description.contains("secretisima"));
 }
 
 }  // namespace

@@ -399,6 +399,8 @@ const CasoFilas kFilas[] = {
      "2024-02-29 10:00:00|60|2024|3|5"},
     {"SELECT 'N' + CONVERT(VARCHAR, 5), '1' + 1, 2 + 3, NULL + 'a'", "N5|2|5|NULL"},
     {"SELECT SYSTEM_USER", "OPERADOR"},
+    // a bracketed name is a column, never a text
+    {"SELECT [NOEXISTE] FROM CLIENTES", "ERROR: no such column: NOEXISTE [SELECT \"NOEXISTE\" FROM CLIENTES]"},
     // UPDATE and transactions
     {"BEGIN TRANSACTION \r\rUPDATE H_HUESPED SET Nombre = 'Nuevo' Where nrodocumento = '20123456'\rCOMMIT TRANSACTION\r"
      "SELECT Nombre FROM H_HUESPED WHERE ID = 1",

@@ -1,0 +1,69 @@
+// What the benchmarks share: the hotel database with many guests, a plain
+// SQLite connection on the same file, and a timer.
+#pragma once
+
+#include "db/CrearBase.h"
+#include "platform/FuncionesSqlite.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace tamblor::bench {
+
+inline double Medir(const std::function<void()>& f) {
+  QElapsedTimer t;
+  t.start();
+  f();
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// Points the data folder at `carpeta` and builds "Bench" there with `huespedes`
+// guests unless it is already there. False (with the message printed) on failure.
+inline bool PrepararBase(const QString& carpeta, long huespedes) {
+  qputenv("TAMBLOR_DATOS", carpeta.toUtf8());
+  if (QFileInfo::exists(carpeta + "/Bench.db")) return true;
+  datos::OpcionesDatos o;
+  o.huespedes = huespedes;
+  QElapsedTimer t;
+  t.start();
+  const QString error = datos::CrearBase(carpeta, QStringLiteral("Bench"), o);
+  if (!error.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
+  }
+  std::printf("base creada en %.1f s\n", static_cast<double>(t.elapsed()) / 1000.0);
+  return true;
+}
+
+// Plain SQLite on the bench database, with the same collation and functions.
+class SqlitePlano {
+ public:
+  explicit SqlitePlano(const QString& carpeta) {
+    sqlite3_open((carpeta + "/Bench.db").toUtf8().constData(), &db_);
+    RegistrarFuncionesSqlite(db_);
+  }
+  ~SqlitePlano() { sqlite3_close(db_); }
+  SqlitePlano(const SqlitePlano&) = delete;
+  SqlitePlano& operator=(const SqlitePlano&) = delete;
+
+  // The rows the statement returns, or -1 when it does not prepare.
+  long Filas(const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return -1L;
+    long n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) ++n;
+    sqlite3_finalize(st);
+    return n;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace tamblor::bench
