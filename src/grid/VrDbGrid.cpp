@@ -600,8 +600,7 @@ void VrDbGrid::CargarPaginas() {
               totalRegistros_ = rs.RecordCount();
             } else {
               const QString lista = ArmarListaCampos(camposSel_.isEmpty() ? campos_ : camposSel_, listaAlias_);
-              Abrir(SentenciaConteo(sql_, lista, filtroBusqueda_), rs);
-              totalRegistros_ = rs.BOF() ? 0 : rs.Fields(0).Value().AEntero();
+              totalRegistros_ = ContarRegistros(sql_, lista, filtroBusqueda_, Abrir);
             }
             gConexion().CerrarRecordset(rs);
             BombearEventos();
