@@ -299,8 +299,27 @@ QString SentenciaConteo(const QString& sql, const QString& listaCampos, const QS
     const QString base = "SELECT COUNT(*) FROM (" + SinOrden(sql) + ") AS Conteo";
     return filtroBusqueda.trimmed().isEmpty() ? base : base + " WHERE " + filtroBusqueda;
   }
-  const QString filas = filtroBusqueda.isEmpty() ? SinOrden(sql) : SentenciaFiltrada(sql, listaCampos, filtroBusqueda);
-  return "SELECT COUNT(*) FROM (" + filas + ") AS Conteo";
+  return "SELECT COUNT(*) FROM (" + SentenciaFilasContadas(sql, listaCampos, filtroBusqueda) + ") AS Conteo";
+}
+
+QString SentenciaFilasContadas(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda) {
+  if (TieneJoinOGroupBy(sql)) {
+    if (filtroBusqueda.trimmed().isEmpty()) return sql;
+    return "SELECT * FROM (" + SinOrden(sql) + ") AS Conteo WHERE " + filtroBusqueda;
+  }
+  return filtroBusqueda.isEmpty() ? SinOrden(sql) : SentenciaFiltrada(sql, listaCampos, filtroBusqueda);
+}
+
+int64_t ContarRegistros(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
+                        const std::function<void(const QString&, Recordset&)>& abrir) {
+  Recordset rs;
+  try {
+    abrir(SentenciaConteo(sql, listaCampos, filtroBusqueda), rs);
+    return rs.BOF() ? 0 : rs.Fields(0).Value().AEntero();
+  } catch (const Error&) {
+    abrir(SentenciaFilasContadas(sql, listaCampos, filtroBusqueda), rs);
+    return rs.RecordCount();
+  }
 }
 
 int64_t CantidadPaginas(int64_t total, int64_t pagesize) {

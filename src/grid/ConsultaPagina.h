@@ -94,10 +94,18 @@ QString OrdenExterior(const QString& orderBy, const QStringList& fechas, const Q
 // the caller's own, narrowed by the search condition when there is one.
 QString SentenciaSinPaginar(const QString& sql, const QString& filtroBusqueda);
 
-// The rows that the count covers (the Part's own count statement), and the
+// The rows that the count covers (the record count's own statement), and the
 // count itself computed by the server.
 QString SentenciaFiltrada(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda);
 QString SentenciaConteo(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda);
+// The rows SentenciaConteo counts.
+QString SentenciaFilasContadas(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda);
+// The number of rows: the server counts them; when it refuses the COUNT
+// wrapper (servers do for an unnamed or repeated column), the rows are read
+// and counted here, as the record count always could. `abrir` raises on
+// failure.
+int64_t ContarRegistros(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
+                        const std::function<void(const QString&, Recordset&)>& abrir);
 
 // ⌈total / pagesize⌉; 0 for no records.
 int64_t CantidadPaginas(int64_t total, int64_t pagesize);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace tamblor {
 
@@ -98,6 +99,7 @@ void TablaFlex::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void TablaFlex::mousePressEvent(QMouseEvent* e) {
+  trasDobleClic_ = false;
   int boton = BotonRaton(e->button());
   int mayus = CodigoMayusculas(e->modifiers());
   float x = static_cast<float>(e->position().x() * kTwipsPorPixel);
@@ -108,11 +110,14 @@ void TablaFlex::mousePressEvent(QMouseEvent* e) {
 
 void TablaFlex::mouseReleaseEvent(QMouseEvent* e) {
   QTableView::mouseReleaseEvent(e);
+  // A double click is one Click and one DblClick: its closing release is no Click.
+  if (std::exchange(trasDobleClic_, false)) return;
   emit Click();
 }
 
 void TablaFlex::mouseDoubleClickEvent(QMouseEvent* e) {
   QTableView::mouseDoubleClickEvent(e);
+  trasDobleClic_ = true;
   emit DblClick();
 }
 

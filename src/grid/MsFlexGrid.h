@@ -41,6 +41,11 @@ class TablaFlex : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  // A typed letter goes to the search box; it must not move the current cell.
+  void keyboardSearch(const QString&) override {}
+
+ private:
+  bool trasDobleClic_ = false;
 };
 
 // The platform's key code of a Qt key (letters and digits keep their code,

@@ -600,8 +600,7 @@ void VrDbGrid::CargarPaginas() {
               totalRegistros_ = rs.RecordCount();
             } else {
               const QString lista = ArmarListaCampos(camposSel_.isEmpty() ? campos_ : camposSel_, listaAlias_);
-              Abrir(SentenciaConteo(sql_, lista, filtroBusqueda_), rs);
-              totalRegistros_ = rs.BOF() ? 0 : rs.Fields(0).Value().AEntero();
+              totalRegistros_ = ContarRegistros(sql_, lista, filtroBusqueda_, Abrir);
             }
             gConexion().CerrarRecordset(rs);
             BombearEventos();
@@ -696,7 +695,8 @@ void VrDbGrid::CboRegistros_Click(int indice) {
 
 void VrDbGrid::CboRegistros_Enter() {
   const QString texto = CboRegistros_->currentText().trimmed();
-  const qint64 v = texto.isEmpty() ? 0 : texto.toLongLong();
+  // Read as a number of any length: twenty digits are above 2000, not below 1.
+  const double v = texto.isEmpty() ? 0 : texto.toDouble();
   if (v < 1) {
     MsgBox(QStringLiteral("El tamaño de la página en registos no puede ser menor a 1 por página."),
            mb::Information | mb::OKOnly, kTitulo);
@@ -706,7 +706,7 @@ void VrDbGrid::CboRegistros_Enter() {
            mb::Information | mb::OKOnly, kTitulo);
     Pagesize(2000);
   } else {
-    Pagesize(v);
+    Pagesize(static_cast<qint64>(v));
   }
   cancelarCarga_ = false;
   CargarPaginas();
@@ -978,7 +978,9 @@ void VrDbGrid::BuscarEnGrid() {
 
 void VrDbGrid::PintarBusqueda(const QString& texto) {
   auto pintar = [&](int r, int c) {
-    if (!flex_->TextMatrix(r, c).contains(texto, CI)) return;
+    // An empty cell holds nothing to find, not even the empty text.
+    const QString celda = flex_->TextMatrix(r, c);
+    if (celda.isEmpty() || !celda.contains(texto, CI)) return;
     flex_->Col(c);
     flex_->Row(r);
     flex_->CellBackColor(kEncontrado);
@@ -1113,9 +1115,18 @@ bool VrDbGrid::eventFilter(QObject* objeto, QEvent* e) {
         emit txtEditKeyDown(codigo, mayus);
         if (codigo == 0 && CodigoTecla(k->key()) != 0) return true;
         if (!k->text().isEmpty()) {
-          int ascii = k->text().at(0).unicode();
+          const int tecleado = k->text().at(0).unicode();
+          int ascii = tecleado;
           emit txtEditKeyPress(ascii);
           if (ascii == 0) return true;
+          if (ascii != tecleado) {
+            // The host's character is the one typed (an upper-casing host, say).
+            if (ascii == 8)
+              txtEdit1_->backspace();
+            else if (ascii >= 32)
+              txtEdit1_->insert(QString(QChar(ascii)));
+            return true;
+          }
         }
         break;
       }

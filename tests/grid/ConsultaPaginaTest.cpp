@@ -1,4 +1,4 @@
-// The page statements as text: worked examples byte for byte, both dialects.
+// The page statements as text, byte for byte, in both dialects.
 #include "grid/ConsultaPagina.h"
 #include "platform/Error.h"
 
@@ -303,6 +303,32 @@ TEST(Fechas, LecturaDeFechas) {
   EXPECT_FALSE(LeerFecha(Q("31/02/2020")));
   EXPECT_FALSE(LeerFecha(Q("ana")));
   EXPECT_EQ(TablaPrincipal(Q("SELECT * from H_HUESPED with(nolock) ")), Q("H_HUESPED"));
+}
+
+}  // namespace
+
+namespace {
+
+// Servers refuse the COUNT wrapper over an unnamed or repeated column; the
+// rows are then counted on the client.
+TEST(ContarRegistros, SiElServidorRechazaLaCuentaSeCuentanLasFilas) {
+  QStringList abiertas;
+  auto abrir = [&](const QString& sql, tamblor::Recordset& rs) {
+    abiertas << sql;
+    if (sql.startsWith("SELECT COUNT(*)")) throw tamblor::Error(8155, "No column name was specified");
+    tamblor::ResultadoConsulta r;
+    r.tieneColumnas = true;
+    r.campos.push_back({"T"});
+    for (int i = 0; i < 3; ++i) r.filas.push_back({tamblor::Variante(i)});
+    rs.Cargar(r);
+  };
+  const QString sql = "SELECT T, COUNT(*) FROM X GROUP BY T  ";
+  EXPECT_EQ(tamblor::grilla::ContarRegistros(sql, {}, {}, abrir), 3);
+  ASSERT_EQ(abiertas.size(), 2);
+  EXPECT_EQ(abiertas[1], sql);
+  abiertas.clear();
+  EXPECT_EQ(tamblor::grilla::ContarRegistros(sql, {}, "[T] = 1", abrir), 3);
+  EXPECT_EQ(abiertas[1], "SELECT * FROM (SELECT T, COUNT(*) FROM X GROUP BY T  ) AS Conteo WHERE [T] = 1");
 }
 
 }  // namespace

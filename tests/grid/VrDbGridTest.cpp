@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,7 @@ TEST_F(Grilla, TamanoDePagina) {
   } casos[] = {
       {"", 1, "El tamaño de la página en registos no puede ser menor a 1 por página."},
       {"3000", 2000, "El tamaño de la página en registros no puede superar los 2000 por página."},
+      {"99999999999999999999", 2000, "El tamaño de la página en registros no puede superar los 2000 por página."},
       {"25", 25, nullptr},
   };
   for (const auto& c : casos) {
@@ -471,8 +473,19 @@ TEST_F(Grilla, EventosDelAnfitrion) {
   EXPECT_EQ(c["MsFlexGridClick"], 1);
   EXPECT_EQ(f.Row(), 5);
   EXPECT_EQ(f.Col(), 2);
-  QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  // A double click as the window system delivers it (press, release, press,
+  // double click, release) adds one Click, not two.
+  QWindow* ventana = host_->windowHandle();
+  const QPoint enVentana = vista->viewport()->mapTo(host_.get(), celda.center());
+  QTest::mouseDClick(ventana, Qt::LeftButton, {}, enVentana);
   EXPECT_EQ(c["MsFlexGridDblClick"], 1);
+  EXPECT_EQ(c["MsFlexGridClick"], 2);
+  // A double click whose release never comes (a modal window opened on it)
+  // leaves the next click whole.
+  QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(c["MsFlexGridDblClick"], 2);
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(c["MsFlexGridClick"], 3);
 
   vista->setFocus();
   QTest::keyClick(vista, Qt::Key_Return);
@@ -596,6 +609,63 @@ TEST_F(Grilla, PropiedadesGuardadas) {
   EXPECT_EQ(b.value(Q("PageSize")).toLongLong(), 4000);
   g->LeerPropiedades(b);
   EXPECT_EQ(g->SQL(), Q("SELECT 1 "));  // a stored statement gets no blank
+}
+
+}  // namespace
+
+namespace {
+
+// A digit typed on the grid goes to the search box and leaves the current
+// cell where it was: the host hears no cell change.
+TEST_F(Grilla, TecleoEnLaGrillaNoMueveLaCelda) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  Mostrar();
+  MsFlexGrid& f = g->MsFlexGrid();
+  f.Row(1);
+  f.Col(1);
+  host_->cuenta.clear();
+  f.vista()->setFocus();
+  QTest::keyClick(f.vista(), Qt::Key_2);
+  EXPECT_EQ(Hijo<QLineEdit>("txtBuscar")->text(), Q("2"));
+  EXPECT_EQ(f.Row(), 1);
+  EXPECT_EQ(f.Col(), 1);
+  EXPECT_EQ(host_->cuenta["MSFlexGridRowColChange"], 0);
+  EXPECT_EQ(host_->cuenta["MsFlexGridEnterCell"], 0);
+}
+
+// The character a host writes back into KeyAscii is the one the edit box gets.
+TEST_F(Grilla, KeyAsciiDelAnfitrionLlegaALaCaja) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  Mostrar();
+  QObject::connect(g, &VrDbGrid::txtEditKeyPress, g, [](int& k) {
+    if (k == '-') k = 0;
+    else k = QChar(k).toUpper().unicode();
+  });
+  QLineEdit* edit = g->TxtEdit();
+  edit->show();
+  edit->setFocus();
+  QTest::keyClicks(edit, Q("a-b1"));
+  EXPECT_EQ(edit->text(), Q("AB1"));
+}
+
+// A page search for the empty text (input box cancelled) paints every cell
+// that holds text; empty cells stay unpainted.
+TEST_F(Grilla, BusquedaVaciaEnLaPaginaNoPintaCeldasVacias) {
+  Ejecutar("UPDATE H_HUESPED SET Localidad = NULL WHERE ID = 1");
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  g->Find(1);
+  Guion().ResponderEntrada(QString());
+  Hijo<QLineEdit>("txtBuscar")->clear();
+  g->Toolbar1_ButtonClick(Q("BUSCAR"));
+  MsFlexGrid& f = g->MsFlexGrid();
+  for (int r = 1; r < f.Rows(); ++r) {
+    for (int c = 1; c < f.Cols(); ++c) {
+      f.Row(r);
+      f.Col(c);
+      EXPECT_EQ(f.CellBackColor() == QColor(192, 232, 232), !f.TextMatrix(r, c).isEmpty()) << r << "," << c;
+    }
+  }
+  EXPECT_TRUE(f.TextMatrix(1, 3).isEmpty());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ const CasoVentana kVentanas[] = {
      "SELECT \"ID\", \"NOMBRE\" FROM (SELECT * FROM CLIENTES WHERE ID IN (SELECT ID FROM CLIENTES ORDER BY ID LIMIT 50 OFFSET 0) ORDER BY ID) AS Paginacion"},
     {"sorted page", "SELECT  [ID], [NOMBRE]  FROM (SELECT TOP 50 *  FROM CLIENTES WHERE ID NOT IN (SELECT TOP 50 ID FROM CLIENTES   Order by [NOMBRE] Desc )   Order by [NOMBRE] Desc ) AS Paginacion   Order by [NOMBRE] Desc ",
      "SELECT \"ID\", \"NOMBRE\" FROM (SELECT * FROM CLIENTES WHERE ID IN (SELECT ID FROM CLIENTES ORDER BY \"NOMBRE\" Desc, ID LIMIT 50 OFFSET 50) ORDER BY \"NOMBRE\" Desc, ID) AS Paginacion Order by \"NOMBRE\" Desc"},
-    {"worked example: condition and search, terms in another order",
+    {"condition and search, terms in another order",
      "SELECT  [ID], [NOMBRE]  FROM (SELECT TOP 50 *  FROM CLIENTES WHERE ID NOT IN (SELECT TOP 50 ID FROM CLIENTES WHERE ACTIVO = 1   AND NOMBRE LIKE '%ANA%'  Order by [NOMBRE] Desc )  and NOMBRE LIKE '%ANA%' and ACTIVO = 1    Order by [NOMBRE] Desc ) AS Paginacion WHERE ACTIVO = 1   AND NOMBRE LIKE '%ANA%'  Order by [NOMBRE] Desc ",
      "SELECT \"ID\", \"NOMBRE\" FROM (SELECT * FROM CLIENTES WHERE ID IN (SELECT ID FROM CLIENTES WHERE ACTIVO = 1 AND NOMBRE LIKE '%ANA%' ORDER BY \"NOMBRE\" Desc, ID LIMIT 50 OFFSET 50) ORDER BY \"NOMBRE\" Desc, ID) AS Paginacion WHERE ACTIVO = 1 AND NOMBRE LIKE '%ANA%' Order by \"NOMBRE\" Desc"},
     {"search over all pages, lower-case where",
