@@ -267,11 +267,11 @@ QString AccesoDatos::FormatearValorSQL(const Variante& valor, const QString& del
   }
   const QString texto = valor.ATexto();
   if (delimitador.isEmpty()) {
-    // Without a delimiter only a number may stand bare.
-    bool ok = false;
-    QString t = texto.trimmed();
-    t.toDouble(&ok);
-    return ok ? t : LiteralSQL(texto);
+    // Without a delimiter only a plain number may stand bare ("nan" or
+    // "inf" would read as a column name).
+    static const QRegularExpression numero(QStringLiteral(R"(^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$)"));
+    const QString t = texto.trimmed();
+    return numero.match(t).hasMatch() ? t : LiteralSQL(texto);
   }
   if (delimitador == QLatin1String("'")) return LiteralSQL(texto);
   QString d = texto;

@@ -13,6 +13,7 @@ constexpr long kCerrado = 3704;     // operation not allowed on a closed object
 constexpr long kSinFila = 3021;     // BOF or EOF: no current record
 constexpr long kSinCampo = 3265;    // item not found in the collection
 constexpr long kSoloLectura = 3251; // the operation is not allowed by the provider
+constexpr long kFilaNoUbicada = -2147217864;  // row cannot be located for updating
 }  // namespace
 
 struct Recordset::Estado {
@@ -192,6 +193,12 @@ void Recordset::Update() {
       if (i < 0) claveCompleta = false;
       else indicesClave.push_back(static_cast<size_t>(i));
     }
+    // A key the recordset does not know (made by the server on an AddNew)
+    // would match no row and lose the change without a word.
+    for (size_t i : indicesClave) {
+      if (original[i].EsNulo())
+        throw Error(kFilaNoUbicada, QStringLiteral("No se encuentra la fila que se quiere actualizar: se desconoce su clave."));
+    }
     if (claveCompleta) {
       for (size_t i : indicesClave) agregarCondicion(i);
     } else {
@@ -205,6 +212,24 @@ void Recordset::Update() {
     throw Error(errores.Item(0).NativeError, errores.Item(0).Description);
   }
   if (e_->agregando) {
+    // The embedded engine fills keys and defaults itself: the row is read
+    // back as stored, so that a later change finds it by its key.
+    if (e_->motor->Proveedor() == QLatin1String("SQLITE")) {
+      ResultadoConsulta guardada;
+      ErroresADO ignorados;
+      e_->motor->Ejecutar(QStringLiteral("SELECT * FROM %1 WHERE rowid = last_insert_rowid()").arg(e_->tabla), {},
+                          &guardada, nullptr, ignorados);
+      if (ignorados.Count() == 0 && guardada.filas.size() == 1) {
+        for (size_t i = 0; i < e_->campos.size(); ++i) {
+          for (size_t j = 0; j < guardada.campos.size(); ++j) {
+            if (guardada.campos[j].nombre.compare(e_->campos[i].nombre, Qt::CaseInsensitive) == 0) {
+              e_->edicion[i] = guardada.filas[0][j];
+              break;
+            }
+          }
+        }
+      }
+    }
     e_->filas.push_back(e_->edicion);
     e_->pos = static_cast<long>(e_->filas.size()) - 1;
   } else {
@@ -217,11 +242,21 @@ void Recordset::Close() {
   e_ = std::make_shared<Estado>();
 }
 
-const QString& Campo::Name() const { return rs_->e_->campos[static_cast<size_t>(indice_)].nombre; }
-int Campo::Type() const { return rs_->e_->campos[static_cast<size_t>(indice_)].tipo; }
-long Campo::DefinedSize() const { return rs_->e_->campos[static_cast<size_t>(indice_)].tamano; }
+// A field kept past a Close or a reopen of its recordset raises instead of
+// reading what is no longer there.
+const InfoCampo& Campo::Info() const {
+  rs_->ExigirAbierto();
+  if (indice_ < 0 || indice_ >= static_cast<int>(rs_->e_->campos.size()))
+    throw Error(kSinCampo, QStringLiteral("No se encontró el elemento en la colección (campo %1).").arg(indice_));
+  return rs_->e_->campos[static_cast<size_t>(indice_)];
+}
+
+const QString& Campo::Name() const { return Info().nombre; }
+int Campo::Type() const { return Info().tipo; }
+long Campo::DefinedSize() const { return Info().tamano; }
 
 Variante Campo::Value() const {
+  Info();
   auto& e = *rs_->e_;
   if (e.agregando || e.editando) return e.edicion[static_cast<size_t>(indice_)];
   if (rs_->BOF() || rs_->Eof()) throw Error(kSinFila, QStringLiteral("BOF o EOF es True, o el registro actual se eliminó."));
@@ -229,6 +264,7 @@ Variante Campo::Value() const {
 }
 
 void Campo::Value(const Variante& v) {
+  Info();
   auto& e = *rs_->e_;
   if (!e.actualizable) throw Error(kSoloLectura, QStringLiteral("El conjunto de registros es de solo lectura."));
   if (!e.agregando && !e.editando) {

@@ -50,6 +50,7 @@ class Campo {
  private:
   friend class Recordset;
   Campo(Recordset* rs, int indice) : rs_(rs), indice_(indice) {}
+  const InfoCampo& Info() const;
   Recordset* rs_;
   int indice_;
 };

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -222,6 +224,57 @@ TEST_F(CarpetaDatos, RecordsetActualizableAgregaYModifica) {
   }
 }
 
+TEST_F(CarpetaDatos, UnaFilaAgregadaConoceSuClaveYSePuedeCambiarDespues) {
+  AccesoDatos a;
+  Conectar(a);
+  Ejecutar(a, "CREATE TABLE X (ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, N NVARCHAR(10) NULL)");
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("select  top 1 * from X  with(nolock) ", rs, nullptr, 2, 3));
+  rs.AddNew();
+  rs.Fields("N").Value(QString("a"));
+  rs.Update();
+  EXPECT_EQ(rs.Fields("ID").Value().AEntero(), 1);
+  rs.Fields("N").Value(QString("b"));
+  rs.Update();
+  EXPECT_EQ(a.BuscarValor("X", 1, "N", "ID").ATexto(), "b");
+}
+
+TEST_F(CarpetaDatos, UnaFilaDeClaveDesconocidaNoSeDaPorActualizada) {
+  AccesoDatos a;
+  Conectar(a);
+  Ejecutar(a, "CREATE TABLE K (C NVARCHAR(10) NULL PRIMARY KEY, N NVARCHAR(10) NULL)");
+  Ejecutar(a, "INSERT INTO K VALUES (NULL, 'a')");
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT * FROM K", rs, nullptr, 2, 3));
+  rs.Fields("N").Value(QString("b"));
+  EXPECT_THROW(rs.Update(), Error);
+}
+
+TEST_F(CarpetaDatos, UnCampoGuardadoTrasCerrarElRecordsetLevantaError) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT * FROM T ORDER BY ID", rs));
+  rs.MoveLast();
+  EXPECT_EQ(rs.Fields("id").Value().AEntero(), 2);
+  EXPECT_FALSE(rs.Eof());
+  const Campo campo = rs.Fields("Nombre");
+  rs.Close();
+  for (const auto& leer : std::vector<std::function<void()>>{[&] { (void)campo.Name(); }, [&] { (void)campo.Type(); },
+                                                            [&] { (void)campo.DefinedSize(); },
+                                                            [&] { (void)campo.Value(); }}) {
+    try {
+      leer();
+      ADD_FAILURE();
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Numero(), 3704);
+    }
+  }
+  ASSERT_TRUE(a.AbrirRecordset("SELECT ID FROM T", rs));
+  EXPECT_THROW((void)campo.Name(), Error);
+}
+
 TEST_F(CarpetaDatos, FormatearValorSQLDuplicaApostrofes) {
   AccesoDatos a;
   Conectar(a);
@@ -238,6 +291,10 @@ TEST_F(CarpetaDatos, FormatearValorSQLDuplicaApostrofes) {
       {12, "", "12"},
       {QString("12.5"), "", "12.5"},
       {QString("1 OR 1=1"), "", "'1 OR 1=1'"},
+      {QString(" -3.25e2 "), "", "-3.25e2"},
+      {QString("nan"), "", "'nan'"},
+      {QString("inf"), "", "'inf'"},
+      {QString("Infinity"), "", "'Infinity'"},
       {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), "'", "'2026-01-02 03:04:05'"},
   };
   for (const Caso& c : casos) EXPECT_EQ(a.FormatearValorSQL(c.valor, c.delimitador), c.esperado) << c.esperado;
