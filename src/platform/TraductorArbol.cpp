@@ -179,11 +179,19 @@ std::vector<Token> Tokenizar(const QString& texto) {
 }
 
 Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t hasta) {
+  // The tree is walked recursively: a deeper nesting would exhaust the stack.
+  // SQLite refuses expressions deeper than this anyway.
+  constexpr size_t kProfundidadMaxima = 1000;
   std::vector<Nodo> pila;  // open groups and CASEs
   Secuencia raiz;
   auto actual = [&]() -> Secuencia& { return pila.empty() ? raiz : pila.back().hijos; };
   for (size_t i = desde; i < hasta; ++i) {
     const Token& t = tokens[i];
+    if ((t.tipo == TipoToken::Abre ||
+         (t.tipo == TipoToken::Palabra && t.texto.compare(QLatin1StringView("CASE"), Qt::CaseInsensitive) == 0)) &&
+        pila.size() >= kProfundidadMaxima)
+      throw FalloTraduccion(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada profundidad."),
+                            191);
     if (t.tipo == TipoToken::Abre) {
       Nodo g;
       g.clase = Nodo::Clase::Grupo;

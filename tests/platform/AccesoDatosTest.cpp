@@ -275,6 +275,24 @@ TEST_F(CarpetaDatos, UnCampoGuardadoTrasCerrarElRecordsetLevantaError) {
   EXPECT_THROW((void)campo.Name(), Error);
 }
 
+TEST_F(CarpetaDatos, UnaSentenciaAnidadaSinFinDaUnErrorYNoTumbaElPrograma) {
+  AccesoDatos a;
+  Conectar(a);
+  for (const QString& abre : {QString("("), QString("CASE WHEN 1=1 THEN ")}) {
+    const QString cierra = abre == "(" ? ")" : " END";
+    const QString sql = "SELECT " + abre.repeated(100000) + "1" + cierra.repeated(100000);
+    a.ConexionADO().Errors().Clear();
+    Recordset rs;
+    EXPECT_FALSE(a.AbrirRecordset(sql, rs));
+    ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
+    EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 191);
+  }
+  // An ordinary depth still runs.
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset("SELECT " + QString("(").repeated(50) + "1" + QString(")").repeated(50) + " AS n", rs));
+  EXPECT_EQ(rs.Fields("n").Value().AEntero(), 1);
+}
+
 TEST_F(CarpetaDatos, FormatearValorSQLDuplicaApostrofes) {
   AccesoDatos a;
   Conectar(a);
