@@ -19,7 +19,8 @@ std::unique_ptr<Dialogos>& Instalado() {
   return d;
 }
 
-// The first button of each button set: what Enter gives on a box nobody moved.
+// The first button of each button set, whatever the default button: a test
+// that wants another answer queues it.
 int PrimerBoton(int botones) {
   switch (botones & 0x0F) {
     case mb::OKCancel:
