@@ -37,12 +37,7 @@ int main(int argc, char** argv) {
   if (!bench::PrepararBase(carpeta, total)) return 1;
 
   AccesoDatos& a = gConexion();
-  a.Conectar();
-  a.ConexionADO().DefaultDatabase("Bench");
-  if (a.ConexionADO().Errors().Count() > 0) {
-    std::fprintf(stderr, "%s\n", qPrintable(a.ConexionADO().Errors().Item(0).Description));
-    return 1;
-  }
+  if (!bench::ConectarBench(a)) return 1;
 
   bench::SqlitePlano sqlite(carpeta);
   auto plano = [&](const QString& sql) { return sqlite.Filas(sql); };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/CrearBase.h"
+#include "platform/AccesoDatos.h"
 #include "platform/FuncionesSqlite.h"
 
 #include <QElapsedTimer>
@@ -39,6 +40,16 @@ inline bool PrepararBase(const QString& carpeta, long huespedes) {
   }
   std::printf("base creada en %.1f s\n", static_cast<double>(t.elapsed()) / 1000.0);
   return true;
+}
+
+// Connects `a` to the bench database; false (with the error printed) on failure.
+inline bool ConectarBench(AccesoDatos& a) {
+  a.Conectar();
+  a.ConexionADO().DefaultDatabase("Bench");
+  if (a.ConexionADO().Errors().Count() == 0 && a.Conectado()) return true;
+  if (a.ConexionADO().Errors().Count() > 0)
+    std::fprintf(stderr, "%s\n", qPrintable(a.ConexionADO().Errors().Item(0).Description));
+  return false;
 }
 
 // Plain SQLite on the bench database, with the same collation and functions.
