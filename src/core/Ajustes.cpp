@@ -41,6 +41,7 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_CLAVE_SCRIPT", QStringLiteral("ClaveScript"), QStringLiteral("DUPB@")),
         Leer("TAMBLOR_PADRON_URL", QStringLiteral("PadronDireccion"), QStringLiteral("https://soa.afip.gob.ar")),
         Leer("TAMBLOR_PADRON_TIEMPO", QStringLiteral("PadronTiempo"), QStringLiteral("30")),
+        Leer("TAMBLOR_PROVEEDOR", QStringLiteral("Proveedor"), QString()),
     };
   }
   return *a;

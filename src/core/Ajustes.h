@@ -10,6 +10,7 @@
 //   TAMBLOR_CLAVE_SCRIPT         ClaveScript                        "DUPB@"
 //   TAMBLOR_PADRON_URL           PadronDireccion                    "https://soa.afip.gob.ar"
 //   TAMBLOR_PADRON_TIEMPO        PadronTiempo (seconds)             "30"
+//   TAMBLOR_PROVEEDOR            Proveedor                          "" (the embedded engine)
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -27,6 +28,7 @@ struct Ajustes {
   QString claveScript;          // lets the script runner drop or empty tables
   QString padronDireccion;      // base address of the taxpayer registry
   QString padronTiempo;         // seconds to wait for the registry, decimals allowed
+  QString proveedor;            // the main connection's provider: empty for the embedded engine
 };
 
 // The settings file of the workstation, named without a folder.

@@ -144,6 +144,9 @@ void Inicializar(bool usarIni, const QString& parametros, QString& cadenaConexio
           },
           [&] {
             if (yaConectada) return;
+            // A server (SQL Server through FreeTDS, any ODBC driver) is chosen
+            // by setting; the parameter string names none.
+            if (!gAjustes().proveedor.isEmpty()) cn.Proveedor(gAjustes().proveedor);
             cn.Usuario(p.usuario);
             cn.BaseDatos(p.baseDatos);
             cn.Password(p.password);

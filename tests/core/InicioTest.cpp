@@ -109,6 +109,17 @@ TEST_F(Inicio, ConexionFallidaTerminaElPrograma) {
   EXPECT_FALSE(gConexion().Conectado());
 }
 
+TEST_F(Inicio, ElProveedorDeLosAjustesLlegaALaConexion) {
+  qputenv("TAMBLOR_PROVEEDOR", "ODBC:NoHayTalDriver");
+  ReiniciarAjustes();
+  QString cadena;
+  EXPECT_THROW(Inicializar(false, kCadena, cadena, 3), ProgramaFinalizado);
+  qunsetenv("TAMBLOR_PROVEEDOR");
+  ReiniciarAjustes();
+  EXPECT_EQ(gConexion().ProveedorBase(), "ODBC:NoHayTalDriver");
+  EXPECT_FALSE(gConexion().Conectado());
+}
+
 TEST_F(Inicio, SinServidorPideElLoginYCanceladoTermina) {
   QString cadena;
   EXPECT_THROW(Inicializar(false, QStringLiteral("@dbname=Hotel; @usuario=demo;"), cadena, 3), ProgramaFinalizado);
