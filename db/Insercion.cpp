@@ -3,12 +3,10 @@
 namespace tamblor::datos {
 
 QString ListaErrores(AccesoDatos& a) {
-  QStringList lineas;
   auto& errores = a.ConexionADO().Errors();
-  for (int i = 0; i < errores.Count(); ++i)
-    lineas << QStringLiteral("%1 : %2").arg(errores.Item(i).NativeError).arg(errores.Item(i).Description);
+  const QString texto = errores.Texto();
   errores.Clear();
-  return lineas.join(QLatin1Char('\n'));
+  return texto;
 }
 
 Insertador::Insertador(AccesoDatos& a, const QString& tabla, const QStringList& columnas, int filasPorSentencia)

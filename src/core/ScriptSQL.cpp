@@ -106,32 +106,15 @@ QString CarpetaTemporalScripts() { return CarpetaTemporalErrores(); }
 QString LineasLogScript(const QDateTime& cuando, long nativo, const QString& descripcion, const QString& sentencia) {
   const QString asteriscos(112, u'*');
   return asteriscos + kCRLF + FechaCorta(cuando.date()) + QStringLiteral(" - ") + HoraCorta(cuando.time()) + kCRLF +
-         QStringLiteral("  Error ") + QString::number(nativo) + u' ' + EnmascararClavesScript(descripcion) + kCRLF +
+         QStringLiteral("  Error ") + QString::number(nativo) + u' ' + EnmascararClaves(descripcion) + kCRLF +
          asteriscos + kCRLF +
-         EnmascararClavesScript(sentencia) + kCRLF + asteriscos + kCRLF;
+         EnmascararClaves(sentencia) + kCRLF + asteriscos + kCRLF;
 }
 
 bool ErrorNoRegistrado(long nativo) {
   for (long n : {208L, 1779L, 1781L, 1913L, 2714L, 2729L})
     if (nativo == n) return true;
   return false;
-}
-
-QString EnmascararClavesScript(const QString& sentencia) {
-  // Oracle's IDENTIFIED BY and sp_password's old and new passwords, beside
-  // what the statement trace already masks.
-  static const QRegularExpression oracle(QStringLiteral(R"((\bIDENTIFIED\s+BY\s+)("[^"]*"|\S+))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression spPassword(
-      QStringLiteral(R"((\bsp_password\s+)(?:N?'(?:[^']|'')*'|NULL)(\s*,\s*)N?'(?:[^']|'')*')"),
-      QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression crearLogin(QStringLiteral(R"((\bPASSWORD\s*=\s*)N?'(?:[^']|'')*')"),
-                                             QRegularExpression::CaseInsensitiveOption);
-  QString r = sentencia;
-  r.replace(oracle, QStringLiteral("\\1****"));
-  r.replace(spPassword, QStringLiteral("\\1'****'\\2'****'"));
-  r.replace(crearLogin, QStringLiteral("\\1'****'"));
-  return EnmascararClaves(r);
 }
 
 namespace {

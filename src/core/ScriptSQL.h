@@ -53,7 +53,4 @@ QString LineasLogScript(const QDateTime& cuando, long nativo, const QString& des
 // Native errors that are never logged: missing object, object already there.
 bool ErrorNoRegistrado(long nativo);
 
-// Passwords of login statements and connection strings masked.
-QString EnmascararClavesScript(const QString& sentencia);
-
 }  // namespace tamblor

@@ -49,12 +49,7 @@ long Tw(int px) { return long(px) * kTwipsPorPixel; }
 void Abrir(const QString& sql, Recordset& rs) {
   AccesoDatos& cn = gConexion();
   cn.AbrirRecordset(sql, rs, nullptr, 0, 1, -1, true);
-  ErroresADO& errores = cn.ConexionADO().Errors();
-  if (errores.Count() > 0) {
-    const ErrorADO e = errores.Item(0);
-    errores.Clear();
-    throw Error(e.NativeError != 0 ? e.NativeError : e.Number, e.Description);
-  }
+  cn.ConexionADO().Errors().LanzarPrimero();
 }
 
 QString TextoCelda(const Variante& v) {
@@ -793,10 +788,10 @@ void VrDbGrid::CargarGrid() {
   }
   if (errores.Count() > 0) {
     // Reported once; the page on screen stays as it was.
-    const ErrorADO e = errores.Item(0);
+    const Error e = errores.PrimeroComoError();
     errores.Clear();
     Pbar_->setValue(0);
-    Manejar(Error(e.NativeError != 0 ? e.NativeError : e.Number, e.Description));
+    Manejar(e);
     return;
   }
 

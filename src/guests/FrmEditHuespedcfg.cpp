@@ -49,11 +49,6 @@ void PintarFondo(QLineEdit* campo, const QColor& color) {
   campo->setPalette(p);
 }
 
-QString PrimerError(AccesoDatos& cn) {
-  auto& errores = cn.ConexionADO().Errors();
-  return errores.Count() > 0 ? errores.Item(0).Description : QString();
-}
-
 }  // namespace
 
 FrmEditHuespedcfg::FrmEditHuespedcfg(QWidget* padre) : QDialog(padre) {
@@ -432,7 +427,7 @@ void FrmEditHuespedcfg::Borrar() {
   const bool leido = cn.AbrirRecordset(SentenciaReservasActivas(clave), rs, nullptr, 0, 1, -1, true) &&
                      cn.ConexionADO().Errors().Count() == 0;
   if (!leido) {
-    MsgBox(QStringLiteral("No se pudieron verificar las reservas del huesped; no se eliminó.\n") + PrimerError(cn),
+    MsgBox(QStringLiteral("No se pudieron verificar las reservas del huesped; no se eliminó.\n") + cn.ConexionADO().Errors().PrimeraDescripcion(),
            mb::Critical, titulo);
     cn.ConexionADO().Errors().Clear();
     return;
@@ -447,7 +442,7 @@ void FrmEditHuespedcfg::Borrar() {
   long afectados = 0;
   cn.EjecutarSQL(SentenciaBorrarHuesped(clave), &afectados);
   if (cn.ConexionADO().Errors().Count() > 0) {
-    MsgBox(PrimerError(cn), mb::Critical, titulo);
+    MsgBox(cn.ConexionADO().Errors().PrimeraDescripcion(), mb::Critical, titulo);
     cn.ConexionADO().Errors().Clear();
     return;
   }

@@ -15,6 +15,24 @@ QString DuplicarApostrofes(const QString& texto) {
   return r;
 }
 
+QString ErroresADO::Texto() const {
+  QStringList lineas;
+  for (const ErrorADO& e : errores_) lineas << QStringLiteral("%1 : %2").arg(e.NativeError).arg(e.Description);
+  return lineas.join(QLatin1Char('\n'));
+}
+
+Error ErroresADO::PrimeroComoError() const {
+  const ErrorADO& e = errores_.at(0);
+  return Error(e.NativeError != 0 ? e.NativeError : e.Number, e.Description);
+}
+
+void ErroresADO::LanzarPrimero() {
+  if (errores_.empty()) return;
+  const Error e = PrimeroComoError();
+  errores_.clear();
+  throw e;
+}
+
 QString LiteralSQL(const QString& texto) { return QLatin1Char('\'') + DuplicarApostrofes(texto) + QLatin1Char('\''); }
 
 void ConexionADO::CommandTimeout(long segundos) {

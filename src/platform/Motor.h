@@ -3,6 +3,7 @@
 // Server dialect; the ODBC engine sends statements unchanged.
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/Recordset.h"
 #include "platform/Variante.h"
 
@@ -27,6 +28,16 @@ class ErroresADO {
   const ErrorADO& Item(int i) const { return errores_.at(static_cast<size_t>(i)); }
   void Clear() { errores_.clear(); }
   void Agregar(ErrorADO e) { errores_.push_back(std::move(e)); }
+
+  // The first error's description; empty when there is none.
+  QString PrimeraDescripcion() const { return errores_.empty() ? QString() : errores_.front().Description; }
+  // Every error as "number : description", one a line.
+  QString Texto() const;
+  // The first error as the system's error: its native number, or the
+  // generic code when it has none.
+  Error PrimeroComoError() const;
+  // Raises the first error and empties the list; nothing when it is empty.
+  void LanzarPrimero();
 
  private:
   std::vector<ErrorADO> errores_;

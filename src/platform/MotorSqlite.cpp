@@ -320,9 +320,6 @@ std::vector<QString> MotorSqlite::ClavePrimaria(const QString& tabla) {
 void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
                            long* afectados, ErroresADO& errores) {
   if (afectados) *afectados = 0;
-  if (!db_ && base_.isEmpty()) {
-    // Only "master" may be missing its handle after a failed USE.
-  }
   if (!db_) {
     AgregarError(errores, 0, QStringLiteral("La conexión está cerrada."), "08003");
     return;
@@ -332,7 +329,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
       case SentenciaSqlite::Clase::Sql:
-        EjecutarSql(s.sql, s.original, parametros, resultado, afectados, errores);
+        EjecutarSql(s.sql, parametros, resultado, afectados, errores);
         break;
       case SentenciaSqlite::Clase::SinEfecto:
         break;
@@ -389,7 +386,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
   }
 }
 
-void MotorSqlite::EjecutarSql(const QString& sql, const QString& original, const std::vector<Variante>& parametros,
+void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                               ResultadoConsulta* resultado, long* afectados, ErroresADO& errores) {
   const QByteArray texto = sql.toUtf8();
   const char* resto = texto.constData();
@@ -457,7 +454,6 @@ void MotorSqlite::EjecutarSql(const QString& sql, const QString& original, const
     }
     sqlite3_finalize(st);
   }
-  (void)original;
 }
 
 }  // namespace tamblor

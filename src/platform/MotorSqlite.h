@@ -39,7 +39,7 @@ class MotorSqlite : public Motor {
 
  private:
   bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
-  void EjecutarSql(const QString& sql, const QString& original, const std::vector<Variante>& parametros,
+  void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                    ResultadoConsulta* resultado, long* afectados, ErroresADO& errores);
 
   sqlite3* db_ = nullptr;

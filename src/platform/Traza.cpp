@@ -15,13 +15,13 @@ QString EnmascararClaves(const QString& texto) {
   // Oracle: IDENTIFIED BY "password" or IDENTIFIED BY password.
   static const QRegularExpression oracle(QStringLiteral(R"((IDENTIFIED\s+BY\s+)("[^"]*"|\S+))"),
                                          QRegularExpression::CaseInsensitiveOption);
-  // sp_password 'old', 'new': both.
+  // sp_password 'old' (or NULL), 'new': both.
   static const QRegularExpression cambio(
-      QStringLiteral(R"((sp_password\s+N?')(?:[^']|'')*('\s*,\s*N?')(?:[^']|'')*('))"),
+      QStringLiteral(R"((\bsp_password\s+)(?:N?'(?:[^']|'')*'|NULL)(\s*,\s*)N?'(?:[^']|'')*')"),
       QRegularExpression::CaseInsensitiveOption);
   QString r = texto;
   r.replace(clave, QStringLiteral("\\1****"));
-  r.replace(cambio, QStringLiteral("\\1****\\2****\\3"));
+  r.replace(cambio, QStringLiteral("\\1'****'\\2'****'"));
   r.replace(oracle, QStringLiteral("\\1****"));
   r.replace(login, QStringLiteral("\\1****\\3"));
   return r;

@@ -47,12 +47,6 @@ class ModeloListado : public QAbstractTableModel {
   std::vector<std::vector<Variante>> filas_;
 };
 
-QString PrimerError(AccesoDatos& conexion) {
-  auto& errores = conexion.ConexionADO().Errors();
-  if (errores.Count() > 0) return errores.Item(0).Description;
-  return {};
-}
-
 }  // namespace
 
 VisorListado::~VisorListado() {
@@ -64,7 +58,7 @@ bool VisorListado::MostrarListado(const QString& sql, const QString& cadenaConex
   conexion.Conectar(false, 3, cadenaConexion);
   if (!conexion.Conectado()) {
     QString texto = QStringLiteral("No se pudo conectar con la base de datos para mostrar el listado.");
-    const QString detalle = PrimerError(conexion);
+    const QString detalle = conexion.ConexionADO().Errors().PrimeraDescripcion();
     if (!detalle.isEmpty()) texto += QLatin1Char('\n') + detalle;
     MsgBox(texto, mb::Critical, QStringLiteral("Aviso al Operador"));
     return false;
@@ -72,7 +66,7 @@ bool VisorListado::MostrarListado(const QString& sql, const QString& cadenaConex
   Recordset rs;
   if (!conexion.AbrirRecordset(sql, rs) || !rs.Abierto()) {
     QString texto = QStringLiteral("No se pudo obtener el listado.");
-    const QString detalle = PrimerError(conexion);
+    const QString detalle = conexion.ConexionADO().Errors().PrimeraDescripcion();
     if (!detalle.isEmpty()) texto += QLatin1Char('\n') + detalle;
     MsgBox(texto, mb::Critical, QStringLiteral("Aviso al Operador"));
     return false;

@@ -1,4 +1,5 @@
 #include "core/ScriptSQL.h"
+#include "platform/Traza.h"
 
 #include "EntornoDatos.h"
 #include "core/Progreso.h"
@@ -114,7 +115,7 @@ TEST(ReglasScript, ClavesEnmascaradas) {
       {"Provider=SQLOLEDB;Password=secreto;User Id=sa", "Provider=SQLOLEDB;Password=****;User Id=sa"},
       {"SELECT * FROM T", "SELECT * FROM T"},
   };
-  for (const auto& [entrada, salida] : casos) EXPECT_EQ(EnmascararClavesScript(entrada), salida);
+  for (const auto& [entrada, salida] : casos) EXPECT_EQ(EnmascararClaves(entrada), salida);
 }
 
 // ---- The display ----
