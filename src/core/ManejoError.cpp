@@ -2,6 +2,7 @@
 
 #include "core/Globales.h"
 #include "platform/AccesoDatos.h"
+#include "platform/Codificacion.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
@@ -9,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QStringEncoder>
 
 namespace tamblor {
 
@@ -64,9 +64,7 @@ int ManejoError(const Error& error, int botones, const QString& rutina) {
                           QStringLiteral(" Rutina: ") + textoRutina.trimmed() + QStringLiteral(" Mensaje ") +
                           mensaje.trimmed() + QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) +
                           QStringLiteral("\r\n");
-    QStringEncoder cp1252("windows-1252", QStringConverter::Flag::Default);
-    const QByteArray bytes = cp1252.isValid() ? QByteArray(cp1252.encode(linea)) : linea.toLatin1();
-    log.write(bytes);
+    log.write(CodificarAnsi(linea));
   }
   return respuesta;
 }

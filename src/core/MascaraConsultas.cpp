@@ -2,14 +2,13 @@
 
 #include "core/Consultas.h"
 #include "core/Globales.h"
+#include "platform/Codificacion.h"
 #include "platform/Componentes.h"
 #include "platform/Error.h"
 #include "platform/Utilidades.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace tamblor {
 
@@ -17,18 +16,8 @@ RegistroMascara gMascara;
 
 namespace {
 
-QByteArray Codificar(const QString& texto) {
-  QStringEncoder cp1252("windows-1252", QStringConverter::Flag::Default);
-  return cp1252.isValid() ? QByteArray(cp1252.encode(texto)) : texto.toLatin1();
-}
-
-QString Decodificar(const QByteArray& bytes) {
-  QStringDecoder cp1252("windows-1252", QStringConverter::Flag::Default);
-  return cp1252.isValid() ? QString(cp1252.decode(bytes)) : QString::fromLatin1(bytes);
-}
-
 QByteArray Campo(const QString& texto, int largo) {
-  QByteArray b = Codificar(texto).left(largo);
+  QByteArray b = CodificarAnsi(texto).left(largo);
   return b + QByteArray(largo - b.size(), ' ');
 }
 
@@ -72,13 +61,13 @@ QByteArray RegistroMascara::Bytes() const {
 RegistroMascara RegistroMascara::DesdeBytes(const QByteArray& bytes) {
   RegistroMascara r;
   int p = 0;
-  r.Titulo = Decodificar(bytes.mid(p, kLargoTitulo));
+  r.Titulo = DecodificarAnsi(bytes.mid(p, kLargoTitulo));
   p += kLargoTitulo;
-  r.Tabla = Decodificar(bytes.mid(p, kLargoTabla));
+  r.Tabla = DecodificarAnsi(bytes.mid(p, kLargoTabla));
   p += kLargoTabla;
-  r.Campos = Decodificar(bytes.mid(p, kLargoCampos));
+  r.Campos = DecodificarAnsi(bytes.mid(p, kLargoCampos));
   p += kLargoCampos;
-  r.Condicion = Decodificar(bytes.mid(p, kLargoCondicion));
+  r.Condicion = DecodificarAnsi(bytes.mid(p, kLargoCondicion));
   return r;
 }
 
