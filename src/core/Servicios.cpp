@@ -84,16 +84,13 @@ QString FmtMoneda(const QString& importe, const Variante& decimales, bool separa
 
 bool EsDocumentoCUIT(const QString& tipoDocumento) {
   // Codes are stored in the key form; a type typed as "1" finds "   1".
-  auto buscar = [](const QString& codigo) {
-    return gConexion()
-        .BuscarValor(QStringLiteral("TA_TIPODOCUMENTO"), codigo, QStringLiteral("Descripcion"), QStringLiteral("Codigo"),
-                     8, QString(), true, false)
-        .ATexto()
-        .trimmed()
-        .toUpper();
-  };
-  QString descripcion = buscar(gUtil().FormatearCodigo(tipoDocumento, 4));
-  if (descripcion.isEmpty()) descripcion = buscar(tipoDocumento);
+  const QString descripcion = gConexion()
+                                  .BuscarValor(QStringLiteral("TA_TIPODOCUMENTO"), gUtil().FormatearCodigo(tipoDocumento, 4),
+                                               QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8, QString(), true,
+                                               false)
+                                  .ATexto()
+                                  .trimmed()
+                                  .toUpper();
   static const QStringList kTipos = {
       QStringLiteral("CUIT."), QStringLiteral("CUIT"), QStringLiteral("C.U.I.T."), QStringLiteral("C.U.I.T"),
       QStringLiteral("CUIL."), QStringLiteral("CUIL"), QStringLiteral("C.U.I.L."), QStringLiteral("C.U.I.L"),

@@ -98,9 +98,9 @@ class Cuit : public EntornoCore {
   void SetUp() override {
     EntornoCore::SetUp();
     ConectarHotel();
-    Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('1', ' c.u.i.t. ')"));
-    Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('2', 'CUIL')"));
-    Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('3', 'DNI')"));
+    Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('   1', ' c.u.i.t. ')"));
+    Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('   2', 'CUIL')"));
+    Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('   3', 'DNI')"));
   }
 };
 
