@@ -142,8 +142,8 @@ bool AccesoDatos::EjecutarSQL(const QString& sql, long* afectados, Recordset* rs
   return EjecutarSQL(sql, {}, afectados, rs);
 }
 
-bool AccesoDatos::EjecutarSQL(const QString& sql, const std::vector<Variante>& parametros, long* afectados,
-                              Recordset* rs) {
+bool AccesoDatos::Enviar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
+                         long* afectados) {
   Trazar(QStringLiteral("escrito"), sql);
   if (afectados) *afectados = 0;
   if (!motor_) {
@@ -151,17 +151,22 @@ bool AccesoDatos::EjecutarSQL(const QString& sql, const std::vector<Variante>& p
     e.Description = QStringLiteral("La conexión con la base de datos no está abierta.");
     e.SQLState = QStringLiteral("08003");
     conexion_.errores_.Agregar(e);
-    if (rs) rs->Close();
     return false;
   }
   const int antes = conexion_.errores_.Count();
+  motor_->Ejecutar(sql, parametros, resultado, afectados, conexion_.errores_);
+  return conexion_.errores_.Count() == antes;
+}
+
+bool AccesoDatos::EjecutarSQL(const QString& sql, const std::vector<Variante>& parametros, long* afectados,
+                              Recordset* rs) {
   ResultadoConsulta r;
-  motor_->Ejecutar(sql, parametros, rs ? &r : nullptr, afectados, conexion_.errores_);
+  const bool ok = Enviar(sql, parametros, rs ? &r : nullptr, afectados);
   if (rs) {
     if (r.tieneColumnas) rs->Cargar(std::move(r), motor_);
     else rs->Close();
   }
-  return conexion_.errores_.Count() == antes;
+  return ok;
 }
 
 namespace {
@@ -187,25 +192,14 @@ bool AccesoDatos::AbrirRecordset(const QString& sql, Recordset& rs, AccesoDatos*
   (void)flag;
   if (conexion && conexion != this) return conexion->AbrirRecordset(sql, rs, nullptr, cursor, bloqueo);
   rs.Close();
-  Trazar(QStringLiteral("escrito"), sql);
-  if (!motor_) {
-    ErrorADO e;
-    e.Description = QStringLiteral("La conexión con la base de datos no está abierta.");
-    e.SQLState = QStringLiteral("08003");
-    conexion_.errores_.Agregar(e);
-    return false;
-  }
-  const int antes = conexion_.errores_.Count();
   ResultadoConsulta r;
-  motor_->Ejecutar(sql, {}, &r, nullptr, conexion_.errores_);
-  if (conexion_.errores_.Count() != antes && !r.tieneColumnas) return false;
-  const bool actualizable = cursor >= 1 && bloqueo >= 2;
-  if (!r.tieneColumnas) {
-    // A statement without a result set leaves the recordset closed, as ADO does.
-    return conexion_.errores_.Count() == antes;
+  const bool ok = Enviar(sql, {}, &r, nullptr);
+  // A statement without a result set leaves the recordset closed, as ADO does.
+  if (r.tieneColumnas) {
+    const bool actualizable = cursor >= 1 && bloqueo >= 2;
+    rs.Cargar(std::move(r), motor_, actualizable ? TablaBase(sql) : QString(), actualizable);
   }
-  rs.Cargar(std::move(r), motor_, actualizable ? TablaBase(sql) : QString(), actualizable);
-  return conexion_.errores_.Count() == antes;
+  return ok;
 }
 
 void AccesoDatos::CerrarRecordset(Recordset& rs) { rs.Close(); }

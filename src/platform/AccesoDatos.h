@@ -104,6 +104,9 @@ class AccesoDatos {
  private:
   friend class tamblor::ConexionADO;
   std::shared_ptr<Motor> CrearMotor(const QString& cadena) const;
+  // Traces and runs through the engine; false when there is no connection
+  // or the run added errors to the list.
+  bool Enviar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado, long* afectados);
 
   tamblor::ConexionADO conexion_;
   std::shared_ptr<Motor> motor_;
