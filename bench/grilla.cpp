@@ -8,9 +8,9 @@
 //   bench_grilla [huespedes] [tamaño de página] [carpeta con Bench.db ya hecha]
 #include "comun/BaseBench.h"
 #include "grid/VrDbGrid.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
-#include "platform/FuncionesSqlite.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
+#include "datos/FuncionesSqlite.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 //
 //   bench_pagina_sql [filas] [carpeta con Bench.db ya hecha]
 #include "comun/BaseBench.h"
-#include "platform/AccesoDatos.h"
-#include "platform/FuncionesSqlite.h"
-#include "platform/MotorSqlite.h"
-#include "platform/TraductorTSql.h"
+#include "datos/AccesoDatos.h"
+#include "datos/FuncionesSqlite.h"
+#include "datos/MotorSqlite.h"
+#include "tsql/TraductorTSql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

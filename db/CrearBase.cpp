@@ -1,7 +1,7 @@
 #include "db/CrearBase.h"
 
 #include "db/Insercion.h"
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 #include "platform/Utilidades.h"
 
 #include <QDir>

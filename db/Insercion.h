@@ -2,7 +2,7 @@
 // block of rows, values bound as "?" parameters.
 #pragma once
 
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // the field types and the error list.
 //
 //   tamblor-sql [--proveedor P] [--cadena C] BASE "SQL" | BASE < archivo.sql
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

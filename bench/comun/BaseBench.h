@@ -3,8 +3,8 @@
 #pragma once
 
 #include "db/CrearBase.h"
-#include "platform/AccesoDatos.h"
-#include "platform/FuncionesSqlite.h"
+#include "datos/AccesoDatos.h"
+#include "datos/FuncionesSqlite.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

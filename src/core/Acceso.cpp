@@ -4,8 +4,8 @@
 #include "core/ManejoError.h"
 #include "core/Sentencias.h"
 #include "core/Servicios.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Utilidades.h"
 

@@ -1,7 +1,7 @@
 #include "core/Ajustes.h"
 
 #include "platform/ArchivoIni.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 
 #include <optional>
 

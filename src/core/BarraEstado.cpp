@@ -1,8 +1,8 @@
 #include "core/BarraEstado.h"
 
 #include "core/Globales.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Error.h"
 #include "platform/Utilidades.h"
 

@@ -1,9 +1,9 @@
 #include "core/ManejoError.h"
 
 #include "core/Globales.h"
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 #include "platform/Codificacion.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Utilidades.h"

@@ -3,7 +3,7 @@
 #include "core/Consultas.h"
 #include "core/Globales.h"
 #include "platform/Codificacion.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Error.h"
 #include "platform/Utilidades.h"
 

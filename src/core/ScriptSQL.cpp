@@ -6,13 +6,13 @@
 #include "core/Lanzador.h"
 #include "core/ManejoError.h"
 #include "core/Progreso.h"
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 #include "platform/Codificacion.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Programa.h"
-#include "platform/Traza.h"
+#include "datos/Traza.h"
 #include "platform/Utilidades.h"
 
 #include <QCoreApplication>

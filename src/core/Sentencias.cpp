@@ -2,8 +2,8 @@
 
 #include "core/Globales.h"
 #include "core/ManejoError.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 

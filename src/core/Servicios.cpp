@@ -2,8 +2,8 @@
 
 #include "core/Configuracion.h"
 #include "core/Globales.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Error.h"
 #include "platform/Programa.h"
 #include "platform/Utilidades.h"

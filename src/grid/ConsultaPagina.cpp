@@ -1,6 +1,6 @@
 #include "grid/ConsultaPagina.h"
 
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 #include "platform/Error.h"
 
 #include <QRegularExpression>

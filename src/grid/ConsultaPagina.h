@@ -5,7 +5,7 @@
 // occurrences, as the grid has always done.
 #pragma once
 
-#include "platform/Recordset.h"
+#include "datos/Recordset.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "grid/VrDbGrid.h"
 
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 #include "platform/Programa.h"

@@ -2,11 +2,11 @@
 
 #include "core/Ajustes.h"
 #include "core/Servicios.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Error.h"
 #include "platform/Http.h"
-#include "platform/Recordset.h"
+#include "datos/Recordset.h"
 #include "platform/Utilidades.h"
 #include "util/JSON.h"
 

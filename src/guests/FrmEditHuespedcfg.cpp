@@ -6,12 +6,12 @@
 #include "guests/Comvix.h"
 #include "guests/ConsultaPadron.h"
 #include "guests/ReglasHuesped.h"
-#include "platform/AccesoDatos.h"
-#include "platform/AyudaFormularios.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/AyudaFormularios.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Utilidades.h"
-#include "platform/VisorListado.h"
+#include "datos/VisorListado.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // toolbar commands, save and delete.
 #pragma once
 
-#include "platform/Recordset.h"
+#include "datos/Recordset.h"
 
 #include <QDialog>
 #include <QString>

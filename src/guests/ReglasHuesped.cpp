@@ -1,8 +1,8 @@
 #include "guests/ReglasHuesped.h"
 
 #include "core/Sentencias.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Utilidades.h"
 
 namespace tamblor::huespedes {

@@ -1,7 +1,6 @@
 #include "platform/Componentes.h"
 
 #include "platform/ArchivoIni.h"
-#include "platform/AyudaFormularios.h"
 #include "platform/ComponenteInicio.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Utilidades.h"
@@ -22,7 +21,6 @@ struct Componentes {
   std::unique_ptr<InfoEquipo> equipo;
   std::unique_ptr<ArchivoIni> archivoIni;
   std::unique_ptr<ComponenteInicio> inicio;
-  std::unique_ptr<AyudaFormularios> ayudaForm;
   std::unique_ptr<VentanaEspera> espera;
 };
 
@@ -52,14 +50,12 @@ Utilidades& gUtil() { return Obtener(Todos().util); }
 InfoEquipo& gEquipo() { return Obtener(Todos().equipo); }
 ArchivoIni& gArchivoIni() { return Obtener(Todos().archivoIni); }
 ComponenteInicio& gComponenteInicio() { return Obtener(Todos().inicio); }
-AyudaFormularios& gAyudaForm() { return Obtener(Todos().ayudaForm); }
 VentanaEspera& gEspera() { return Obtener(Todos().espera); }
 
 void ReiniciarComponentes() {
   for (auto reiniciar : Reinicios()) reiniciar();
   auto& c = Todos();
   c.espera.reset();
-  c.ayudaForm.reset();
   c.inicio.reset();
   c.archivoIni.reset();
   c.equipo.reset();

@@ -3,7 +3,7 @@
 #include "db/Insercion.h"
 
 #include "db/CrearBase.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 
 #include <QDir>
 #include <QFile>

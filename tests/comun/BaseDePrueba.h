@@ -1,7 +1,7 @@
 // A fresh hotel database in a temporary folder, for one test.
 #pragma once
 
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 
 #include <QString>
 #include <QTemporaryDir>

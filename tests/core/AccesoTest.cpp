@@ -2,7 +2,7 @@
 
 #include "core/Acceso.h"
 #include "core/Globales.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "core/BarraEstado.h"
 #include "core/Globales.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Utilidades.h"
 
 #include <QLabel>

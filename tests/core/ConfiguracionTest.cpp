@@ -2,7 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/Globales.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 
 using namespace tamblor;
 using tamblor::pruebas::EntornoCore;

@@ -4,7 +4,7 @@
 #include "core/Consultas.h"
 #include "core/Globales.h"
 #include "core/Sentencias.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Programa.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "comun/BaseDePrueba.h"
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 #include "platform/Dialogos.h"
 
 #include <QString>

@@ -5,8 +5,8 @@
 #include "core/Ajustes.h"
 #include "core/Globales.h"
 #include "core/Progreso.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Programa.h"
 

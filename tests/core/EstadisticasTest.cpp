@@ -5,7 +5,7 @@
 #include "core/Inicio.h"
 #include "core/ScriptSQL.h"
 #include "platform/Codificacion.h"
-#include "platform/MotorSqlite.h"
+#include "datos/MotorSqlite.h"
 
 #include <QFileInfo>
 

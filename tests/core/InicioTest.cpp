@@ -6,7 +6,7 @@
 #include "core/Globales.h"
 #include "core/Inicio.h"
 #include "core/MascaraConsultas.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/ComponenteInicio.h"
 #include "platform/Programa.h"
 #include "platform/Utilidades.h"

@@ -2,7 +2,7 @@
 
 #include "core/Globales.h"
 #include "core/ManejoError.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 
 #include <QDateTime>

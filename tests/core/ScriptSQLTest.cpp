@@ -1,5 +1,5 @@
 #include "core/ScriptSQL.h"
-#include "platform/Traza.h"
+#include "datos/Traza.h"
 
 #include "EntornoDatos.h"
 #include "core/Progreso.h"

@@ -1,6 +1,6 @@
 #include "core/Sentencias.h"
 
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>

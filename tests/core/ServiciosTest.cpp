@@ -2,7 +2,7 @@
 
 #include "core/Globales.h"
 #include "core/Servicios.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -2,7 +2,7 @@
 
 #include "core/Globales.h"
 #include "core/Sentencias.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 
 using namespace tamblor;
 using tamblor::pruebas::EntornoCore;

@@ -2,8 +2,8 @@
 // read as LIMIT/OFFSET: both give the same rows in the same order, and the
 // pages of the rewritten form hold every row exactly once.
 #include "grid/ConsultaPagina.h"
-#include "platform/FuncionesSqlite.h"
-#include "platform/TraductorTSql.h"
+#include "datos/FuncionesSqlite.h"
+#include "tsql/TraductorTSql.h"
 
 #include <QDate>
 #include <QStringList>

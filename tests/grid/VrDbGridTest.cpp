@@ -2,8 +2,8 @@
 // keys and public interface, with a host window that counts its events.
 #include "grid/VrDbGrid.h"
 
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 
 #include "comun/ServidorPrueba.h"
 #include "core/Ajustes.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Http.h"
 
 #include <QTemporaryDir>

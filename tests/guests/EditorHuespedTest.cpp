@@ -4,9 +4,9 @@
 #include "guests/Comvix.h"
 #include "guests/FrmEditHuespedcfg.h"
 #include "guests/ReglasHuesped.h"
-#include "platform/AccesoDatos.h"
-#include "platform/Componentes.h"
-#include "platform/VisorListado.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
+#include "datos/VisorListado.h"
 
 #include <QAction>
 #include <QApplication>

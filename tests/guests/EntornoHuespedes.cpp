@@ -1,6 +1,6 @@
 #include "EntornoHuespedes.h"
 
-#include "platform/AccesoDatos.h"
+#include "datos/AccesoDatos.h"
 
 namespace tamblor::pruebas {
 

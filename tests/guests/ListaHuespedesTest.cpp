@@ -4,7 +4,7 @@
 #include "grid/VrDbGrid.h"
 #include "guests/FrmEditHuesped.h"
 #include "guests/FrmEditHuespedcfg.h"
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Programa.h"
 #include "platform/VentanaEspera.h"
 

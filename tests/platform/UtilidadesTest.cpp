@@ -1,4 +1,4 @@
-#include "platform/Componentes.h"
+#include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Utilidades.h"
 

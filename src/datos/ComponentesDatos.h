@@ -1,0 +1,23 @@
+// The program-wide objects that reach the database: the connections, the
+// list viewer and the form helper. Created on first use, dropped with the
+// desktop ones by ReiniciarComponentes.
+#pragma once
+
+#include "platform/Componentes.h"
+
+namespace tamblor {
+
+class AccesoDatos;
+class AyudaFormularios;
+class VisorListado;
+
+AccesoDatos& gConexion();
+AccesoDatos& gConexionEstadisticas();
+AccesoDatos& gConexionConsulta();
+// Drops the main connection object; a later gConexion() makes a new, unconnected one.
+void LiberarConexion();
+
+AyudaFormularios& gAyudaForm();
+VisorListado& gVisorListado();
+
+}  // namespace tamblor

@@ -1,0 +1,927 @@
+#include "datos/FuncionesSqlite.h"
+
+#include "tsql/TraductorTSql.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tamblor {
+
+namespace {
+
+// ---- folding -------------------------------------------------------------------
+
+// Every BMP character to its base letter in lower case: É, é and e alike,
+// ñ as n, as SQL Server's accent-insensitive collations compare them.
+const std::array<char16_t, 65536>& TablaPlegado() {
+  static std::array<char16_t, 65536> tabla;
+  static std::once_flag hecho;
+  std::call_once(hecho, [] {
+    for (int c = 0; c < 65536; ++c) {
+      QChar ch(static_cast<char16_t>(c));
+      if (ch.isSurrogate()) {
+        tabla[c] = static_cast<char16_t>(c);
+        continue;
+      }
+      QChar base = ch;
+      for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        if (base.decompositionTag() != QChar::Canonical) break;
+        const QString d = base.decomposition();
+        if (d.isEmpty()) break;
+        base = d.at(0);
+      }
+      tabla[c] = base.toCaseFolded().unicode();
+    }
+  });
+  return tabla;
+}
+
+inline char32_t Plegar(char32_t c) {
+  if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (c < 65536) return TablaPlegado()[c];
+  return c;
+}
+
+// Next code point of UTF-8 text.
+inline char32_t Siguiente(const unsigned char* s, int n, int& i) {
+  const unsigned char b = s[i++];
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  char32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
+  while (extra-- > 0 && i < n && (s[i] & 0xC0) == 0x80) c = (c << 6) | (s[i++] & 0x3F);
+  return c;
+}
+
+int CompararUtf8(const unsigned char* a, int na, const unsigned char* b, int nb) {
+  // Equal bytes fold alike, so a shared start is skipped at once (sorting
+  // compares many texts that repeat or begin alike); the walk resumes at the
+  // character where the bytes first differ.
+  const int comun = std::min(na, nb);
+  int ia = 0;
+  while (ia < comun && a[ia] == b[ia]) ++ia;
+  if (ia == na && ia == nb) return 0;
+  const unsigned char* sigue = ia < na ? a : b;
+  while (ia > 0 && (sigue[ia] & 0xC0) == 0x80) --ia;
+  int ib = ia;
+  while (ia < na && ib < nb) {
+    const char32_t ca = Plegar(Siguiente(a, na, ia));
+    const char32_t cb = Plegar(Siguiente(b, nb, ib));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  auto resto = [](const unsigned char* s, int n, int i) {
+    while (i < n) {
+      const char32_t c = Plegar(Siguiente(s, n, i));
+      if (c != U' ') return c < U' ' ? -1 : 1;
+    }
+    return 0;
+  };
+  if (ia < na) return resto(a, na, ia);
+  if (ib < nb) return -resto(b, nb, ib);
+  return 0;
+}
+
+int Colacion(void*, int na, const void* a, int nb, const void* b) {
+  return CompararUtf8(static_cast<const unsigned char*>(a), na, static_cast<const unsigned char*>(b), nb);
+}
+
+// ---- LIKE -------------------------------------------------------------------------
+
+struct Elemento {
+  enum Tipo { Literal, Uno, Todos, Clase } tipo = Literal;
+  char32_t c = 0;
+  bool negada = false;
+  std::vector<std::pair<char32_t, char32_t>> rangos;
+};
+
+using Patron = std::vector<Elemento>;
+
+Patron Compilar(const std::u32string& p, char32_t escape) {
+  Patron r;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const char32_t c = p[i];
+    Elemento e;
+    if (escape && c == escape && i + 1 < p.size()) {
+      e.c = p[++i];
+    } else if (c == U'%') {
+      if (!r.empty() && r.back().tipo == Elemento::Todos) continue;
+      e.tipo = Elemento::Todos;
+    } else if (c == U'_') {
+      e.tipo = Elemento::Uno;
+    } else if (c == U'[') {
+      size_t j = i + 1;
+      if (j < p.size() && p[j] == U'^') {
+        e.negada = true;
+        ++j;
+      }
+      size_t inicio = j;
+      // The first ] right after [ or [^ is a member.
+      while (j < p.size() && (p[j] != U']' || j == inicio)) ++j;
+      if (j >= p.size()) {
+        e.c = c;  // no closing bracket: a plain [
+      } else {
+        e.tipo = Elemento::Clase;
+        for (size_t k = inicio; k < j; ++k) {
+          if (k + 2 < j && p[k + 1] == U'-') {
+            e.rangos.emplace_back(p[k], p[k + 2]);
+            k += 2;
+          } else {
+            e.rangos.emplace_back(p[k], p[k]);
+          }
+        }
+        i = j;
+      }
+    } else {
+      e.c = c;
+    }
+    r.push_back(std::move(e));
+  }
+  return r;
+}
+
+bool Encaja(const Elemento& e, char32_t c) {
+  switch (e.tipo) {
+    case Elemento::Literal:
+      return e.c == c;
+    case Elemento::Uno:
+      return true;
+    case Elemento::Clase: {
+      bool dentro = false;
+      for (const auto& [desde, hasta] : e.rangos)
+        if (c >= desde && c <= hasta) {
+          dentro = true;
+          break;
+        }
+      return dentro != e.negada;
+    }
+    case Elemento::Todos:
+      return false;
+  }
+  return false;
+}
+
+bool Coincide(const std::u32string& t, const Patron& p) {
+  size_t it = 0, ip = 0;
+  size_t estrellaP = std::string::npos, estrellaT = 0;
+  while (it < t.size()) {
+    if (ip < p.size() && p[ip].tipo == Elemento::Todos) {
+      estrellaP = ip++;
+      estrellaT = it;
+    } else if (ip < p.size() && Encaja(p[ip], t[it])) {
+      ++ip;
+      ++it;
+    } else if (estrellaP != std::string::npos) {
+      ip = estrellaP + 1;
+      it = ++estrellaT;
+    } else {
+      return false;
+    }
+  }
+  while (ip < p.size() && p[ip].tipo == Elemento::Todos) ++ip;
+  return ip == p.size();
+}
+
+std::u32string PlegarUtf8(const unsigned char* s, int n) {
+  std::u32string r;
+  r.reserve(static_cast<size_t>(n));
+  int i = 0;
+  while (i < n) r.push_back(Plegar(Siguiente(s, n, i)));
+  return r;
+}
+
+// The same into a buffer kept per thread: LIKE folds the text of every row.
+const std::u32string& PlegarUtf8Reusado(const unsigned char* s, int n) {
+  thread_local std::u32string r;
+  r.clear();
+  int i = 0;
+  while (i < n) r.push_back(Plegar(Siguiente(s, n, i)));
+  return r;
+}
+
+std::u32string PlegarTexto(QStringView s) {
+  std::u32string r;
+  r.reserve(static_cast<size_t>(s.size()));
+  for (char32_t c : s.toUcs4()) r.push_back(Plegar(c));
+  return r;
+}
+
+void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  char32_t escape = 0;
+  if (argc == 3) {
+    const auto* e = sqlite3_value_text(argv[2]);
+    const int ne = sqlite3_value_bytes(argv[2]);
+    const std::u32string esc = PlegarUtf8(e, ne);
+    if (esc.size() != 1) return sqlite3_result_error(ctx, "El carácter de escape de LIKE debe ser uno solo.", -1);
+    escape = esc[0];
+  }
+  auto* patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
+  if (!patron) {
+    const auto* p = sqlite3_value_text(argv[0]);
+    auto* nuevo = new Patron(Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape));
+    sqlite3_set_auxdata(ctx, 0, nuevo, [](void* x) { delete static_cast<Patron*>(x); });
+    patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
+    if (!patron) {
+      // SQLite may drop it at once when the pattern is not constant.
+      Patron local = Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape);
+      const auto* t = sqlite3_value_text(argv[1]);
+      return sqlite3_result_int(ctx, Coincide(PlegarUtf8(t, sqlite3_value_bytes(argv[1])), local));
+    }
+  }
+  const auto* t = sqlite3_value_text(argv[1]);
+  sqlite3_result_int(ctx, Coincide(PlegarUtf8Reusado(t, sqlite3_value_bytes(argv[1])), *patron));
+}
+
+// ---- values ----------------------------------------------------------------------------
+
+QString Texto(sqlite3_value* v) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void Resultado(sqlite3_context* ctx, const QString& s) {
+  const QByteArray b = s.toUtf8();
+  sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+void Error(sqlite3_context* ctx, const QString& s) {
+  const QByteArray b = s.toUtf8();
+  sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
+}
+
+bool AlgunoNulo(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+bool EsNumero(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// A text as a number the way SQL Server converts it: blanks around allowed.
+bool ANumero(const QString& s, double& valor, bool& entero) {
+  const QString t = s.trimmed();
+  static const QRegularExpression ent(QStringLiteral("^[+-]?\\d+$"));
+  static const QRegularExpression dec(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  entero = ent.match(t).hasMatch();
+  if (!entero && !dec.match(t).hasMatch()) return false;
+  bool ok = false;
+  valor = t.toDouble(&ok);
+  return ok;
+}
+
+// ---- dates ------------------------------------------------------------------------------
+
+const char* kMesesCortos[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
+
+int AnioDeDos(int a) { return a < 50 ? 2000 + a : 1900 + a; }
+
+// A stored or typed date: yyyy-mm-dd[ hh:mm[:ss[.fff]]], yyyymmdd[ ...],
+// or day first (the language of the suite's logins) with /, . or -.
+QDateTime LeerFecha(const QString& s, int estilo = -1) {
+  static const QRegularExpression iso(QStringLiteral(
+      "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,7}))?)?)?\\s*$"));
+  static const QRegularExpression dmy(QStringLiteral(
+      "^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$"));
+  static const QRegularExpression hora(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*$"));
+  int a = 1900, m = 1, d = 1, h = 0, mi = 0, se = 0, ms = 0;
+  QRegularExpressionMatch r = iso.match(s);
+  if (r.hasMatch()) {
+    a = r.captured(1).toInt();
+    m = r.captured(2).toInt();
+    d = r.captured(3).toInt();
+  } else if ((r = dmy.match(s)).hasMatch()) {
+    int p1 = r.captured(1).toInt(), p2 = r.captured(2).toInt();
+    a = r.captured(3).size() == 2 ? AnioDeDos(r.captured(3).toInt()) : r.captured(3).toInt();
+    const bool mesPrimero = estilo == 1 || estilo == 101 || estilo == 10 || estilo == 110 || estilo == 22;
+    d = mesPrimero ? p2 : p1;
+    m = mesPrimero ? p1 : p2;
+    if (!r.captured(8).isEmpty()) {
+      h = r.captured(4).toInt() % 12;
+      if (r.captured(8).toUpper() == u"PM") h += 12;
+    }
+  } else if ((r = hora.match(s)).hasMatch()) {
+    h = r.captured(1).toInt();
+    mi = r.captured(2).toInt();
+    se = r.captured(3).toInt();
+    ms = r.captured(4).left(3).leftJustified(3, u'0').toInt();
+    return QDateTime(QDate(1900, 1, 1), QTime(h, mi, se, ms));
+  } else {
+    return {};
+  }
+  if (!r.captured(4).isEmpty() && h == 0 && r.captured(8).isEmpty()) h = r.captured(4).toInt();
+  mi = r.captured(5).toInt();
+  se = r.captured(6).toInt();
+  ms = r.captured(7).left(3).leftJustified(3, u'0').toInt();
+  const QDate fecha(a, m, d);
+  const QTime tiempo(h, mi, se, ms);
+  if (!fecha.isValid() || !tiempo.isValid()) return {};
+  return QDateTime(fecha, tiempo);
+}
+
+QString Iso(const QDateTime& f) { return f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString Doce(const QDateTime& f, bool segundos) {
+  const int h = f.time().hour();
+  const int h12 = h % 12 == 0 ? 12 : h % 12;
+  QString t = QString::number(h12).rightJustified(2, u' ') + u':' + f.toString(QStringLiteral("mm"));
+  if (segundos) t += u':' + f.toString(QStringLiteral("ss")) + u':' + f.toString(QStringLiteral("zzz"));
+  return t + (h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+// A date in one of SQL Server's CONVERT styles; empty for an unknown style.
+QString FormatoEstilo(const QDateTime& f, int estilo) {
+  const QString mes = QString::fromLatin1(kMesesCortos[f.date().month() - 1]);
+  const QString diaEsp = QString::number(f.date().day()).rightJustified(2, u' ');
+  auto fmt = [&](const char* p) { return f.toString(QString::fromLatin1(p)); };
+  switch (estilo) {
+    case 0: case 100: return mes + u' ' + diaEsp + u' ' + fmt("yyyy") + u' ' + Doce(f, false);
+    case 1: return fmt("MM/dd/yy");
+    case 101: return fmt("MM/dd/yyyy");
+    case 2: return fmt("yy.MM.dd");
+    case 102: return fmt("yyyy.MM.dd");
+    case 3: return fmt("dd/MM/yy");
+    case 103: return fmt("dd/MM/yyyy");
+    case 4: return fmt("dd.MM.yy");
+    case 104: return fmt("dd.MM.yyyy");
+    case 5: return fmt("dd-MM-yy");
+    case 105: return fmt("dd-MM-yyyy");
+    case 6: return fmt("dd") + u' ' + mes + u' ' + fmt("yy");
+    case 106: return fmt("dd") + u' ' + mes + u' ' + fmt("yyyy");
+    case 7: return mes + u' ' + fmt("dd") + QStringLiteral(", ") + fmt("yy");
+    case 107: return mes + u' ' + fmt("dd") + QStringLiteral(", ") + fmt("yyyy");
+    case 8: case 24: case 108: return fmt("HH:mm:ss");
+    case 9: case 109: return mes + u' ' + diaEsp + u' ' + fmt("yyyy") + u' ' + Doce(f, true);
+    case 10: return fmt("MM-dd-yy");
+    case 110: return fmt("MM-dd-yyyy");
+    case 11: return fmt("yy/MM/dd");
+    case 111: return fmt("yyyy/MM/dd");
+    case 12: return fmt("yyMMdd");
+    case 112: return fmt("yyyyMMdd");
+    case 13: case 113: return fmt("dd") + u' ' + mes + u' ' + fmt("yyyy HH:mm:ss:zzz");
+    case 14: case 114: return fmt("HH:mm:ss:zzz");
+    case 20: case 120: return fmt("yyyy-MM-dd HH:mm:ss");
+    case 21: case 25: case 121: return fmt("yyyy-MM-dd HH:mm:ss.zzz");
+    case 22: return fmt("MM/dd/yy ") + Doce(f, false).replace(QStringLiteral(":"), QStringLiteral(":")).trimmed();
+    case 23: return fmt("yyyy-MM-dd");
+    case 126: case 127:
+      return f.time().msec() ? fmt("yyyy-MM-ddTHH:mm:ss.zzz") : fmt("yyyy-MM-ddTHH:mm:ss");
+    default: return {};
+  }
+}
+
+bool PareceFecha(const QString& s) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?:[ T]\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+  return re.match(s).hasMatch();
+}
+
+QString TextoDeNumero(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(v));
+  const double d = sqlite3_value_double(v);
+  return QString::number(d, 'g', 15);
+}
+
+// ---- the functions ----------------------------------------------------------------------
+
+void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const bool na = EsNumero(argv[0]), nb = EsNumero(argv[1]);
+  if (!na && !nb) return Resultado(ctx, Texto(argv[0]) + Texto(argv[1]));
+  // A number beside a text: the text is converted, as the server does.
+  double a = 0, b = 0;
+  bool ea = true, eb = true;
+  if (na) {
+    a = sqlite3_value_double(argv[0]);
+    ea = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+  } else if (!ANumero(Texto(argv[0]), a, ea)) {
+    return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(Texto(argv[0])));
+  }
+  if (nb) {
+    b = sqlite3_value_double(argv[1]);
+    eb = sqlite3_value_type(argv[1]) == SQLITE_INTEGER;
+  } else if (!ANumero(Texto(argv[1]), b, eb)) {
+    return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(Texto(argv[1])));
+  }
+  if (ea && eb) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(a) + static_cast<sqlite3_int64>(b));
+  sqlite3_result_double(ctx, a + b);
+}
+
+void FnMasDias(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const QDateTime f = LeerFecha(Texto(argv[0]));
+  if (!f.isValid()) return Error(ctx, QStringLiteral("Error al convertir una fecha a partir de '%1'.").arg(Texto(argv[0])));
+  const double dias = sqlite3_value_double(argv[1]);
+  Resultado(ctx, Iso(f.addMSecs(static_cast<qint64>(std::llround(dias * 86400000.0)))));
+}
+
+// Whole numbers in decimal without snprintf: a search converts one for
+// every row. Returns the length written at the end of `buf`.
+int Decimal(sqlite3_int64 v, char (&buf)[24], const char*& inicio) {
+  char* p = buf + sizeof buf;
+  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  inicio = p;
+  return static_cast<int>(buf + sizeof buf - p);
+}
+
+// CONVERT(NVARCHAR[(largo)], valor[, estilo]) of a value that is not NULL.
+// The common cases, a whole number or a text that fits, give their UTF-8
+// bytes in `bytes`/`n` (pointing into `buf` or into the value) with no trip
+// through QString; the others give `s`. False after an error was reported.
+struct Convertido {
+  const char* bytes = nullptr;
+  int n = 0;
+  bool elMismo = false;  // the bytes are the value's own text
+  QString s;
+};
+
+bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo, int largo, bool fijo, char (&buf)[24],
+               Convertido& r) {
+  const int tipo = sqlite3_value_type(valor);
+  if (!fijo) {
+    if (tipo == SQLITE_INTEGER) {
+      r.n = Decimal(sqlite3_value_int64(valor), buf, r.bytes);
+      if (largo < 0 || r.n <= largo) return true;
+    } else if (tipo == SQLITE_TEXT && sqlite3_value_type(estilo) == SQLITE_NULL) {
+      // No more bytes than the length means no more characters either.
+      r.bytes = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+      r.n = sqlite3_value_bytes(valor);
+      r.elMismo = true;
+      if (largo < 0 || r.n <= largo) return true;
+      r.elMismo = false;
+    }
+  }
+  r.bytes = nullptr;
+  QString& t = r.s;
+  if (EsNumero(valor)) {
+    t = TextoDeNumero(valor);
+  } else {
+    t = Texto(valor);
+    if (sqlite3_value_type(estilo) != SQLITE_NULL && PareceFecha(t)) {
+      const QDateTime f = LeerFecha(t);
+      const QString conEstilo = f.isValid() ? FormatoEstilo(f, sqlite3_value_int(estilo)) : QString();
+      if (f.isValid() && conEstilo.isEmpty()) {
+        Error(ctx, QStringLiteral("%1 no es un estilo de fecha válido.").arg(sqlite3_value_int(estilo)));
+        return false;
+      }
+      if (!conEstilo.isEmpty()) t = conEstilo;
+    }
+  }
+  if (largo >= 0 && t.size() > largo) t.truncate(largo);
+  if (fijo && largo >= 0) t = t.leftJustified(largo, u' ');
+  return true;
+}
+
+// TSQL_TEXTO(valor, estilo, largo, fijo)
+void FnTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  char buf[24];
+  Convertido c;
+  if (!Convertir(ctx, argv[0], argv[1], sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3]) != 0, buf, c)) return;
+  if (!c.bytes) return Resultado(ctx, c.s);
+  if (c.elMismo) return sqlite3_result_value(ctx, argv[0]);
+  sqlite3_result_text(ctx, c.bytes, c.n, SQLITE_TRANSIENT);
+}
+
+// TSQL_COMO(patron, valor, estilo, largo, fijo): TSQL_TEXTO(valor, estilo,
+// largo, fijo) LIKE patron in one call, without the text in between.
+void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  char buf[24];
+  Convertido c;
+  if (!Convertir(ctx, argv[1], argv[2], sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]) != 0, buf, c)) return;
+  QByteArray utf8;
+  if (!c.bytes) {
+    utf8 = c.s.toUtf8();
+    c.bytes = utf8.constData();
+    c.n = static_cast<int>(utf8.size());
+  }
+  const std::u32string& texto = PlegarUtf8Reusado(reinterpret_cast<const unsigned char*>(c.bytes), c.n);
+  auto* patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
+  if (patron) return sqlite3_result_int(ctx, Coincide(texto, *patron));
+  const auto* p = sqlite3_value_text(argv[0]);
+  Patron compilado = Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), 0);
+  sqlite3_result_int(ctx, Coincide(texto, compilado));
+  sqlite3_set_auxdata(ctx, 0, new Patron(std::move(compilado)), [](void* x) { delete static_cast<Patron*>(x); });
+}
+
+// A value converted to a date of `tipo` (DATETIME, SMALLDATETIME, DATE or
+// TIME) in its stored text, as CONVERT and a date column do; the error of
+// the server (241) when the value is no date.
+void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipo) {
+  if (sqlite3_value_type(valor) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  QDateTime f;
+  const sqlite3_int64 entero = sqlite3_value_type(valor) == SQLITE_INTEGER ? sqlite3_value_int64(valor) : 0;
+  if (entero >= 10000101 && entero <= 99991231) {
+    // A date column has numeric affinity: the text '20240611' arrives as a
+    // number, far more days than any date holds.
+    f = QDateTime(QDate(static_cast<int>(entero / 10000), static_cast<int>(entero / 100 % 100), static_cast<int>(entero % 100)),
+                  QTime(0, 0));
+  } else if (EsNumero(valor)) {
+    // Days since 1900-01-01, as the server counts.
+    f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(valor) * 86400000.0)));
+  } else {
+    const QString texto = Texto(valor);
+    // The server reads an empty text as its first day.
+    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
+  }
+  if (!f.isValid())
+    return Error(ctx, QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de la cadena '%1'.")
+                          .arg(Texto(valor)));
+  if (tipo == u"DATE") return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd")));
+  if (tipo == u"TIME") return Resultado(ctx, f.toString(QStringLiteral("HH:mm:ss")));
+  if (tipo == u"SMALLDATETIME") {
+    f = f.addMSecs(-f.time().msec());
+    f = f.addSecs(f.time().second() >= 30 ? 60 - f.time().second() : -f.time().second());
+  }
+  if (tipo == u"DATETIME" && f.time().msec() != 0) return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+  Resultado(ctx, Iso(f));
+}
+
+// TSQL_FECHA(valor, estilo, tipo): CONVERT and CAST to a date type.
+void FnFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int estilo = sqlite3_value_type(argv[1]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[1]);
+  ValorFecha(ctx, argv[0], estilo, Texto(argv[2]));
+}
+
+enum class TipoFecha { Dia, Corta, Completa };
+
+// Whether the text is already a valid date in the stored form of its type:
+// yyyy-mm-dd for DATE, yyyy-mm-dd hh:mm:00 for SMALLDATETIME, yyyy-mm-dd
+// hh:mm:ss[.fff] for DATETIME. Read byte by byte: every row written into a
+// date column passes here.
+bool EnFormaGuardada(const unsigned char* s, int n, TipoFecha tipo) {
+  auto cifras = [&](int desde, int cuantas, int& valor) {
+    valor = 0;
+    for (int i = desde; i < desde + cuantas; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      valor = valor * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  if (tipo == TipoFecha::Dia ? n != 10 : (n != 19 && !(n == 23 && tipo == TipoFecha::Completa))) return false;
+  int a = 0, m = 0, d = 0;
+  if (!cifras(0, 4, a) || s[4] != '-' || !cifras(5, 2, m) || s[7] != '-' || !cifras(8, 2, d)) return false;
+  if (!QDate::isValid(a, m, d)) return false;
+  if (tipo == TipoFecha::Dia) return true;
+  int h = 0, mi = 0, se = 0, ms = 0;
+  if (s[10] != ' ' || !cifras(11, 2, h) || s[13] != ':' || !cifras(14, 2, mi) || s[16] != ':' || !cifras(17, 2, se))
+    return false;
+  if (h > 23 || mi > 59 || se > 59 || (tipo == TipoFecha::Corta && se != 0)) return false;
+  return n == 19 || (s[19] == '.' && cifras(20, 3, ms));
+}
+
+// TSQL_FECHA_ISO(valor, tipo): what a date column of `tipo` (DATETIME,
+// SMALLDATETIME or DATE) stores for a value written into it; the value
+// itself when it is stored right already. The triggers of the date columns
+// call it.
+void FnFechaIso(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const char* tipo = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const TipoFecha t = !tipo                                 ? TipoFecha::Completa
+                        : std::strcmp(tipo, "DATE") == 0          ? TipoFecha::Dia
+                        : std::strcmp(tipo, "SMALLDATETIME") == 0 ? TipoFecha::Corta
+                                                                  : TipoFecha::Completa;
+    if (EnFormaGuardada(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), t))
+      return sqlite3_result_value(ctx, argv[0]);
+  }
+  ValorFecha(ctx, argv[0], -1, Texto(argv[1]));
+}
+
+void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int t = sqlite3_value_type(argv[0]);
+  if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (t == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+  if (t == SQLITE_FLOAT) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::trunc(sqlite3_value_double(argv[0]))));
+  const QString s = Texto(argv[0]);
+  double v = 0;
+  bool entero = false;
+  if (s.trimmed().isEmpty()) return sqlite3_result_int(ctx, 0);
+  if (!ANumero(s, v, entero) || !entero)
+    return Error(ctx, QStringLiteral("Error de conversión al convertir el valor '%1' al tipo de datos %2.")
+                          .arg(s, Texto(argv[1]).toLower()));
+  sqlite3_result_int64(ctx, s.trimmed().toLongLong());
+}
+
+void FnBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (EsNumero(argv[0])) return sqlite3_result_int(ctx, sqlite3_value_double(argv[0]) != 0);
+  const QString s = Texto(argv[0]).trimmed();
+  if (s.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, 1);
+  if (s.compare(QLatin1StringView("false"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, 0);
+  double v = 0;
+  bool e = false;
+  if (!ANumero(s, v, e)) return Error(ctx, QStringLiteral("Error de conversión al convertir el valor '%1' al tipo de datos bit.").arg(s));
+  sqlite3_result_int(ctx, v != 0);
+}
+
+// Halves away from zero on the decimal digits the value is written with, so
+// that 1.005 gives 1.01 as the server's exact decimals do.
+double Redondear(double v, int escala) {
+  // The shortest text that reads back as v: its digits are the decimal the
+  // value stands for.
+  const QString fijo = QString::number(std::fabs(v), 'f', QLocale::FloatingPointShortest);
+  const qsizetype p = fijo.indexOf(u'.');
+  if (p < 0 || fijo.size() - p - 1 <= escala) return v;
+  double entero = (fijo.left(p) + fijo.mid(p + 1, escala)).toDouble();
+  if (fijo.at(p + 1 + escala) >= u'5') entero += 1;
+  const double r = entero / std::pow(10.0, escala);
+  return v < 0 ? -r : r;
+}
+
+void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  double v = 0;
+  if (EsNumero(argv[0])) {
+    v = sqlite3_value_double(argv[0]);
+  } else {
+    bool e = false;
+    const QString s = Texto(argv[0]);
+    if (!ANumero(s, v, e))
+      return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(s));
+  }
+  if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_double(ctx, v);
+  const int escala = sqlite3_value_int(argv[1]);
+  const double r = Redondear(v, escala);
+  if (escala == 0) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
+  sqlite3_result_double(ctx, r);
+}
+
+void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const QString s = Texto(argv[0]);
+  const sqlite3_int64 inicio = sqlite3_value_int64(argv[1]);
+  const sqlite3_int64 largo = sqlite3_value_int64(argv[2]);
+  if (largo < 0) return Error(ctx, QStringLiteral("Se pasó un parámetro de longitud no válido a la función SUBSTRING."));
+  const sqlite3_int64 desde = std::max<sqlite3_int64>(inicio, 1);
+  const sqlite3_int64 hasta = std::min<sqlite3_int64>(inicio + largo, s.size() + 1);  // exclusive
+  if (hasta <= desde) return Resultado(ctx, QString());
+  Resultado(ctx, s.mid(desde - 1, hasta - desde));
+}
+
+void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const QString s = Texto(argv[0]);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return Error(ctx, QStringLiteral("Se pasó un parámetro de longitud no válido a la función RIGHT."));
+  Resultado(ctx, s.right(static_cast<qsizetype>(std::min<sqlite3_int64>(n, s.size()))));
+}
+
+void FnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  Resultado(ctx, Texto(argv[0]).toUpper());
+}
+
+void FnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  Resultado(ctx, Texto(argv[0]).toLower());
+}
+
+void FnCharindex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const std::u32string buscado = PlegarTexto(Texto(argv[0]));
+  const std::u32string texto = PlegarTexto(Texto(argv[1]));
+  sqlite3_int64 desde = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+  if (desde < 1) desde = 1;
+  if (buscado.empty()) return sqlite3_result_int(ctx, 0);
+  const size_t p = texto.find(buscado, static_cast<size_t>(desde - 1));
+  sqlite3_result_int64(ctx, p == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(p) + 1);
+}
+
+void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QString s = Texto(argv[0]);
+  const QString a = Texto(argv[1]);
+  if (a.isEmpty()) return Resultado(ctx, s);
+  Resultado(ctx, s.replace(a, Texto(argv[2]), Qt::CaseInsensitive));
+}
+
+void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const double v = sqlite3_value_double(argv[0]);
+  const int largo = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+  const int decimales = std::min(argc > 2 ? sqlite3_value_int(argv[2]) : 0, 16);
+  if (largo <= 0) return sqlite3_result_null(ctx);
+  QString s = QString::number(v, 'f', std::max(decimales, 0));
+  if (s.size() > largo) {
+    // Fewer decimals when the integer part fits, stars otherwise.
+    const QString entero = QString::number(v, 'f', 0);
+    if (entero.size() > largo) return Resultado(ctx, QString(largo, u'*'));
+    const int caben = largo - static_cast<int>(entero.size()) - 1;
+    s = caben > 0 ? QString::number(v, 'f', caben) : entero;
+  }
+  Resultado(ctx, s.rightJustified(largo, u' '));
+}
+
+void FnSpace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const int n = sqlite3_value_int(argv[0]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  Resultado(ctx, QString(std::min(n, 8000), u' '));
+}
+
+void FnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const int n = sqlite3_value_int(argv[1]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  Resultado(ctx, Texto(argv[0]).repeated(std::min(n, 8000)));
+}
+
+void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 0);
+  if (EsNumero(argv[0])) return sqlite3_result_int(ctx, 1);
+  double v = 0;
+  bool e = false;
+  sqlite3_result_int(ctx, ANumero(Texto(argv[0]), v, e));
+}
+
+void FnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
+  Resultado(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+void FnUsuario(sqlite3_context* ctx, int, sqlite3_value**) {
+  const auto* u = static_cast<const QString*>(sqlite3_user_data(ctx));
+  Resultado(ctx, u ? *u : QString());
+}
+
+// The date part names of DATEADD, DATEDIFF and DATEPART.
+enum class ParteFecha { Anio, Trimestre, Mes, DiaAnio, Dia, Semana, DiaSemana, Hora, Minuto, Segundo, Milisegundo, Ninguna };
+
+ParteFecha LeerParte(const QString& p) {
+  const QString s = p.toLower();
+  if (s == u"year" || s == u"yy" || s == u"yyyy") return ParteFecha::Anio;
+  if (s == u"quarter" || s == u"qq" || s == u"q") return ParteFecha::Trimestre;
+  if (s == u"month" || s == u"mm" || s == u"m") return ParteFecha::Mes;
+  if (s == u"dayofyear" || s == u"dy" || s == u"y") return ParteFecha::DiaAnio;
+  if (s == u"day" || s == u"dd" || s == u"d") return ParteFecha::Dia;
+  if (s == u"week" || s == u"wk" || s == u"ww") return ParteFecha::Semana;
+  if (s == u"weekday" || s == u"dw" || s == u"w") return ParteFecha::DiaSemana;
+  if (s == u"hour" || s == u"hh") return ParteFecha::Hora;
+  if (s == u"minute" || s == u"mi" || s == u"n") return ParteFecha::Minuto;
+  if (s == u"second" || s == u"ss" || s == u"s") return ParteFecha::Segundo;
+  if (s == u"millisecond" || s == u"ms") return ParteFecha::Milisegundo;
+  return ParteFecha::Ninguna;
+}
+
+bool FechaDe(sqlite3_context* ctx, sqlite3_value* v, QDateTime& f) {
+  f = LeerFecha(Texto(v));
+  if (!f.isValid()) Error(ctx, QStringLiteral("Error al convertir una fecha a partir de '%1'.").arg(Texto(v)));
+  return f.isValid();
+}
+
+void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QDateTime f;
+  if (!FechaDe(ctx, argv[1], f)) return;
+  const QDate d = f.date();
+  const QTime t = f.time();
+  switch (LeerParte(Texto(argv[0]))) {
+    case ParteFecha::Anio: return sqlite3_result_int(ctx, d.year());
+    case ParteFecha::Trimestre: return sqlite3_result_int(ctx, (d.month() - 1) / 3 + 1);
+    case ParteFecha::Mes: return sqlite3_result_int(ctx, d.month());
+    case ParteFecha::DiaAnio: return sqlite3_result_int(ctx, d.dayOfYear());
+    case ParteFecha::Dia: return sqlite3_result_int(ctx, d.day());
+    case ParteFecha::Semana: return sqlite3_result_int(ctx, (d.dayOfYear() + QDate(d.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1);
+    case ParteFecha::DiaSemana: return sqlite3_result_int(ctx, d.dayOfWeek() % 7 + 1);  // Sunday 1
+    case ParteFecha::Hora: return sqlite3_result_int(ctx, t.hour());
+    case ParteFecha::Minuto: return sqlite3_result_int(ctx, t.minute());
+    case ParteFecha::Segundo: return sqlite3_result_int(ctx, t.second());
+    case ParteFecha::Milisegundo: return sqlite3_result_int(ctx, t.msec());
+    case ParteFecha::Ninguna: break;
+  }
+  Error(ctx, QStringLiteral("%1 no es una opción de DATEPART reconocida.").arg(Texto(argv[0])));
+}
+
+void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QDateTime f;
+  if (!FechaDe(ctx, argv[2], f)) return;
+  const qint64 n = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
+  switch (LeerParte(Texto(argv[0]))) {
+    case ParteFecha::Anio: f = f.addYears(static_cast<int>(n)); break;
+    case ParteFecha::Trimestre: f = f.addMonths(static_cast<int>(n * 3)); break;
+    case ParteFecha::Mes: f = f.addMonths(static_cast<int>(n)); break;
+    case ParteFecha::DiaAnio: case ParteFecha::Dia: case ParteFecha::DiaSemana: f = f.addDays(n); break;
+    case ParteFecha::Semana: f = f.addDays(n * 7); break;
+    case ParteFecha::Hora: f = f.addSecs(n * 3600); break;
+    case ParteFecha::Minuto: f = f.addSecs(n * 60); break;
+    case ParteFecha::Segundo: f = f.addSecs(n); break;
+    case ParteFecha::Milisegundo: f = f.addMSecs(n); break;
+    case ParteFecha::Ninguna:
+      return Error(ctx, QStringLiteral("%1 no es una opción de DATEADD reconocida.").arg(Texto(argv[0])));
+  }
+  Resultado(ctx, Iso(f));
+}
+
+void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QDateTime a, b;
+  if (!FechaDe(ctx, argv[1], a) || !FechaDe(ctx, argv[2], b)) return;
+  // Boundaries crossed, as the server counts them.
+  const qint64 dias = a.date().daysTo(b.date());
+  auto hasta = [&](qint64 unidadMs) {
+    const qint64 ia = QDateTime(QDate(2000, 1, 1), QTime(0, 0)).msecsTo(a) / unidadMs;
+    const qint64 ib = QDateTime(QDate(2000, 1, 1), QTime(0, 0)).msecsTo(b) / unidadMs;
+    return ib - ia;
+  };
+  switch (LeerParte(Texto(argv[0]))) {
+    case ParteFecha::Anio: return sqlite3_result_int64(ctx, b.date().year() - a.date().year());
+    case ParteFecha::Trimestre:
+      return sqlite3_result_int64(ctx, (b.date().year() * 4 + (b.date().month() - 1) / 3) -
+                                           (a.date().year() * 4 + (a.date().month() - 1) / 3));
+    case ParteFecha::Mes:
+      return sqlite3_result_int64(ctx, (b.date().year() * 12 + b.date().month()) - (a.date().year() * 12 + a.date().month()));
+    case ParteFecha::DiaAnio: case ParteFecha::Dia: case ParteFecha::DiaSemana: return sqlite3_result_int64(ctx, dias);
+    case ParteFecha::Semana: {
+      // Weeks begin on Sunday.
+      const QDate da = a.date().addDays(-(a.date().dayOfWeek() % 7));
+      const QDate db = b.date().addDays(-(b.date().dayOfWeek() % 7));
+      return sqlite3_result_int64(ctx, da.daysTo(db) / 7);
+    }
+    case ParteFecha::Hora: return sqlite3_result_int64(ctx, hasta(3600000));
+    case ParteFecha::Minuto: return sqlite3_result_int64(ctx, hasta(60000));
+    case ParteFecha::Segundo: return sqlite3_result_int64(ctx, hasta(1000));
+    case ParteFecha::Milisegundo: return sqlite3_result_int64(ctx, a.msecsTo(b));
+    case ParteFecha::Ninguna: break;
+  }
+  Error(ctx, QStringLiteral("%1 no es una opción de DATEDIFF reconocida.").arg(Texto(argv[0])));
+}
+
+struct Registro {
+  const char* nombre;
+  int argumentos;
+  void (*funcion)(sqlite3_context*, int, sqlite3_value**);
+  bool determinista;
+};
+
+const Registro kFunciones[] = {
+    {"like", 2, FuncionLike, true},          {"like", 3, FuncionLike, true},
+    {"TSQL_SUMA", 2, FnSuma, true},          {"TSQL_MASDIAS", 2, FnMasDias, true},
+    {"TSQL_TEXTO", 4, FnTexto, true},        {"TSQL_FECHA", 3, FnFecha, true},
+    {"TSQL_FECHA_ISO", 2, FnFechaIso, true},
+    {"TSQL_COMO", 5, FnComo, true},
+    {"TSQL_ENTERO", 2, FnEntero, true},      {"TSQL_BIT", 1, FnBit, true},
+    {"TSQL_DECIMAL", 2, FnDecimal, true},    {"TSQL_SUBSTRING", 3, FnSubstring, true},
+    {"TSQL_RIGHT", 2, FnRight, true},        {"TSQL_UPPER", 1, FnUpper, true},
+    {"TSQL_LOWER", 1, FnLower, true},        {"TSQL_CHARINDEX", 2, FnCharindex, true},
+    {"TSQL_CHARINDEX", 3, FnCharindex, true}, {"TSQL_REPLACE", 3, FnReplace, true},
+    {"TSQL_STR", 1, FnStr, true},            {"TSQL_STR", 2, FnStr, true},
+    {"TSQL_STR", 3, FnStr, true},            {"TSQL_SPACE", 1, FnSpace, true},
+    {"TSQL_REPLICATE", 2, FnReplicate, true}, {"TSQL_ISNUMERIC", 1, FnIsNumeric, true},
+    {"TSQL_NEWID", 0, FnNewId, false},       {"TSQL_DATEPART", 2, FnDatePart, true},
+    {"TSQL_DATEADD", 3, FnDateAdd, true},    {"TSQL_DATEDIFF", 3, FnDateDiff, true},
+};
+
+}  // namespace
+
+void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
+  TablaPlegado();
+  // Brackets become double quotes, so "x" must always name a column: an
+  // unknown one fails (invalid column name) instead of reading as the text x.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, Colacion, nullptr);
+  for (const Registro& r : kFunciones)
+    sqlite3_create_function_v2(db, r.nombre, r.argumentos,
+                               SQLITE_UTF8 | (r.determinista ? SQLITE_DETERMINISTIC : 0), nullptr, r.funcion, nullptr,
+                               nullptr, nullptr);
+  FijarUsuarioSqlite(db, usuario);
+}
+
+void FijarUsuarioSqlite(sqlite3* db, const QString& usuario) {
+  sqlite3_create_function_v2(db, "TSQL_USUARIO", 0, SQLITE_UTF8, new QString(usuario), FnUsuario, nullptr, nullptr,
+                             [](void* p) { delete static_cast<QString*>(p); });
+}
+
+int CompararSinDistinguir(QStringView a, QStringView b) {
+  const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+  return CompararUtf8(reinterpret_cast<const unsigned char*>(ua.constData()), static_cast<int>(ua.size()),
+                      reinterpret_cast<const unsigned char*>(ub.constData()), static_cast<int>(ub.size()));
+}
+
+bool CoincideLike(QStringView texto, QStringView patron, QChar escape) {
+  const std::u32string esc = escape.isNull() ? std::u32string() : PlegarTexto(QString(escape));
+  return Coincide(PlegarTexto(texto), Compilar(PlegarTexto(patron), esc.empty() ? 0 : esc[0]));
+}
+
+}  // namespace tamblor

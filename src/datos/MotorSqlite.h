@@ -1,0 +1,76 @@
+// The embedded engine: SQLite files in a data folder, reached with SQL
+// Server's dialect through the translator.
+//
+// The data folder is the one the environment variable TAMBLOR_DATOS names,
+// else the "datos" folder beside the program. A database name selects the
+// file "<name>.db" there. As on a server, connecting to a database that does
+// not exist fails (4060); a connection without a database stands on an empty
+// "master" from which CREATE DATABASE and USE work.
+#pragma once
+
+#include "datos/Motor.h"
+
+struct sqlite3;
+
+namespace tamblor {
+
+class MotorSqlite : public Motor {
+ public:
+  MotorSqlite();
+  ~MotorSqlite() override;
+
+  bool Abrir(const ParametrosConexion& p, ErroresADO& errores) override;
+  void Cerrar() override;
+  bool Abierto() const override { return db_ != nullptr; }
+  void Ejecutar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
+                long* afectados, ErroresADO& errores) override;
+  QString Proveedor() const override { return QStringLiteral("SQLITE"); }
+  QString BaseDatosActual() const override { return base_; }
+  QString CadenaConexion() const override;
+  void FijarTiempoEspera(long segundos) override { tiempoEspera_ = segundos; }
+  std::vector<QString> ClavePrimaria(const QString& tabla) override;
+
+  // The data folder in use, ending in a separator.
+  static QString CarpetaDatos();
+  // The file of a database, or empty when the name is not a plain name.
+  static QString ArchivoBase(const QString& nombre);
+
+  sqlite3* handle() { return db_; }
+
+ private:
+  bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
+  void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
+                   ResultadoConsulta* resultado, long* afectados, ErroresADO& errores);
+
+  sqlite3* db_ = nullptr;
+  QString base_;
+  QString usuario_;  // what SYSTEM_USER answers
+  long tiempoEspera_ = 30;
+  qint64 inicioSentencia_ = 0;
+  friend int ProgresoSqlite(void*);
+};
+
+// SQLite's error as SQL Server's native number, which callers test:
+//
+//   SQLite                                        native
+//   UNIQUE or PRIMARY KEY constraint              2627
+//   FOREIGN KEY, CHECK or trigger constraint       547
+//   NOT NULL constraint                            515
+//   no such column / has no column named           207
+//   no such table or view                          208
+//   ambiguous column name                          209
+//   object already exists                         2714
+//   syntax error, incomplete input                 102
+//   no such function                               195
+//   datatype mismatch                              245
+//   busy or locked                                1222
+//   interrupted by the query time-out               -2
+//   read-only database                            3906
+//   anything else                                50000
+//
+// The engine adds its own: 4060 a database that cannot be opened, 911 USE of
+// a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
+// from sp_addlogin, and the translator's 102/2812/105/137/243.
+long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
+
+}  // namespace tamblor

@@ -1,0 +1,406 @@
+// The DDL rewrites: CREATE TABLE, CREATE INDEX, views and ALTER TABLE.
+#include "tsql/TraductorReglas.h"
+#include "tsql/TraductorTSql.h"
+
+namespace tamblor::traductor {
+
+namespace {
+
+bool PalabraEn(const Nodo& n, std::initializer_list<const char*> lista) {
+  if (!n.Es(TipoToken::Palabra)) return false;
+  for (const char* p : lista)
+    if (n.tok.texto.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool Es(const Nodo& n, const char* palabra) { return n.EsPalabra(QLatin1StringView(palabra)); }
+
+long Buscar(const Secuencia& s, const char* palabra, size_t desde = 0) {
+  for (size_t i = desde; i < s.size(); ++i)
+    if (Es(s[i], palabra)) return static_cast<long>(i);
+  return -1;
+}
+
+// A collation of SQL Server becomes ours; binary and case-sensitive ones
+// become SQLite's BINARY.
+QString Colacion(const QString& nombre) {
+  const QString m = nombre.toUpper();
+  if (m == u"BINARY" || m == u"NOCASE" || m == u"RTRIM") return m;
+  if (m.contains(QLatin1StringView("_BIN")) || m.contains(QLatin1StringView("_CS_"))) return QStringLiteral("BINARY");
+  return QString::fromLatin1(kColacion);
+}
+
+QString NombreDe(const Nodo& n) { return n.tok.texto; }
+
+// The column names of a key list such as ([a] ASC, b).
+std::vector<QString> ColumnasDeClave(const Nodo& grupo) {
+  std::vector<QString> r;
+  for (const Secuencia& a : Argumentos(grupo.hijos))
+    if (!a.empty() && a[0].EsNombre()) r.push_back(a[0].tok.texto);
+  return r;
+}
+
+struct Columna {
+  Secuencia def;
+  QString nombre;
+  QString tipo;  // declared type, upper case
+  bool identidad = false;
+  bool clave = false;  // inline PRIMARY KEY
+};
+
+// Rewrites one column definition; `def` begins with the column name.
+Columna DefinirColumna(Secuencia def) {
+  Columna c;
+  if (def.empty() || !def[0].EsNombre())
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en la definición de una columna."), kErrorSintaxis);
+  c.nombre = NombreDe(def[0]);
+  if (def.size() > 1 && Es(def[1], "AS")) {
+    // A computed column: SQLite wants its expression between parentheses.
+    if (!(def.size() == 3 && def[2].EsGrupo())) {
+      Secuencia expr(def.begin() + 2, def.end());
+      def.erase(def.begin() + 2, def.end());
+      if (!expr.empty()) expr.front().tok.espacio = false;
+      def.push_back(Grupo(std::move(expr), true));
+    }
+    c.def = std::move(def);
+    return c;
+  }
+  if (def.size() < 2 || !def[1].EsNombre())
+    throw FalloTraduccion(QStringLiteral("Falta el tipo de la columna %1.").arg(c.nombre), kErrorSintaxis);
+  Nodo& tipo = def[1];
+  tipo.tok.tipo = TipoToken::Palabra;
+  tipo.tok.texto = tipo.tok.texto.toUpper();
+  c.tipo = tipo.tok.texto;
+  const bool texto = EsTipoTexto(tipo.tok.texto);
+  size_t finTipo = 2;
+  if (def.size() > 2 && def[2].EsGrupo()) {
+    Nodo& longitud = def[2];
+    if (longitud.hijos.size() == 1 && Es(longitud.hijos[0], "MAX"))
+      longitud.hijos[0] = Hoja(TipoToken::Numero, tipo.tok.texto.startsWith(u'N') ? QStringLiteral("1073741823")
+                                                                                   : QStringLiteral("2147483647"),
+                               false);
+    longitud.tok.espacio = false;
+    finTipo = 3;
+  }
+  bool conColacion = false;
+  for (size_t i = finTipo; i < def.size(); ++i) {
+    Nodo& n = def[i];
+    if (Es(n, "IDENTITY")) {
+      c.identidad = true;
+      const size_t hasta = i + 1 < def.size() && def[i + 1].EsGrupo() ? i + 2 : i + 1;
+      def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(hasta));
+      --i;
+    } else if (PalabraEn(n, {"CLUSTERED", "NONCLUSTERED", "ROWGUIDCOL", "SPARSE", "FILESTREAM"})) {
+      def.erase(def.begin() + static_cast<long>(i));
+      --i;
+    } else if (Es(n, "NOT") && i + 2 < def.size() && Es(def[i + 1], "FOR") && Es(def[i + 2], "REPLICATION")) {
+      def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(i) + 3);
+      --i;
+    } else if (Es(n, "PRIMARY")) {
+      c.clave = true;
+    } else if (Es(n, "COLLATE") && i + 1 < def.size()) {
+      def[i + 1] = Palabra(Colacion(def[i + 1].tok.texto));
+      conColacion = true;
+    } else if (Es(n, "DEFAULT") && i + 1 < def.size() && def[i + 1].Es(TipoToken::Palabra) && i + 2 < def.size() &&
+               def[i + 2].EsGrupo()) {
+      // DEFAULT f(): SQLite takes a call only between parentheses.
+      Secuencia llamada{def[i + 1], def[i + 2]};
+      llamada.front().tok.espacio = false;
+      def.erase(def.begin() + static_cast<long>(i) + 1, def.begin() + static_cast<long>(i) + 3);
+      def.insert(def.begin() + static_cast<long>(i) + 1, Grupo(std::move(llamada), true));
+    }
+  }
+  if (texto && !conColacion) {
+    def.insert(def.begin() + static_cast<long>(finTipo),
+               {Palabra(QStringLiteral("COLLATE")), Palabra(QString::fromLatin1(kColacion))});
+  }
+  c.def = std::move(def);
+  return c;
+}
+
+// Removes PRIMARY KEY [ASC|DESC] [CLUSTERED] from a column definition.
+void QuitarClaveEnLinea(Secuencia& def) {
+  for (size_t i = 0; i + 1 < def.size(); ++i)
+    if (Es(def[i], "PRIMARY") && Es(def[i + 1], "KEY")) {
+      size_t hasta = i + 2;
+      while (hasta < def.size() && PalabraEn(def[hasta], {"ASC", "DESC"})) ++hasta;
+      long inicio = static_cast<long>(i);
+      if (i >= 2 && Es(def[i - 2], "CONSTRAINT")) inicio -= 2;
+      def.erase(def.begin() + inicio, def.begin() + static_cast<long>(hasta));
+      return;
+    }
+}
+
+void ClaveEnLineaAUnica(Secuencia& def) {
+  for (size_t i = 0; i + 1 < def.size(); ++i)
+    if (Es(def[i], "PRIMARY") && Es(def[i + 1], "KEY")) {
+      def[i] = Palabra(QStringLiteral("UNIQUE"));
+      def.erase(def.begin() + static_cast<long>(i) + 1);
+      return;
+    }
+}
+
+// Trims a table constraint: no CLUSTERED, no WITH (...) or ON filegroup.
+Secuencia DefinirRestriccion(Secuencia def) {
+  for (size_t i = 0; i < def.size(); ++i) {
+    if (PalabraEn(def[i], {"CLUSTERED", "NONCLUSTERED"})) {
+      def.erase(def.begin() + static_cast<long>(i));
+      --i;
+    } else if (Es(def[i], "NOT") && i + 2 < def.size() && Es(def[i + 1], "FOR") && Es(def[i + 2], "REPLICATION")) {
+      def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(i) + 3);
+      --i;
+    } else if (Es(def[i], "WITH") && i + 1 < def.size() && def[i + 1].EsGrupo()) {
+      def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(i) + 2);
+      --i;
+    } else if (Es(def[i], "WITH") && i + 3 < def.size() && Es(def[i + 1], "FILLFACTOR")) {
+      def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(i) + 4);
+      --i;
+    } else if (Es(def[i], "ON") && i + 1 < def.size() && i > 0 && def[i - 1].EsGrupo() &&
+               !(i + 1 < def.size() && PalabraEn(def[i + 1], {"DELETE", "UPDATE"}))) {
+      def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(i) + 2);
+      --i;
+    }
+  }
+  return def;
+}
+
+QString Citar(QString nombre) { return u'"' + nombre.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+QString NombreDisparador(const QString& tabla, const QString& columna, const char* cuando) {
+  return Citar(tabla + u'_' + columna + QStringLiteral("_fecha_") + QLatin1StringView(cuando));
+}
+
+// A date column of SQLite keeps whatever text it is given, while the server
+// converts a date written as text ('11/06/2024', '20240611 10:00') and stores
+// a date, or fails. These triggers put a new value through TSQL_FECHA_ISO,
+// which gives a value stored right back as it is, converts another one or
+// fails as the server does; the row is written again only when it changed.
+std::vector<QString> DisparadoresDeFecha(const QString& tabla, const QString& columna, const QString& tipo) {
+  QString destino;
+  if (tipo == u"DATE")
+    destino = QStringLiteral("DATE");
+  else if (tipo == u"SMALLDATETIME")
+    destino = QStringLiteral("SMALLDATETIME");
+  else if (tipo == u"DATETIME" || tipo == u"DATETIME2")
+    destino = QStringLiteral("DATETIME");
+  else
+    return {};
+  const QString t = Citar(tabla), c = Citar(columna);
+  const QString valor = QStringLiteral("TSQL_FECHA_ISO(NEW.%1, '%2')").arg(c, destino);
+  const QString cuerpo = QStringLiteral(" FOR EACH ROW WHEN %1 IS NOT NEW.%2 BEGIN UPDATE %3 SET %2 = %1 WHERE rowid = NEW.rowid; END")
+                             .arg(valor, c, t);
+  return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(NombreDisparador(tabla, columna, "alta"), t) + cuerpo,
+          QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                  .arg(NombreDisparador(tabla, columna, "cambio"), c, t) +
+              cuerpo};
+}
+
+bool EsRestriccion(const Secuencia& def) {
+  return !def.empty() && PalabraEn(def[0], {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK", "INDEX"});
+}
+
+}  // namespace
+
+std::vector<QString> CrearTabla(Secuencia& s) {
+  QuitarEsquema(s);
+  const long tabla = Buscar(s, "TABLE");
+  long g = -1;
+  for (size_t i = static_cast<size_t>(tabla + 1); i < s.size(); ++i)
+    if (s[i].EsGrupo()) {
+      g = static_cast<long>(i);
+      break;
+    }
+  if (tabla < 0 || g < 0)
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CREATE TABLE."), kErrorSintaxis);
+  // ON [PRIMARY], TEXTIMAGE_ON and table options have no meaning here.
+  s.erase(s.begin() + g + 1, s.end());
+  Nodo& grupo = s[static_cast<size_t>(g)];
+
+  std::vector<Columna> columnas;
+  std::vector<Secuencia> restricciones;
+  for (Secuencia& def : Argumentos(grupo.hijos)) {
+    if (def.empty()) continue;
+    if (EsRestriccion(def))
+      restricciones.push_back(DefinirRestriccion(std::move(def)));
+    else
+      columnas.push_back(DefinirColumna(std::move(def)));
+  }
+
+  // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY column, so
+  // the IDENTITY column becomes that key; another key stays as UNIQUE.
+  for (Columna& c : columnas) {
+    if (!c.identidad) continue;
+    for (Secuencia& r : restricciones) {
+      const long pk = Buscar(r, "PRIMARY");
+      if (pk < 0) continue;
+      long grupoClave = -1;
+      for (size_t k = static_cast<size_t>(pk); k < r.size(); ++k)
+        if (r[k].EsGrupo()) {
+          grupoClave = static_cast<long>(k);
+          break;
+        }
+      const auto cols = grupoClave >= 0 ? ColumnasDeClave(r[static_cast<size_t>(grupoClave)]) : std::vector<QString>{};
+      if (cols.size() == 1 && cols[0].compare(c.nombre, Qt::CaseInsensitive) == 0) {
+        r.clear();
+      } else {
+        r[static_cast<size_t>(pk)] = Palabra(QStringLiteral("UNIQUE"));
+        r.erase(r.begin() + pk + 1);
+      }
+    }
+    for (Columna& otra : columnas)
+      if (&otra != &c && otra.clave) ClaveEnLineaAUnica(otra.def);
+    QuitarClaveEnLinea(c.def);
+    c.def[1] = Palabra(QStringLiteral("INTEGER"));
+    if (c.def.size() > 2 && c.def[2].EsGrupo()) c.def.erase(c.def.begin() + 2);
+    c.def.insert(c.def.begin() + 2, {Palabra(QStringLiteral("PRIMARY")), Palabra(QStringLiteral("KEY")),
+                                     Palabra(QStringLiteral("AUTOINCREMENT"))});
+    break;
+  }
+
+  std::vector<QString> despues;
+  const QString nombreTabla = NombreDe(s[static_cast<size_t>(tabla) + 1]);
+  for (const Columna& c : columnas)
+    for (QString& d : DisparadoresDeFecha(nombreTabla, c.nombre, c.tipo)) despues.push_back(std::move(d));
+
+  std::vector<Secuencia> defs;
+  for (Columna& c : columnas) defs.push_back(std::move(c.def));
+  for (Secuencia& r : restricciones)
+    if (!r.empty()) defs.push_back(std::move(r));
+  for (Secuencia& d : defs)
+    if (!d.empty()) d.front().tok.espacio = true;
+  grupo.hijos = UnirArgumentos(std::move(defs));
+  grupo.tok.espacio = true;
+  // Defaults and checks hold expressions.
+  Funciones(grupo.hijos);
+  RechazarVariables(s);
+  return despues;
+}
+
+void CrearIndice(Secuencia& s) {
+  QuitarEsquema(s);
+  for (size_t i = 0; i < s.size(); ++i)
+    if (PalabraEn(s[i], {"CLUSTERED", "NONCLUSTERED"})) {
+      s.erase(s.begin() + static_cast<long>(i));
+      --i;
+    }
+  const long on = Buscar(s, "ON");
+  if (on < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CREATE INDEX."), kErrorSintaxis);
+  size_t i = static_cast<size_t>(on) + 1;
+  while (i < s.size() && !s[i].EsGrupo()) ++i;
+  ++i;  // past the column list
+  // Keep a WHERE filter; drop INCLUDE, WITH (...) and ON filegroup.
+  while (i < s.size()) {
+    if (Es(s[i], "INCLUDE") && i + 1 < s.size() && s[i + 1].EsGrupo()) {
+      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
+    } else if (Es(s[i], "WITH") || Es(s[i], "ON")) {
+      s.erase(s.begin() + static_cast<long>(i), s.end());
+    } else {
+      ++i;
+    }
+  }
+}
+
+void QuitarOpcionesVista(Secuencia& s) {
+  const long as = Buscar(s, "AS");
+  if (as < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CREATE VIEW."), kErrorSintaxis);
+  const long with = Buscar(s, "WITH");
+  if (with >= 0 && with < as) s.erase(s.begin() + with, s.begin() + as);
+  if (s.size() >= 3 && Es(s[s.size() - 3], "WITH") && Es(s[s.size() - 2], "CHECK") && Es(s.back(), "OPTION"))
+    s.erase(s.end() - 3, s.end());
+}
+
+std::vector<QString> AlterarTabla(Secuencia& s) {
+  QuitarEsquema(s);
+  // ALTER TABLE name [WITH CHECK|NOCHECK] action ...
+  if (s.size() < 4 || !Es(s[1], "TABLE") || !s[2].EsNombre())
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+  const Nodo tabla = s[2];
+  size_t i = 3;
+  if (Es(s[i], "WITH") && i + 1 < s.size() && PalabraEn(s[i + 1], {"CHECK", "NOCHECK"})) i += 2;
+  if (i >= s.size()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+  auto cabeza = [&]() {
+    Secuencia c{Palabra(QStringLiteral("ALTER"), false), Palabra(QStringLiteral("TABLE")), tabla};
+    c[2].tok.espacio = true;
+    return c;
+  };
+  if (PalabraEn(s[i], {"CHECK", "NOCHECK", "ENABLE", "DISABLE"})) return {};  // constraint and trigger switches
+  if (Es(s[i], "DROP")) {
+    if (i + 1 < s.size() && Es(s[i + 1], "COLUMN")) {
+      // A column named by a trigger cannot be dropped: its date triggers go first.
+      std::vector<QString> r;
+      for (const Secuencia& col : Argumentos(Secuencia(s.begin() + static_cast<long>(i) + 2, s.end())))
+        if (col.size() == 1 && col[0].EsNombre())
+          for (const char* cuando : {"alta", "cambio"})
+            r.push_back(QStringLiteral("DROP TRIGGER IF EXISTS ") + NombreDisparador(NombreDe(tabla), NombreDe(col[0]), cuando));
+      Secuencia d = cabeza();
+      d.insert(d.end(), s.begin() + static_cast<long>(i), s.end());
+      r.push_back(Imprimir(d));
+      return r;
+    }
+    if (i + 1 < s.size() && Es(s[i + 1], "CONSTRAINT") && i + 2 < s.size()) {
+      // Key constraints added later live as unique indexes.
+      Secuencia r{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("INDEX")), Palabra(QStringLiteral("IF")),
+                  Palabra(QStringLiteral("EXISTS")), s[i + 2]};
+      r.back().tok.espacio = true;
+      return {Imprimir(r)};
+    }
+    throw FalloTraduccion(QStringLiteral("ALTER TABLE ... DROP no se puede traducir a la base embebida."), kErrorSintaxis);
+  }
+  if (!Es(s[i], "ADD"))
+    throw FalloTraduccion(
+        QStringLiteral("ALTER TABLE ... %1 no se puede traducir a la base embebida.").arg(s[i].tok.texto.toUpper()),
+        kErrorSintaxis);
+  Secuencia resto(s.begin() + static_cast<long>(i) + 1, s.end());
+  std::vector<QString> salida;
+  for (Secuencia& def : Argumentos(resto)) {
+    if (def.empty()) continue;
+    if (Es(def[0], "COLUMN")) def.erase(def.begin());
+    if (EsRestriccion(def)) {
+      def = DefinirRestriccion(std::move(def));
+      size_t k = Es(def[0], "CONSTRAINT") ? 2 : 0;
+      if (k >= def.size()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+      if (PalabraEn(def[k], {"FOREIGN", "CHECK"})) continue;  // not enforced on the embedded database
+      if (PalabraEn(def[k], {"PRIMARY", "UNIQUE"})) {
+        long g = -1;
+        for (size_t m = k; m < def.size(); ++m)
+          if (def[m].EsGrupo()) {
+            g = static_cast<long>(m);
+            break;
+          }
+        if (g < 0 || k == 0)
+          throw FalloTraduccion(QStringLiteral("Una clave agregada con ALTER TABLE necesita nombre y columnas."),
+                                kErrorSintaxis);
+        Nodo nombre = def[1];
+        nombre.tok.espacio = true;
+        Nodo cols = def[static_cast<size_t>(g)];
+        cols.tok.espacio = false;
+        Nodo t = tabla;
+        t.tok.espacio = true;
+        salida.push_back(Imprimir(Secuencia{Palabra(QStringLiteral("CREATE"), false), Palabra(QStringLiteral("UNIQUE")),
+                                            Palabra(QStringLiteral("INDEX")), nombre, Palabra(QStringLiteral("ON")), t,
+                                            cols}));
+        continue;
+      }
+      throw FalloTraduccion(
+          QStringLiteral("ALTER TABLE ... ADD CONSTRAINT ... DEFAULT no se puede traducir a la base embebida; "
+                         "declare el valor por omisión en CREATE TABLE."),
+          kErrorSintaxis);
+    }
+    def.front().tok.espacio = true;
+    Columna c = DefinirColumna(std::move(def));
+    if (c.identidad || c.clave)
+      throw FalloTraduccion(QStringLiteral("No se puede agregar una columna IDENTITY o PRIMARY KEY a una tabla existente "
+                                           "de la base embebida."),
+                            kErrorSintaxis);
+    Secuencia r = cabeza();
+    r.push_back(Palabra(QStringLiteral("ADD")));
+    r.push_back(Palabra(QStringLiteral("COLUMN")));
+    for (Nodo& n : c.def) r.push_back(std::move(n));
+    Funciones(r);
+    salida.push_back(Imprimir(r));
+    for (QString& d : DisparadoresDeFecha(NombreDe(tabla), c.nombre, c.tipo)) salida.push_back(std::move(d));
+  }
+  return salida;
+}
+
+}  // namespace tamblor::traductor

@@ -1,0 +1,53 @@
+// The rewrites of the translator, one per construct. Each takes the tree of
+// one statement and changes it in place; what cannot be rewritten throws
+// FalloTraduccion.
+#pragma once
+
+#include "tsql/TraductorArbol.h"
+
+namespace tamblor::traductor {
+
+// Table hints: WITH (NOLOCK), (nolock), and the OPTION (...) query hint.
+void QuitarSugerencias(Secuencia& s);
+// Schema and database prefixes (dbo., base.dbo., base..) and "@Admin_".
+void QuitarEsquema(Secuencia& s);
+// The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT
+// IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T WHERE K IN
+// (SELECT K FROM T c ORDER BY o, K LIMIT P OFFSET S) ORDER BY o, K when both
+// blocks read the same table under the same conditions (as sets of AND
+// terms) in the same order; anything else stays.
+void VentanaPaginaALimit(Secuencia& s);
+// SELECT [DISTINCT] TOP n ... to ... LIMIT n at the end of the same block.
+void TopALimit(Secuencia& s);
+// "+" between texts to "||"; between values of unknown type to TSQL_SUMA.
+void SumasDeTexto(Secuencia& s);
+// 'dd/mm/yyyy' literals compared with a value also match the stored form.
+void LiteralesDeFecha(Secuencia& s);
+// T-SQL functions to SQLite's or to the ones FuncionesSqlite registers.
+void Funciones(Secuencia& s);
+// CONVERT(NVARCHAR, x) [NOT] LIKE 'p', once Funciones made it TSQL_TEXTO, to
+// one call TSQL_COMO('p', ...) that converts and matches without the text
+// in between: a search over all pages tests it on every column of every row.
+void ComoConvertido(Secuencia& s);
+// DELETE T WHERE ... and INSERT T (...) without their FROM and INTO.
+void DeleteSinFrom(Secuencia& s);
+void InsertSinInto(Secuencia& s);
+// A T-SQL variable left in a statement cannot run on SQLite.
+void RechazarVariables(const Secuencia& s);
+
+// Every DML rule above, in order; `ventanas` false leaves the page window
+// to the literal translation.
+void ReglasDml(Secuencia& s, bool ventanas = true);
+
+// DDL. CREATE TABLE gives the statements to run after the table: the
+// triggers that keep its date columns in their stored form.
+std::vector<QString> CrearTabla(Secuencia& s);
+void CrearIndice(Secuencia& s);
+void QuitarOpcionesVista(Secuencia& s);
+// ALTER TABLE: zero or more SQLite statements (none when it has no effect).
+std::vector<QString> AlterarTabla(Secuencia& s);
+
+// Whether a declared type name is one of the text types.
+bool EsTipoTexto(const QString& tipo);
+
+}  // namespace tamblor::traductor

@@ -1,0 +1,490 @@
+#include "tsql/TraductorTSql.h"
+#include "tsql/MascaraClaves.h"
+
+#include "tsql/TraductorArbol.h"
+#include "tsql/TraductorReglas.h"
+
+#include <QHash>
+
+#include <list>
+#include <mutex>
+
+namespace tamblor {
+
+using namespace traductor;
+
+namespace {
+
+bool EsClave(const Token& t, const char* palabra) {
+  return t.tipo == TipoToken::Palabra && t.texto.compare(QLatin1StringView(palabra), Qt::CaseInsensitive) == 0;
+}
+
+bool ClaveEn(const Token& t, std::initializer_list<const char*> lista) {
+  if (t.tipo != TipoToken::Palabra) return false;
+  for (const char* p : lista)
+    if (t.texto.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Words that begin a statement when they stand at the top level.
+bool EsInicio(const Token& t) {
+  return ClaveEn(t, {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SAVE", "SET", "CREATE",
+                     "ALTER", "DROP", "EXEC", "EXECUTE", "USE", "DECLARE", "IF", "PRINT", "GRANT", "DENY", "REVOKE",
+                     "TRUNCATE", "WHILE", "RETURN", "RAISERROR", "OPEN", "FETCH", "CLOSE", "DEALLOCATE", "WAITFOR",
+                     "GOTO", "BREAK", "CONTINUE", "BACKUP", "RESTORE", "DBCC", "CHECKPOINT", "MERGE", "THROW"});
+}
+
+// ---- splitting a batch ------------------------------------------------------------
+
+struct Tramo {
+  size_t desde, hasta;
+};
+
+class Divisor {
+ public:
+  explicit Divisor(const std::vector<Token>& t) : t_(t) {}
+
+  std::vector<Tramo> Dividir() {
+    const size_t n = t_.size();
+    for (size_t i = 0; i < n; ++i) {
+      const Token& k = t_[i];
+      if (EsGo(i)) {
+        Cerrar(i);
+        continue;
+      }
+      if (k.tipo == TipoToken::PuntoYComa && prof_ == 0 && bloque_ == 0 && clase_ != Clase::Rutina) {
+        Cerrar(i);
+        continue;
+      }
+      if (!abierto_) Abrir(i);
+      else if (prof_ == 0 && EsInicio(k) && !Continua(i)) {
+        Cerrar(i);
+        Abrir(i);
+      } else if (prof_ == 0 && k.tipo == TipoToken::Palabra) {
+        Observar(i);
+      }
+      if (k.tipo == TipoToken::Abre) ++prof_;
+      if (k.tipo == TipoToken::Cierra && prof_ > 0) --prof_;
+    }
+    Cerrar(n);
+    return tramos_;
+  }
+
+ private:
+  enum class Clase { Otra, Select, Insert, Update, Permiso, Si, Bloque, Rutina };
+
+  bool EsGo(size_t i) const {
+    return EsClave(t_[i], "GO") && (i == 0 || t_[i].salto) && (i + 1 == t_.size() || t_[i + 1].salto);
+  }
+
+  void Abrir(size_t i) {
+    abierto_ = true;
+    desde_ = i;
+    prof_ = 0;
+    bloque_ = 0;
+    casos_ = 0;
+    FijarClase(i);
+    Observar(i);
+  }
+
+  void Cerrar(size_t i) {
+    if (abierto_ && i > desde_) tramos_.push_back({desde_, i});
+    abierto_ = false;
+  }
+
+  void FijarClase(size_t i) {
+    vioSet_ = vioSelect_ = vioValues_ = vioTo_ = false;
+    const Token& k = t_[i];
+    clase_ = Clase::Otra;
+    if (EsClave(k, "SELECT")) clase_ = Clase::Select;
+    else if (EsClave(k, "INSERT")) clase_ = Clase::Insert;
+    else if (EsClave(k, "UPDATE")) clase_ = Clase::Update;
+    else if (ClaveEn(k, {"GRANT", "DENY", "REVOKE"})) clase_ = Clase::Permiso;
+    else if (EsClave(k, "IF")) clase_ = Clase::Si;
+    else if (EsClave(k, "BEGIN") && !(i + 1 < t_.size() && ClaveEn(t_[i + 1], {"TRAN", "TRANSACTION", "DISTRIBUTED"})))
+      clase_ = Clase::Bloque;
+    else if (ClaveEn(k, {"CREATE", "ALTER"})) {
+      size_t j = i + 1;
+      if (j + 1 < t_.size() && EsClave(t_[j], "OR") && EsClave(t_[j + 1], "ALTER")) j += 2;
+      if (j < t_.size() && ClaveEn(t_[j], {"PROCEDURE", "PROC", "FUNCTION", "TRIGGER"})) clase_ = Clase::Rutina;
+    }
+  }
+
+  void Observar(size_t i) {
+    const Token& k = t_[i];
+    if (EsClave(k, "SET")) vioSet_ = true;
+    else if (EsClave(k, "SELECT")) vioSelect_ = true;
+    else if (EsClave(k, "VALUES")) vioValues_ = true;
+    else if (EsClave(k, "TO")) vioTo_ = true;
+    else if (EsClave(k, "CASE")) ++casos_;
+    else if (EsClave(k, "END")) {
+      if (casos_ > 0) --casos_;
+      else if (bloque_ > 0) --bloque_;
+    } else if (EsClave(k, "BEGIN") &&
+               !(i + 1 < t_.size() && ClaveEn(t_[i + 1], {"TRAN", "TRANSACTION", "DISTRIBUTED"})) &&
+               (clase_ == Clase::Bloque || bloque_ > 0)) {
+      ++bloque_;
+    }
+  }
+
+  // Whether the statement word at i continues the open statement.
+  bool Continua(size_t i) {
+    const Token& k = t_[i];
+    const Token& previo = t_[i - 1];
+    if (clase_ == Clase::Rutina || bloque_ > 0) {
+      Observar(i);
+      return true;
+    }
+    auto seguir = [&](bool cuerpo) {
+      if (cuerpo) FijarClase(i);
+      Observar(i);
+      return true;
+    };
+    if (ClaveEn(previo, {"ELSE"})) return seguir(true);
+    if (ClaveEn(previo, {"AS", "UNION", "ALL", "EXCEPT", "INTERSECT", "THEN", "FOR"})) return seguir(false);
+    if (EsClave(previo, "ON") && ClaveEn(k, {"DELETE", "UPDATE"})) return seguir(false);
+    // ALTER TABLE T DROP COLUMN / CONSTRAINT: no statement begins so.
+    if (EsClave(k, "DROP") && i + 1 < t_.size() && ClaveEn(t_[i + 1], {"COLUMN", "CONSTRAINT"})) return seguir(false);
+    if (EsClave(k, "SET") && i >= 2 && ClaveEn(previo, {"DELETE", "UPDATE"}) && EsClave(t_[i - 2], "ON"))
+      return seguir(false);
+    if (clase_ == Clase::Insert && (EsClave(k, "SELECT") || ClaveEn(k, {"EXEC", "EXECUTE"})) && !vioSelect_ &&
+        !vioValues_)
+      return seguir(false);
+    if (clase_ == Clase::Update && EsClave(k, "SET") && !vioSet_) return seguir(false);
+    if (clase_ == Clase::Permiso && !vioTo_) return seguir(false);
+    if (clase_ == Clase::Si) {
+      // The body of IF: from here on the statement follows the body's rules.
+      FijarClase(i);
+      Observar(i);
+      return true;
+    }
+    return false;
+  }
+
+  const std::vector<Token>& t_;
+  std::vector<Tramo> tramos_;
+  bool abierto_ = false;
+  size_t desde_ = 0;
+  int prof_ = 0, bloque_ = 0, casos_ = 0;
+  Clase clase_ = Clase::Otra;
+  bool vioSet_ = false, vioSelect_ = false, vioValues_ = false, vioTo_ = false;
+};
+
+// ---- one statement ------------------------------------------------------------------
+
+SentenciaSqlite Especial(SentenciaSqlite::Clase clase, QStringList argumentos = {}) {
+  SentenciaSqlite s;
+  s.clase = clase;
+  s.argumentos = std::move(argumentos);
+  return s;
+}
+
+SentenciaSqlite Sql(const QString& texto) {
+  SentenciaSqlite s;
+  s.sql = texto;
+  return s;
+}
+
+[[noreturn]] void NoSoportada(const QString& que) {
+  throw FalloTraduccion(QStringLiteral("La sentencia %1 no se puede ejecutar en la base de datos embebida.").arg(que),
+                        kErrorSintaxis);
+}
+
+// A name as written, without brackets or quotes.
+QString NombreSimple(const Nodo& n) {
+  if (n.Es(TipoToken::Cadena)) return ContenidoCadena(n.tok);
+  return n.tok.texto;
+}
+
+// The value of an argument of EXEC: a literal unquoted, a word as written.
+QString ValorArgumento(const Secuencia& a) {
+  size_t i = 0;
+  if (a.size() >= 3 && a[0].Es(TipoToken::Variable) && a[1].EsOperador(QLatin1StringView("="))) i = 2;
+  if (i >= a.size()) return {};
+  const Nodo& n = a[i];
+  if (n.Es(TipoToken::Cadena)) return ContenidoCadena(n.tok);
+  if (n.EsPalabra(QLatin1StringView("NULL"))) return {};
+  QString r;
+  for (size_t k = i; k < a.size(); ++k)
+    if (a[k].EsHoja()) r += a[k].tok.texto;
+  return r;
+}
+
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas);
+
+std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, bool ventanas) {
+  // EXEC [base.][dbo.]procedure args | EXEC ('dynamic sql')
+  size_t i = 0;
+  if (s[0].EsPalabra(QLatin1StringView("EXEC")) || s[0].EsPalabra(QLatin1StringView("EXECUTE"))) i = 1;
+  if (i < s.size() && s[i].EsGrupo()) {
+    QString texto;
+    for (const Nodo& n : s[i].hijos) {
+      if (n.Es(TipoToken::Cadena)) texto += ContenidoCadena(n.tok);
+      else if (!n.EsOperador(QLatin1StringView("+"))) NoSoportada(QStringLiteral("EXEC con una expresión"));
+    }
+    std::vector<SentenciaSqlite> r;
+    TraducirEn(texto, r, ventanas);
+    return r;
+  }
+  if (i < s.size() && s[i].Es(TipoToken::Variable)) NoSoportada(QStringLiteral("EXEC @variable"));
+  // The procedure's name is the last part of a dotted chain.
+  QString procedimiento;
+  size_t j = i;
+  while (j < s.size() && (s[j].EsNombre() || s[j].EsOperador(QLatin1StringView(".")))) {
+    if (s[j].EsNombre()) procedimiento = s[j].tok.texto;
+    ++j;
+  }
+  if (procedimiento.isEmpty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de EXEC."), kErrorSintaxis);
+  Secuencia resto(s.begin() + static_cast<long>(j), s.end());
+  QStringList argumentos;
+  for (const Secuencia& a : Argumentos(resto)) argumentos << ValorArgumento(a);
+  const QString p = procedimiento.toLower();
+  if (p == u"sp_addlogin") return {Especial(SentenciaSqlite::Clase::AgregarLogin, argumentos)};
+  static const char* sinEfecto[] = {"sp_grantdbaccess",   "sp_addsrvrolemember", "sp_addrolemember", "sp_defaultdb",
+                                    "sp_droplogin",       "sp_dropuser",         "sp_revokedbaccess", "sp_changedbowner",
+                                    "sp_password",        "sp_adduser",          "sp_droprolemember", "sp_dropsrvrolemember",
+                                    "sp_defaultlanguage", "sp_grantlogin",       "sp_change_users_login", "sp_dboption"};
+  for (const char* n : sinEfecto)
+    if (p == QLatin1StringView(n)) return {Especial(SentenciaSqlite::Clase::SinEfecto, argumentos)};
+  throw FalloTraduccion(QStringLiteral("No se encontró el procedimiento almacenado '%1'.").arg(procedimiento), 2812);
+}
+
+std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas);
+
+// IF [NOT] EXISTS (...) / IF OBJECT_ID(...) IS [NOT] NULL guarding DDL.
+std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
+  size_t i = 1;
+  bool existe = true;
+  if (i < s.size() && s[i].EsPalabra(QLatin1StringView("NOT"))) {
+    existe = false;
+    ++i;
+  }
+  if (i + 1 < s.size() && s[i].EsPalabra(QLatin1StringView("EXISTS")) && s[i + 1].EsGrupo()) {
+    i += 2;
+  } else if (i + 3 < s.size() && s[i].EsPalabra(QLatin1StringView("OBJECT_ID")) && s[i + 1].EsGrupo() &&
+             s[i + 2].EsPalabra(QLatin1StringView("IS"))) {
+    i += 3;
+    bool nulo = true;
+    if (s[i].EsPalabra(QLatin1StringView("NOT"))) {
+      nulo = false;
+      ++i;
+    }
+    if (i >= s.size() || !s[i].EsPalabra(QLatin1StringView("NULL"))) NoSoportada(QStringLiteral("IF"));
+    ++i;
+    existe = existe != nulo;
+  } else {
+    NoSoportada(QStringLiteral("IF con esa condición"));
+  }
+  Secuencia cuerpo(s.begin() + static_cast<long>(i), s.end());
+  if (cuerpo.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin sentencia."), kErrorSintaxis);
+  for (const Nodo& n : cuerpo)
+    if (n.EsPalabra(QLatin1StringView("ELSE"))) NoSoportada(QStringLiteral("IF ... ELSE"));
+  cuerpo.front().tok.espacio = false;
+  const bool crear = cuerpo[0].EsPalabra(QLatin1StringView("CREATE"));
+  const bool borrar = cuerpo[0].EsPalabra(QLatin1StringView("DROP"));
+  const bool alterar = cuerpo[0].EsPalabra(QLatin1StringView("ALTER"));
+  if (!((crear && !existe) || (borrar && existe) || (alterar && !existe))) NoSoportada(QStringLiteral("IF"));
+  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, ventanas);
+  if (alterar) return r;  // a column that exists already fails on its own
+  const QString guarda = crear ? QStringLiteral(" IF NOT EXISTS") : QStringLiteral(" IF EXISTS");
+  for (SentenciaSqlite& t : r) {
+    if (t.clase != SentenciaSqlite::Clase::Sql) continue;
+    // After TABLE, VIEW or INDEX, the first of them in the text.
+    static const QLatin1StringView objetos[] = {QLatin1StringView("TABLE"), QLatin1StringView("VIEW"),
+                                                QLatin1StringView("INDEX")};
+    long pos = -1;
+    for (const auto& o : objetos) {
+      const std::vector<Token> toks = Tokenizar(t.sql);
+      for (const Token& k : toks)
+        if (k.tipo == TipoToken::Palabra && k.texto.compare(o, Qt::CaseInsensitive) == 0) {
+          pos = k.fin;
+          break;
+        }
+      if (pos >= 0) break;
+    }
+    if (pos < 0) NoSoportada(QStringLiteral("IF"));
+    t.sql.insert(pos, guarda);
+  }
+  return r;
+}
+
+std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
+  const Nodo& primero = s[0];
+  auto palabra = [&](size_t i, const char* p) { return i < s.size() && s[i].EsPalabra(QLatin1StringView(p)); };
+  if (primero.Es(TipoToken::Palabra)) {
+    const QString k = primero.tok.texto.toUpper();
+    if (k == u"BEGIN") {
+      if (palabra(1, "TRAN") || palabra(1, "TRANSACTION")) return {Sql(QStringLiteral("BEGIN"))};
+      NoSoportada(QStringLiteral("BEGIN ... END"));
+    }
+    if (k == u"COMMIT") return {Sql(QStringLiteral("COMMIT"))};
+    if (k == u"ROLLBACK") {
+      if (s.size() > 2 || (s.size() == 2 && !palabra(1, "TRAN") && !palabra(1, "TRANSACTION") && !palabra(1, "WORK")))
+        NoSoportada(QStringLiteral("ROLLBACK a un punto de guardado"));
+      return {Sql(QStringLiteral("ROLLBACK"))};
+    }
+    if (k == u"SET") {
+      if (s.size() > 1 && s[1].Es(TipoToken::Variable))
+        throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[1].tok.texto), 137);
+      if (palabra(1, "ROWCOUNT") && !(s.size() == 3 && s[2].tok.texto == u"0")) NoSoportada(QStringLiteral("SET ROWCOUNT"));
+      return {Especial(SentenciaSqlite::Clase::SinEfecto)};
+    }
+    if (k == u"USE") {
+      if (s.size() != 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de USE."), kErrorSintaxis);
+      return {Especial(SentenciaSqlite::Clase::UsarBase, {NombreSimple(s[1])})};
+    }
+    if (k == u"EXEC" || k == u"EXECUTE" || k.startsWith(QLatin1StringView("SP_"))) return Ejecutar(s, ventanas);
+    if (k == u"GRANT" || k == u"DENY" || k == u"REVOKE" || k == u"PRINT" || k == u"CHECKPOINT" || k == u"DBCC")
+      return {Especial(SentenciaSqlite::Clase::SinEfecto)};
+    if (k == u"IF") return Si(s, ventanas);
+    if (k == u"TRUNCATE") {
+      if (!palabra(1, "TABLE") || s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de TRUNCATE."), kErrorSintaxis);
+      Secuencia t{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM"))};
+      t.insert(t.end(), s.begin() + 2, s.end());
+      t[2].tok.espacio = true;
+      QuitarEsquema(t);
+      return {Sql(Imprimir(t))};
+    }
+    if (k == u"CREATE") {
+      if (palabra(1, "DATABASE")) {
+        if (s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de CREATE DATABASE."), kErrorSintaxis);
+        return {Especial(SentenciaSqlite::Clase::CrearBase, {NombreSimple(s[2])})};
+      }
+      if (palabra(1, "TABLE")) {
+        const std::vector<QString> despues = CrearTabla(s);
+        std::vector<SentenciaSqlite> r{Sql(Imprimir(s))};
+        for (const QString& d : despues) r.push_back(Sql(d));
+        return r;
+      }
+      if (palabra(1, "INDEX") || palabra(1, "UNIQUE") || palabra(1, "CLUSTERED") || palabra(1, "NONCLUSTERED")) {
+        CrearIndice(s);
+        return {Sql(Imprimir(s))};
+      }
+      if (palabra(1, "VIEW")) {
+        QuitarOpcionesVista(s);
+        ReglasDml(s, ventanas);
+        return {Sql(Imprimir(s))};
+      }
+      NoSoportada(QStringLiteral("CREATE %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
+    }
+    if (k == u"ALTER") {
+      if (palabra(1, "TABLE")) {
+        std::vector<SentenciaSqlite> r;
+        for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
+        if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
+        return r;
+      }
+      if (palabra(1, "VIEW") && s.size() > 2) {
+        // ALTER VIEW: the view is dropped and made again.
+        QuitarEsquema(s);
+        Secuencia borrar{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("VIEW")),
+                         Palabra(QStringLiteral("IF")), Palabra(QStringLiteral("EXISTS")), s[2]};
+        borrar.back().tok.espacio = true;
+        s[0] = Palabra(QStringLiteral("CREATE"), false);
+        QuitarOpcionesVista(s);
+        ReglasDml(s, ventanas);
+        return {Sql(Imprimir(borrar)), Sql(Imprimir(s))};
+      }
+      NoSoportada(QStringLiteral("ALTER %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
+    }
+    if (k == u"DROP") {
+      if (palabra(1, "PROCEDURE") || palabra(1, "PROC") || palabra(1, "FUNCTION") || palabra(1, "TRIGGER"))
+        return {Especial(SentenciaSqlite::Clase::SinEfecto)};
+      QuitarEsquema(s);
+      if (palabra(1, "INDEX")) {
+        // DROP INDEX T.IX and DROP INDEX IX ON T both name the index alone.
+        size_t i = 2;
+        if (palabra(2, "IF") && palabra(3, "EXISTS")) i = 4;
+        if (i + 2 < s.size() && s[i + 1].EsOperador(QLatin1StringView("."))) s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
+        const long on = [&] {
+          for (size_t m = i; m < s.size(); ++m)
+            if (s[m].EsPalabra(QLatin1StringView("ON"))) return static_cast<long>(m);
+          return -1L;
+        }();
+        if (on >= 0) s.erase(s.begin() + on, s.end());
+        s[i].tok.espacio = true;
+      }
+      return {Sql(Imprimir(s))};
+    }
+    if (k == u"DECLARE" || k == u"WHILE" || k == u"RETURN" || k == u"RAISERROR" || k == u"OPEN" || k == u"FETCH" ||
+        k == u"CLOSE" || k == u"DEALLOCATE" || k == u"WAITFOR" || k == u"GOTO" || k == u"BREAK" || k == u"CONTINUE" ||
+        k == u"BACKUP" || k == u"RESTORE" || k == u"MERGE" || k == u"THROW" || k == u"SAVE")
+      NoSoportada(k);
+  }
+  ReglasDml(s, ventanas);
+  return {Sql(Imprimir(s))};
+}
+
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas) {
+  const std::vector<Token> tokens = Tokenizar(lote);
+  for (const Tramo& t : Divisor(tokens).Dividir()) {
+    const QString original = lote.mid(tokens[t.desde].inicio, tokens[t.hasta - 1].fin - tokens[t.desde].inicio);
+    try {
+      Secuencia s = ConstruirArbol(tokens, t.desde, t.hasta);
+      if (s.empty()) continue;
+      s.front().tok.espacio = false;
+      for (SentenciaSqlite& r : TraducirSentencia(s, ventanas)) {
+        r.original = original;
+        salida.push_back(std::move(r));
+      }
+    } catch (FalloTraduccion& f) {
+      if (!f.mensaje.contains(original.left(60))) f.mensaje += QStringLiteral(" Sentencia: ") + EnmascararClaves(original).left(200);
+      throw;
+    }
+  }
+}
+
+ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true) {
+  ResultadoTraduccion r;
+  try {
+    TraducirEn(lote, r.sentencias, ventanas);
+  } catch (const FalloTraduccion& f) {
+    r.error = f.mensaje;
+    r.errorNativo = f.nativo;
+  }
+  return r;
+}
+
+// Translations are pure, so the last ones are kept by their exact text.
+class Cache {
+ public:
+  ResultadoTraduccion Obtener(const QString& lote) {
+    {
+      std::lock_guard<std::mutex> bloqueo(mutex_);
+      auto it = indice_.find(lote);
+      if (it != indice_.end()) {
+        orden_.splice(orden_.begin(), orden_, it.value());
+        return it.value()->second;
+      }
+    }
+    ResultadoTraduccion r = Traducir(lote);
+    std::lock_guard<std::mutex> bloqueo(mutex_);
+    if (!indice_.contains(lote)) {
+      orden_.emplace_front(lote, r);
+      indice_.insert(lote, orden_.begin());
+      if (orden_.size() > kCapacidad) {
+        indice_.remove(orden_.back().first);
+        orden_.pop_back();
+      }
+    }
+    return r;
+  }
+
+ private:
+  static constexpr size_t kCapacidad = 256;
+  using Entrada = std::pair<QString, ResultadoTraduccion>;
+  std::list<Entrada> orden_;
+  QHash<QString, std::list<Entrada>::iterator> indice_;
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+ResultadoTraduccion TraducirLote(const QString& lote) {
+  static Cache cache;
+  return cache.Obtener(lote);
+}
+
+ResultadoTraduccion TraducirLoteLiteral(const QString& lote) { return Traducir(lote, false); }
+
+}  // namespace tamblor

@@ -1,0 +1,48 @@
+// The T-SQL translator. In: SQL Server text (a statement or a batch).
+// Out: SQLite text for each statement, or an error with a SQL Server number.
+// A tokenizer, then one small named rewrite per construct, then text.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tamblor {
+
+// One statement of a batch, ready for the SQLite engine.
+struct SentenciaSqlite {
+  enum class Clase {
+    Sql,           // run `sql` as it is
+    CrearBase,     // CREATE DATABASE argumentos[0]
+    UsarBase,      // USE argumentos[0]
+    AgregarLogin,  // sp_addlogin: argumentos = login, password, default database[, language]
+    SinEfecto,     // SET NOCOUNT ON, role procedures and the like: succeed, change nothing
+  };
+  Clase clase = Clase::Sql;
+  QString sql;
+  QStringList argumentos;
+  QString original;  // the statement as written, for traces and errors
+};
+
+struct ResultadoTraduccion {
+  std::vector<SentenciaSqlite> sentencias;
+  // Not empty when some statement could not be translated; `sentencias`
+  // then holds the ones before it.
+  QString error;
+  long errorNativo = 0;  // the SQL Server number to report (102 for syntax)
+};
+
+// Splits a batch (statements separated by line breaks, ";" or "GO" lines)
+// and translates each statement.
+ResultadoTraduccion TraducirLote(const QString& lote);
+
+// The same with the paged grid's window translated word for word, not read
+// as LIMIT/OFFSET: what the rewrite is checked against.
+ResultadoTraduccion TraducirLoteLiteral(const QString& lote);
+
+// The collation applied to every text column on SQLite: case- and
+// accent-insensitive, trailing blanks ignored.
+inline constexpr const char* kColacion = "TAMBLOR_CI_AI";
+
+}  // namespace tamblor
