@@ -256,7 +256,12 @@ void Resultado(sqlite3_context* ctx, const QString& s) {
   sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
+// The user data of the _INTENTO variants (TRY_CAST, TRY_CONVERT): NULL
+// where the function would fail.
+char kIntento;
+
 void Error(sqlite3_context* ctx, const QString& s) {
+  if (sqlite3_user_data(ctx) == &kIntento) return sqlite3_result_null(ctx);
   const QByteArray b = s.toUtf8();
   sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
 }
@@ -454,8 +459,13 @@ struct Convertido {
   QString s;
 };
 
-bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo, int largo, bool fijo, char (&buf)[24],
+// The flags of TSQL_TEXTO's last argument.
+constexpr int kTextoFijo = 1;  // CHAR, NCHAR: padded with blanks
+constexpr int kTextoAnsi = 4;  // CHAR, VARCHAR: a number too long shows "*"
+
+bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo, int largo, int banderas, char (&buf)[24],
                Convertido& r) {
+  const bool fijo = banderas & kTextoFijo;
   const int tipo = sqlite3_value_type(valor);
   if (!fijo) {
     if (tipo == SQLITE_INTEGER) {
@@ -474,6 +484,18 @@ bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo
   QString& t = r.s;
   if (EsNumero(valor)) {
     t = TextoDeNumero(valor);
+    if (largo >= 0 && t.size() > largo) {
+      // Too short for the number: a whole number into CHAR or VARCHAR shows
+      // "*", anything else fails, as on the server.
+      if (sqlite3_value_type(valor) == SQLITE_INTEGER && (banderas & kTextoAnsi)) {
+        t = QStringLiteral("*");
+        if (fijo) t = t.leftJustified(largo, u' ');
+        return true;
+      }
+      Error(ctx, QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos %1.")
+                     .arg((banderas & kTextoAnsi) ? QStringLiteral("varchar") : QStringLiteral("nvarchar")));
+      return false;
+    }
   } else {
     t = Texto(valor);
     if (sqlite3_value_type(estilo) != SQLITE_NULL && PareceFecha(t)) {
@@ -496,7 +518,7 @@ void FnTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   char buf[24];
   Convertido c;
-  if (!Convertir(ctx, argv[0], argv[1], sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3]) != 0, buf, c)) return;
+  if (!Convertir(ctx, argv[0], argv[1], sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3]), buf, c)) return;
   if (!c.bytes) return Resultado(ctx, c.s);
   if (c.elMismo) return sqlite3_result_value(ctx, argv[0]);
   sqlite3_result_text(ctx, c.bytes, c.n, SQLITE_TRANSIENT);
@@ -509,7 +531,7 @@ void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return sqlite3_result_null(ctx);
   char buf[24];
   Convertido c;
-  if (!Convertir(ctx, argv[1], argv[2], sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]) != 0, buf, c)) return;
+  if (!Convertir(ctx, argv[1], argv[2], sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]), buf, c)) return;
   QByteArray utf8;
   if (!c.bytes) {
     utf8 = c.s.toUtf8();
@@ -528,8 +550,19 @@ void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // A value converted to a date of `tipo` (DATETIME, SMALLDATETIME, DATE or
 // TIME) in its stored text, as CONVERT and a date column do; the error of
 // the server (241) when the value is no date.
-void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipo) {
+void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipo, int precision);
+
+void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipoDado) {
   if (sqlite3_value_type(valor) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  // DATETIME2(p), TIME(p), DATETIMEOFFSET(p) keep fractions of a second.
+  QString tipo = tipoDado;
+  int precision = 7;
+  if (const qsizetype p = tipo.indexOf(u'('); p > 0) {
+    precision = std::clamp(tipo.mid(p + 1).chopped(1).toInt(), 0, 7);
+    tipo.truncate(p);
+  }
+  if (tipo == u"DATETIME2" || tipo == u"TIME" || tipo == u"DATETIMEOFFSET")
+    return ValorFechaPrecisa(ctx, valor, estilo, tipo, precision);
   QDateTime f;
   const sqlite3_int64 entero = sqlite3_value_type(valor) == SQLITE_INTEGER ? sqlite3_value_int64(valor) : 0;
   if (entero >= 10000101 && entero <= 99991231) {
@@ -556,6 +589,55 @@ void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QS
   }
   if (tipo == u"DATETIME" && f.time().msec() != 0) return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
   Resultado(ctx, Iso(f));
+}
+
+// The fraction of a second written in a date text, as its digits.
+QString FraccionEscrita(const QString& texto) {
+  static const QRegularExpression re(QStringLiteral("\\d{1,2}:\\d{2}:\\d{2}[.,](\\d{1,9})"));
+  const auto m = re.match(texto);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipo, int precision) {
+  QString texto = Texto(valor);
+  QString zona = QStringLiteral("+00:00");
+  if (tipo == u"DATETIMEOFFSET") {
+    static const QRegularExpression re(QStringLiteral("\\s*([+-]\\d{2}:\\d{2}|Z)$"));
+    const auto m = re.match(texto);
+    if (m.hasMatch()) {
+      if (m.captured(1) != u"Z") zona = m.captured(1);
+      texto.truncate(m.capturedStart());
+    }
+  }
+  QDateTime f;
+  QString fraccion;
+  if (EsNumero(valor)) {
+    f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(valor) * 86400000.0)));
+    fraccion = QString::number(f.time().msec()).rightJustified(3, u'0');
+  } else {
+    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
+    fraccion = FraccionEscrita(texto);
+  }
+  if (!f.isValid())
+    return Error(ctx, QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de la cadena '%1'.")
+                          .arg(Texto(valor)));
+  // Rounded to the precision of the type.
+  qint64 diezMillonesimas = fraccion.left(7).leftJustified(7, u'0').toLongLong();
+  if (fraccion.size() > 7 && fraccion.at(7) >= u'5') ++diezMillonesimas;
+  qint64 factor = 1;
+  for (int i = precision; i < 7; ++i) factor *= 10;
+  qint64 redondeada = (diezMillonesimas + factor / 2) / factor;
+  qint64 tope = 1;
+  for (int i = 0; i < precision; ++i) tope *= 10;
+  f = f.addMSecs(-f.time().msec());
+  if (redondeada >= tope) {
+    redondeada = 0;
+    f = f.addSecs(1);
+  }
+  QString r = tipo == u"TIME" ? f.toString(QStringLiteral("HH:mm:ss")) : Iso(f);
+  if (precision > 0) r += u'.' + QString::number(redondeada).rightJustified(precision, u'0');
+  if (tipo == u"DATETIMEOFFSET") r += u' ' + zona;
+  Resultado(ctx, r);
 }
 
 // TSQL_FECHA(valor, estilo, tipo): CONVERT and CAST to a date type.
@@ -765,7 +847,7 @@ void FnUsuario(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 // The date part names of DATEADD, DATEDIFF and DATEPART.
-enum class ParteFecha { Anio, Trimestre, Mes, DiaAnio, Dia, Semana, DiaSemana, Hora, Minuto, Segundo, Milisegundo, Ninguna };
+enum class ParteFecha { Anio, Trimestre, Mes, DiaAnio, Dia, Semana, DiaSemana, Hora, Minuto, Segundo, Milisegundo, SemanaIso, Ninguna };
 
 ParteFecha LeerParte(const QString& p) {
   const QString s = p.toLower();
@@ -780,10 +862,17 @@ ParteFecha LeerParte(const QString& p) {
   if (s == u"minute" || s == u"mi" || s == u"n") return ParteFecha::Minuto;
   if (s == u"second" || s == u"ss" || s == u"s") return ParteFecha::Segundo;
   if (s == u"millisecond" || s == u"ms") return ParteFecha::Milisegundo;
+  if (s == u"iso_week" || s == u"isowk" || s == u"isoww") return ParteFecha::SemanaIso;
   return ParteFecha::Ninguna;
 }
 
 bool FechaDe(sqlite3_context* ctx, sqlite3_value* v, QDateTime& f) {
+  if (EsNumero(v)) {
+    // A number is days since 1900-01-01, as the server reads it:
+    // DATEADD(DAY, DATEDIFF(DAY, 0, GETDATE()), 0).
+    f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(v) * 86400000.0)));
+    return true;
+  }
   f = LeerFecha(Texto(v));
   if (!f.isValid()) Error(ctx, QStringLiteral("Error al convertir una fecha a partir de '%1'.").arg(Texto(v)));
   return f.isValid();
@@ -807,6 +896,7 @@ void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case ParteFecha::Minuto: return sqlite3_result_int(ctx, t.minute());
     case ParteFecha::Segundo: return sqlite3_result_int(ctx, t.second());
     case ParteFecha::Milisegundo: return sqlite3_result_int(ctx, t.msec());
+    case ParteFecha::SemanaIso: return sqlite3_result_int(ctx, d.weekNumber());
     case ParteFecha::Ninguna: break;
   }
   Error(ctx, QStringLiteral("%1 no es una opción de DATEPART reconocida.").arg(Texto(argv[0])));
@@ -822,7 +912,7 @@ void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case ParteFecha::Trimestre: f = f.addMonths(static_cast<int>(n * 3)); break;
     case ParteFecha::Mes: f = f.addMonths(static_cast<int>(n)); break;
     case ParteFecha::DiaAnio: case ParteFecha::Dia: case ParteFecha::DiaSemana: f = f.addDays(n); break;
-    case ParteFecha::Semana: f = f.addDays(n * 7); break;
+    case ParteFecha::Semana: case ParteFecha::SemanaIso: f = f.addDays(n * 7); break;
     case ParteFecha::Hora: f = f.addSecs(n * 3600); break;
     case ParteFecha::Minuto: f = f.addSecs(n * 60); break;
     case ParteFecha::Segundo: f = f.addSecs(n); break;
@@ -862,9 +952,428 @@ void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case ParteFecha::Minuto: return sqlite3_result_int64(ctx, hasta(60000));
     case ParteFecha::Segundo: return sqlite3_result_int64(ctx, hasta(1000));
     case ParteFecha::Milisegundo: return sqlite3_result_int64(ctx, a.msecsTo(b));
+    case ParteFecha::SemanaIso: {
+      const QDate da = a.date().addDays(1 - a.date().dayOfWeek());
+      const QDate db = b.date().addDays(1 - b.date().dayOfWeek());
+      return sqlite3_result_int64(ctx, da.daysTo(db) / 7);
+    }
     case ParteFecha::Ninguna: break;
   }
   Error(ctx, QStringLiteral("%1 no es una opción de DATEDIFF reconocida.").arg(Texto(argv[0])));
+}
+
+// ---- functions of real scripts ----------------------------------------------------------
+
+// Month and day names of the program's language (Spanish, Argentina), the
+// one place they are kept: DATENAME gives them as the server's Spanish
+// language writes them, FORMAT as the culture does (lower case).
+const char* kMeses[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+                        "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+const char* kDias[] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};  // ISO order
+
+QString NombreMes(int mes) { return QString::fromUtf8(kMeses[mes - 1]); }
+QString NombreDia(int diaIso) { return QString::fromUtf8(kDias[diaIso - 1]); }
+
+// TSQL_ERROR(numero, mensaje): fails with the message; 547 as a constraint.
+void FnError(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const QByteArray b = Texto(argv[1]).toUtf8();
+  sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
+  if (sqlite3_value_int(argv[0]) == 547) sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
+}
+
+// A value as CONCAT writes it: NULL as nothing.
+QString TextoConcat(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+  if (EsNumero(v)) return TextoDeNumero(v);
+  return Texto(v);
+}
+
+void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QString r;
+  for (int i = 0; i < argc; ++i) r += TextoConcat(argv[i]);
+  Resultado(ctx, r);
+}
+
+void FnConcatWs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QStringList partes;
+  for (int i = 1; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) != SQLITE_NULL) partes << TextoConcat(argv[i]);
+  Resultado(ctx, partes.join(TextoConcat(argv[0])));
+}
+
+void FnStuff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(3, argv)) return sqlite3_result_null(ctx);
+  QString s = Texto(argv[0]);
+  const sqlite3_int64 inicio = sqlite3_value_int64(argv[1]);
+  const sqlite3_int64 largo = sqlite3_value_int64(argv[2]);
+  if (inicio < 1 || inicio > s.size() || largo < 0) return sqlite3_result_null(ctx);
+  const QString nuevo = sqlite3_value_type(argv[3]) == SQLITE_NULL ? QString() : Texto(argv[3]);
+  s.replace(inicio - 1, std::min<sqlite3_int64>(largo, s.size() - inicio + 1), nuevo);
+  Resultado(ctx, s);
+}
+
+void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  QString s = EsNumero(argv[0]) ? TextoDeNumero(argv[0]) : Texto(argv[0]);
+  std::reverse(s.begin(), s.end());
+  Resultado(ctx, s);
+}
+
+void FnEomonth(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QDateTime f;
+  if (!FechaDe(ctx, argv[0], f)) return;
+  QDate d = f.date();
+  if (argc > 1) d = d.addMonths(sqlite3_value_int(argv[1]));
+  Resultado(ctx, QDate(d.year(), d.month(), d.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void FnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  int v[7] = {1900, 1, 1, 0, 0, 0, 0};
+  for (int i = 0; i < argc; ++i) v[i] = sqlite3_value_int(argv[i]);
+  const QDate d(v[0], v[1], v[2]);
+  const QTime t(v[3], v[4], v[5], v[6]);
+  if (!d.isValid() || !t.isValid()) return Error(ctx, QStringLiteral("No se pueden construir los datos de tipo fecha: algunos argumentos tienen valores no válidos."));
+  if (argc == 3) return Resultado(ctx, d.toString(QStringLiteral("yyyy-MM-dd")));
+  const QDateTime f(d, t);
+  Resultado(ctx, v[6] ? f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : Iso(f));
+}
+
+void FnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QDateTime f;
+  if (!FechaDe(ctx, argv[1], f)) return;
+  switch (LeerParte(Texto(argv[0]))) {
+    case ParteFecha::Mes: return Resultado(ctx, NombreMes(f.date().month()));
+    case ParteFecha::DiaSemana: return Resultado(ctx, NombreDia(f.date().dayOfWeek()));
+    case ParteFecha::Anio: return Resultado(ctx, QString::number(f.date().year()));
+    case ParteFecha::Trimestre: return Resultado(ctx, QString::number((f.date().month() - 1) / 3 + 1));
+    case ParteFecha::DiaAnio: return Resultado(ctx, QString::number(f.date().dayOfYear()));
+    case ParteFecha::Dia: return Resultado(ctx, QString::number(f.date().day()));
+    case ParteFecha::Semana:
+      return Resultado(ctx, QString::number((f.date().dayOfYear() + QDate(f.date().year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1));
+    case ParteFecha::SemanaIso: return Resultado(ctx, QString::number(f.date().weekNumber()));
+    case ParteFecha::Hora: return Resultado(ctx, QString::number(f.time().hour()));
+    case ParteFecha::Minuto: return Resultado(ctx, QString::number(f.time().minute()));
+    case ParteFecha::Segundo: return Resultado(ctx, QString::number(f.time().second()));
+    case ParteFecha::Milisegundo: return Resultado(ctx, QString::number(f.time().msec()));
+    case ParteFecha::Ninguna: break;
+  }
+  Error(ctx, QStringLiteral("%1 no es una opción de DATENAME reconocida.").arg(Texto(argv[0])));
+}
+
+// LOG(x): natural, as on the server; LOG(x, base).
+void FnLog(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const double x = sqlite3_value_double(argv[0]);
+  const double b = argc > 1 ? sqlite3_value_double(argv[1]) : 0;
+  if (x <= 0 || (argc > 1 && (b <= 0 || b == 1)))
+    return Error(ctx, QStringLiteral("Se ha producido una operación de coma flotante no válida."));
+  sqlite3_result_double(ctx, argc > 1 ? std::log(x) / std::log(b) : std::log(x));
+}
+
+void FnLog10(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const double x = sqlite3_value_double(argv[0]);
+  if (x <= 0) return Error(ctx, QStringLiteral("Se ha producido una operación de coma flotante no válida."));
+  sqlite3_result_double(ctx, std::log10(x));
+}
+
+// ROUND(x, n[, truncar]): n may be negative; a third argument not 0 cuts.
+void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(2, argv)) return sqlite3_result_null(ctx);
+  const int n = sqlite3_value_int(argv[1]);
+  const bool truncar = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL && sqlite3_value_int(argv[2]) != 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+    if (n >= 0) return sqlite3_result_int64(ctx, v);
+    sqlite3_int64 p = 1;
+    for (int i = 0; i < -n && i < 18; ++i) p *= 10;
+    sqlite3_int64 r = v / p * p;
+    if (!truncar && std::llabs(v % p) * 2 >= p) r += v < 0 ? -p : p;
+    return sqlite3_result_int64(ctx, r);
+  }
+  double v = 0;
+  if (EsNumero(argv[0])) {
+    v = sqlite3_value_double(argv[0]);
+  } else {
+    bool e = false;
+    if (!ANumero(Texto(argv[0]), v, e))
+      return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(Texto(argv[0])));
+  }
+  double r;
+  if (truncar) {
+    const double p = std::pow(10.0, n);
+    r = std::trunc(v * p) / p;
+  } else if (n >= 0) {
+    r = Redondear(v, n);
+  } else {
+    const double p = std::pow(10.0, -n);
+    r = Redondear(v / p, 0) * p;
+  }
+  sqlite3_result_double(ctx, r);
+}
+
+// POWER(x, y): of the type of x, so an integer stays one.
+void FnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const double r = std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::trunc(r)));
+  sqlite3_result_double(ctx, r);
+}
+
+// The separators of a FORMAT culture; false for one not known here.
+bool Separadores(const QString& cultura, QChar& decimal, QChar& miles) {
+  const QString c = cultura.trimmed().toLower();
+  if (c.isEmpty() || c.startsWith(QLatin1StringView("es"))) {
+    decimal = u',';
+    miles = u'.';
+    return true;
+  }
+  if (c.startsWith(QLatin1StringView("en")) || c == u"invariant") {
+    decimal = u'.';
+    miles = u',';
+    return true;
+  }
+  return false;
+}
+
+QString Agrupar(const QString& entero, QChar miles) {
+  QString r;
+  const qsizetype n = entero.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) r += miles;
+    r += entero[i];
+  }
+  return r;
+}
+
+// A number with `decimales` digits, grouped or not.
+QString Numero(double v, int decimales, bool agrupar, QChar decimal, QChar miles) {
+  const double r = Redondear(v, decimales);
+  QString t = QString::number(std::fabs(r), 'f', decimales);
+  QString entero = t, fraccion;
+  if (const qsizetype p = t.indexOf(u'.'); p >= 0) {
+    entero = t.left(p);
+    fraccion = t.mid(p + 1);
+  }
+  QString s = agrupar ? Agrupar(entero, miles) : entero;
+  if (!fraccion.isEmpty()) s += decimal + fraccion;
+  return (r < 0 ? QStringLiteral("-") : QString()) + s;
+}
+
+// A date by a .NET pattern (d, dd, MMMM, yyyy, HH, hh, mm, ss, fff, tt and
+// quoted literals).
+QString FormatoFecha(const QDateTime& f, const QString& patron) {
+  static const char* dias3[] = {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"};
+  QString r;
+  const qsizetype n = patron.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = patron[i];
+    if (c == u'\'' || c == u'"') {
+      const qsizetype fin = patron.indexOf(c, i + 1);
+      r += patron.mid(i + 1, (fin < 0 ? n : fin) - i - 1);
+      i = fin < 0 ? n : fin + 1;
+      continue;
+    }
+    if (c == u'\\' && i + 1 < n) {
+      r += patron[i + 1];
+      i += 2;
+      continue;
+    }
+    qsizetype k = i;
+    while (k < n && patron[k] == c) ++k;
+    const int cuenta = static_cast<int>(k - i);
+    const QDate d = f.date();
+    const QTime t = f.time();
+    auto cifras = [&](int v, int minimo) { return QString::number(v).rightJustified(minimo, u'0'); };
+    switch (c.unicode()) {
+      case 'd':
+        if (cuenta <= 2) r += cifras(d.day(), cuenta);
+        else if (cuenta == 3) r += QString::fromUtf8(dias3[d.dayOfWeek() - 1]);
+        else r += NombreDia(d.dayOfWeek()).toLower();
+        break;
+      case 'M':
+        if (cuenta <= 2) r += cifras(d.month(), cuenta);
+        else if (cuenta == 3) r += NombreMes(d.month()).left(3).toLower();
+        else r += NombreMes(d.month()).toLower();
+        break;
+      case 'y':
+        r += cuenta <= 2 ? cifras(d.year() % 100, cuenta) : cifras(d.year(), cuenta);
+        break;
+      case 'H': r += cifras(t.hour(), std::min(cuenta, 2)); break;
+      case 'h': r += cifras(t.hour() % 12 == 0 ? 12 : t.hour() % 12, std::min(cuenta, 2)); break;
+      case 'm': r += cifras(t.minute(), std::min(cuenta, 2)); break;
+      case 's': r += cifras(t.second(), std::min(cuenta, 2)); break;
+      case 'f': case 'F': r += cifras(t.msec(), 3).leftJustified(cuenta, u'0').left(cuenta); break;
+      case 't': r += (t.hour() < 12 ? QStringLiteral("a. m.") : QStringLiteral("p. m.")).left(cuenta == 1 ? 1 : 10); break;
+      default: r += patron.mid(i, cuenta); break;
+    }
+    i = k;
+  }
+  return r;
+}
+
+// FORMAT(valor, formato[, cultura]) with the .NET formats scripts use:
+// dates by pattern or "d"/"D"/"t"/"T", numbers "N2", "F2", "D5", "P1",
+// "C2" and patterns of 0, # and separators. Another one fails: a value
+// written some other way would be a different answer.
+void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(2, argv)) return sqlite3_result_null(ctx);
+  const QString formato = Texto(argv[1]);
+  QChar decimal, miles;
+  if (!Separadores(argc > 2 ? Texto(argv[2]) : QString(), decimal, miles))
+    return Error(ctx, QStringLiteral("FORMAT con la referencia cultural '%1' no se puede calcular en la base de datos embebida.")
+                          .arg(Texto(argv[2])));
+  auto rechazar = [&] {
+    Error(ctx, QStringLiteral("FORMAT con el formato '%1' no se puede calcular en la base de datos embebida.").arg(formato));
+  };
+  if (!EsNumero(argv[0])) {
+    const QDateTime f = LeerFecha(Texto(argv[0]));
+    if (!f.isValid()) return sqlite3_result_null(ctx);
+    if (formato == u"d") return Resultado(ctx, FormatoFecha(f, QStringLiteral("dd/MM/yyyy")));
+    if (formato == u"D") return Resultado(ctx, FormatoFecha(f, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")));
+    if (formato == u"t") return Resultado(ctx, FormatoFecha(f, QStringLiteral("HH:mm")));
+    if (formato == u"T") return Resultado(ctx, FormatoFecha(f, QStringLiteral("HH:mm:ss")));
+    if (formato.size() < 2) return rechazar();
+    return Resultado(ctx, FormatoFecha(f, formato));
+  }
+  const double v = sqlite3_value_double(argv[0]);
+  static const QRegularExpression estandar(QStringLiteral("^([NnFfDdPpCc])(\\d{0,2})$"));
+  const auto m = estandar.match(formato);
+  if (m.hasMatch()) {
+    const QChar c = m.captured(1).at(0).toUpper();
+    const bool hay = !m.captured(2).isEmpty();
+    const int n = m.captured(2).toInt();
+    switch (c.unicode()) {
+      case 'N': return Resultado(ctx, Numero(v, hay ? n : 2, true, decimal, miles));
+      case 'F': return Resultado(ctx, Numero(v, hay ? n : 2, false, decimal, miles));
+      case 'C': return Resultado(ctx, QStringLiteral("$ ") + Numero(v, hay ? n : 2, true, decimal, miles));
+      case 'P': return Resultado(ctx, Numero(v * 100, hay ? n : 2, true, decimal, miles) + QStringLiteral(" %"));
+      case 'D': {
+        if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) return sqlite3_result_null(ctx);
+        const sqlite3_int64 e = sqlite3_value_int64(argv[0]);
+        QString t = QString::number(e < 0 ? -e : e).rightJustified(n, u'0');
+        return Resultado(ctx, (e < 0 ? QStringLiteral("-") : QString()) + t);
+      }
+      default: break;
+    }
+  }
+  static const QRegularExpression patron(QStringLiteral("^([#0,]*)(?:\\.([0#]*))?$"));
+  const auto p = patron.match(formato);
+  if (!p.hasMatch() || formato.isEmpty()) return rechazar();
+  const QString entero = p.captured(1), fraccion = p.captured(2);
+  const int obligatorios = static_cast<int>(fraccion.count(u'0'));
+  QString r = Numero(v, static_cast<int>(fraccion.size()), entero.contains(u','), decimal, miles);
+  // Optional decimals (#) without value go, and the separator with them.
+  if (fraccion.size() > obligatorios && r.contains(decimal)) {
+    while (r.endsWith(u'0') && r.size() - r.indexOf(decimal) - 1 > obligatorios) r.chop(1);
+    if (r.endsWith(decimal)) r.chop(1);
+  }
+  // Leading zeros the pattern asks for.
+  const int cerosEnteros = static_cast<int>(entero.count(u'0'));
+  QString signo;
+  if (r.startsWith(u'-')) {
+    signo = QStringLiteral("-");
+    r.remove(0, 1);
+  }
+  qsizetype finEntero = r.indexOf(decimal);
+  if (finEntero < 0) finEntero = r.size();
+  QString parteEntera = r.left(finEntero);
+  parteEntera.remove(miles);
+  if (parteEntera == u"0" && cerosEnteros == 0) parteEntera.clear();
+  parteEntera = parteEntera.rightJustified(cerosEnteros, u'0');
+  if (entero.contains(u',')) parteEntera = Agrupar(parteEntera, miles);
+  Resultado(ctx, signo + parteEntera + r.mid(finEntero));
+}
+
+// TSQL_DATALENGTH(valor, tablas, columna): the bytes the server keeps; the
+// declared type of the column (or "#TIPO" for a literal) says whether a
+// text takes one or two bytes a character.
+QString TipoDeclarado(sqlite3* db, const QString& tablas, const QString& columna) {
+  if (columna.startsWith(u'#')) return columna.mid(1);
+  if (columna.isEmpty()) return {};
+  for (const QString& t : tablas.split(u',', Qt::SkipEmptyParts)) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE", -1, &st, nullptr) !=
+        SQLITE_OK)
+      continue;
+    const QByteArray a = t.toUtf8(), b = columna.toUtf8();
+    sqlite3_bind_text(st, 1, a.constData(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    QString tipo;
+    if (sqlite3_step(st) == SQLITE_ROW) tipo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (!tipo.isEmpty()) return tipo.toUpper();
+  }
+  return {};
+}
+
+void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int clase = sqlite3_value_type(argv[0]);
+  if (clase == SQLITE_NULL) return sqlite3_result_null(ctx);
+  auto* tipo = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
+  if (!tipo) {
+    tipo = new QString(TipoDeclarado(sqlite3_context_db_handle(ctx), Texto(argv[1]), Texto(argv[2])));
+    sqlite3_set_auxdata(ctx, 2, tipo, [](void* p) { delete static_cast<QString*>(p); });
+    tipo = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
+    if (!tipo) tipo = new QString(TipoDeclarado(sqlite3_context_db_handle(ctx), Texto(argv[1]), Texto(argv[2])));
+  }
+  const QString t = *tipo;
+  if (t.contains(QLatin1StringView("BIGINT"))) return sqlite3_result_int(ctx, 8);
+  if (t.contains(QLatin1StringView("SMALLINT"))) return sqlite3_result_int(ctx, 2);
+  if (t.contains(QLatin1StringView("TINYINT")) || t == u"BIT") return sqlite3_result_int(ctx, 1);
+  if (t.contains(QLatin1StringView("INT"))) return sqlite3_result_int(ctx, 4);
+  if (t.contains(QLatin1StringView("MONEY")) || t.contains(QLatin1StringView("FLOAT")) || t == u"DATETIME")
+    return sqlite3_result_int(ctx, 8);
+  if (clase == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+  if (clase != SQLITE_TEXT && t.isEmpty()) return sqlite3_result_int(ctx, clase == SQLITE_INTEGER ? 4 : 8);
+  const QString s = EsNumero(argv[0]) ? TextoDeNumero(argv[0]) : Texto(argv[0]);
+  const bool unicode = t.isEmpty() || t.startsWith(u'N');
+  if (!unicode && !t.contains(QLatin1StringView("CHAR")) && !t.contains(QLatin1StringView("TEXT")))
+    return Error(ctx, QStringLiteral("DATALENGTH de un valor de tipo %1 no se puede calcular en la base de datos embebida.").arg(t));
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s.size()) * (unicode ? 2 : 1));
+}
+
+// AVG: an integer column averages to an integer, cut toward zero, as on the
+// server; TSQL_PROMEDIO(valor, tablas, columna) finds the declared type.
+struct Promedio {
+  long double suma = 0;
+  sqlite3_int64 sumaEntera = 0;
+  sqlite3_int64 cuenta = 0;
+  bool enteros = true;  // every value stored as an integer
+  int tipo = -1;        // -1 not looked up, 0 unknown, 1 integer, 2 not
+};
+
+void PasoPromedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* p = static_cast<Promedio*>(sqlite3_aggregate_context(ctx, sizeof(Promedio)));
+  if (!p) return sqlite3_result_error_nomem(ctx);
+  if (p->tipo < 0) {
+    const QString t = TipoDeclarado(sqlite3_context_db_handle(ctx), Texto(argv[1]), Texto(argv[2]));
+    p->tipo = t.isEmpty() ? 0 : (t.contains(QLatin1StringView("INT")) ? 1 : 2);
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) p->enteros = false;
+  p->suma += sqlite3_value_double(argv[0]);
+  p->sumaEntera += sqlite3_value_int64(argv[0]);
+  ++p->cuenta;
+}
+
+void InversoPromedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* p = static_cast<Promedio*>(sqlite3_aggregate_context(ctx, sizeof(Promedio)));
+  if (!p || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  p->suma -= sqlite3_value_double(argv[0]);
+  p->sumaEntera -= sqlite3_value_int64(argv[0]);
+  --p->cuenta;
+}
+
+void ValorPromedio(sqlite3_context* ctx) {
+  auto* p = static_cast<Promedio*>(sqlite3_aggregate_context(ctx, 0));
+  if (!p || p->cuenta == 0) return sqlite3_result_null(ctx);
+  const bool entero = p->tipo == 1 || (p->tipo == 0 && p->enteros);
+  if (entero) return sqlite3_result_int64(ctx, p->sumaEntera / p->cuenta);
+  sqlite3_result_double(ctx, static_cast<double>(p->suma / p->cuenta));
 }
 
 struct Registro {
@@ -890,6 +1399,23 @@ const Registro kFunciones[] = {
     {"TSQL_REPLICATE", 2, FnReplicate, true}, {"TSQL_ISNUMERIC", 1, FnIsNumeric, true},
     {"TSQL_NEWID", 0, FnNewId, false},       {"TSQL_DATEPART", 2, FnDatePart, true},
     {"TSQL_DATEADD", 3, FnDateAdd, true},    {"TSQL_DATEDIFF", 3, FnDateDiff, true},
+    {"TSQL_ERROR", 2, FnError, false},       {"TSQL_CONCAT", -1, FnConcat, true},
+    {"TSQL_CONCAT_WS", -1, FnConcatWs, true}, {"TSQL_STUFF", 4, FnStuff, true},
+    {"TSQL_REVERSE", 1, FnReverse, true},    {"TSQL_EOMONTH", 1, FnEomonth, true},
+    {"TSQL_EOMONTH", 2, FnEomonth, true},    {"TSQL_DATEFROMPARTS", 3, FnDateFromParts, true},
+    {"TSQL_DATETIMEFROMPARTS", 7, FnDateFromParts, true}, {"TSQL_SMALLDATETIMEFROMPARTS", 5, FnDateFromParts, true},
+    {"TSQL_DATENAME", 2, FnDateName, true},  {"TSQL_LOG", 1, FnLog, true},
+    {"TSQL_LOG", 2, FnLog, true},            {"TSQL_LOG10", 1, FnLog10, true},
+    {"TSQL_ROUND", 2, FnRound, true},        {"TSQL_ROUND", 3, FnRound, true},
+    {"TSQL_POWER", 2, FnPower, true},        {"TSQL_FORMAT", 2, FnFormat, true},
+    {"TSQL_FORMAT", 3, FnFormat, true},      {"TSQL_DATALENGTH", 3, FnDataLength, true},
+};
+
+// The conversions that TRY_CAST and TRY_CONVERT take: NULL where they fail.
+const Registro kIntentos[] = {
+    {"TSQL_TEXTO_INTENTO", 4, FnTexto, true},   {"TSQL_FECHA_INTENTO", 3, FnFecha, true},
+    {"TSQL_ENTERO_INTENTO", 2, FnEntero, true}, {"TSQL_BIT_INTENTO", 1, FnBit, true},
+    {"TSQL_DECIMAL_INTENTO", 2, FnDecimal, true},
 };
 
 }  // namespace
@@ -905,6 +1431,11 @@ void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
     sqlite3_create_function_v2(db, r.nombre, r.argumentos,
                                SQLITE_UTF8 | (r.determinista ? SQLITE_DETERMINISTIC : 0), nullptr, r.funcion, nullptr,
                                nullptr, nullptr);
+  for (const Registro& r : kIntentos)
+    sqlite3_create_function_v2(db, r.nombre, r.argumentos, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &kIntento, r.funcion,
+                               nullptr, nullptr, nullptr);
+  sqlite3_create_window_function(db, "TSQL_PROMEDIO", 3, SQLITE_UTF8, nullptr, PasoPromedio, ValorPromedio,
+                                 ValorPromedio, InversoPromedio, nullptr);
   FijarUsuarioSqlite(db, usuario);
 }
 

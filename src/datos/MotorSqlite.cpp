@@ -1,5 +1,6 @@
 #include "datos/MotorSqlite.h"
 
+#include "datos/EjecucionSqlite.h"
 #include "datos/FuncionesSqlite.h"
 #include "platform/Programa.h"
 #include "tsql/TraductorTSql.h"
@@ -325,9 +326,25 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     return;
   }
   ResultadoTraduccion t = TraducirLote(sql);
+  int condicion = -1;  // the last IF's condition: 1 true, 0 false, -1 failed
   for (const SentenciaSqlite& s : t.sentencias) {
+    if (!s.condicion.isEmpty()) {
+      Trazar(QStringLiteral("sqlite"), s.condicion);
+      QString error;
+      int codigo = 0;
+      condicion = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
+      if (condicion < 0) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+    }
+    if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
+      case SentenciaSqlite::Clase::SeleccionarEn: {
+        QString error;
+        int codigo = 0;
+        if (!SeleccionarEnSqlite(db_, s, afectados, error, codigo))
+          AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+        break;
+      }
       case SentenciaSqlite::Clase::Sql:
         EjecutarSql(s.sql, parametros, resultado, afectados, errores);
         break;

@@ -45,6 +45,7 @@ struct Columna {
   QString nombre;
   QString tipo;  // declared type, upper case
   bool identidad = false;
+  long long semilla = 1, incremento = 1;  // IDENTITY(seed, increment)
   bool clave = false;  // inline PRIMARY KEY
 };
 
@@ -87,6 +88,21 @@ Columna DefinirColumna(Secuencia def) {
     Nodo& n = def[i];
     if (Es(n, "IDENTITY")) {
       c.identidad = true;
+      if (i + 1 < def.size() && def[i + 1].EsGrupo()) {
+        const auto a = Argumentos(def[i + 1].hijos);
+        auto valor = [](const Secuencia& x) {
+          QString t;
+          for (const Nodo& m : x) t += m.tok.texto;
+          bool ok = false;
+          const long long v = t.toLongLong(&ok);
+          if (!ok) throw FalloTraduccion(QStringLiteral("IDENTITY necesita valores enteros fijos."), kErrorSintaxis);
+          return v;
+        };
+        if (a.size() == 2) {
+          c.semilla = valor(a[0]);
+          c.incremento = valor(a[1]);
+        }
+      }
       const size_t hasta = i + 1 < def.size() && def[i + 1].EsGrupo() ? i + 2 : i + 1;
       def.erase(def.begin() + static_cast<long>(i), def.begin() + static_cast<long>(hasta));
       --i;
@@ -259,6 +275,26 @@ std::vector<QString> CrearTabla(Secuencia& s) {
 
   std::vector<QString> despues;
   const QString nombreTabla = NombreDe(s[static_cast<size_t>(tabla) + 1]);
+  for (const Columna& c : columnas) {
+    if (!c.identidad) continue;
+    // SQLite numbers one by one from the sequence it keeps per table: the
+    // seed goes there; another step cannot be kept.
+    if (c.incremento != 1 || c.semilla < 1)
+      throw FalloTraduccion(QStringLiteral("IDENTITY(%1, %2) no se puede ejecutar en la base de datos embebida: solo "
+                                           "numera de a uno desde 1 o más.")
+                                .arg(c.semilla)
+                                .arg(c.incremento),
+                            40517);
+    if (c.semilla != 1) {
+      const QString esquema = nombreTabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main");
+      QString literal = nombreTabla;
+      literal.replace(u'\'', QStringLiteral("''"));
+      despues.push_back(QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) SELECT '%2', %3 WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM %1.sqlite_sequence WHERE name = '%2')")
+                            .arg(esquema, literal)
+                            .arg(c.semilla - 1));
+    }
+  }
   for (const Columna& c : columnas)
     for (QString& d : DisparadoresDeFecha(nombreTabla, c.nombre, c.tipo)) despues.push_back(std::move(d));
 
@@ -359,7 +395,11 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
       def = DefinirRestriccion(std::move(def));
       size_t k = Es(def[0], "CONSTRAINT") ? 2 : 0;
       if (k >= def.size()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
-      if (PalabraEn(def[k], {"FOREIGN", "CHECK"})) continue;  // not enforced on the embedded database
+      if (PalabraEn(def[k], {"FOREIGN", "CHECK"}))
+        throw FalloTraduccion(QStringLiteral("ALTER TABLE ... ADD con una restricción %1 junto a otras definiciones no se "
+                                             "puede ejecutar en la base de datos embebida: agréguela sola.")
+                                  .arg(def[k].tok.texto.toUpper()),
+                              40517);
       if (PalabraEn(def[k], {"PRIMARY", "UNIQUE"})) {
         long g = -1;
         for (size_t m = k; m < def.size(); ++m)

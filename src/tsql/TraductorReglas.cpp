@@ -1,4 +1,6 @@
 #include "tsql/TraductorReglas.h"
+#include "tsql/TraductorFormas.h"
+#include "tsql/TraductorTSql.h"
 
 #include <QRegularExpression>
 
@@ -131,6 +133,7 @@ namespace {
 struct Tope {
   bool hay = false;
   bool sinLimite = false;  // TOP 100 PERCENT
+  bool porcentaje = false;  // TOP n PERCENT, n below 100
   Nodo valor;
 };
 
@@ -149,14 +152,18 @@ Tope QuitarTop(Secuencia& s, size_t i) {
     QString numero = t.valor.EsGrupo() && t.valor.hijos.size() == 1 ? t.valor.hijos[0].tok.texto : t.valor.tok.texto;
     bool ok = false;
     const double v = numero.toDouble(&ok);
-    if (!ok || v < 100)
-      throw FalloTraduccion(QStringLiteral("TOP ... PERCENT menor que 100 no se puede traducir a la base embebida."),
+    if (!ok)
+      throw FalloTraduccion(QStringLiteral("TOP ... PERCENT con un valor que no es un número fijo no se puede traducir a "
+                                           "la base embebida."),
                             kErrorSintaxis);
-    t.sinLimite = true;
+    if (v >= 100) t.sinLimite = true;
+    else t.porcentaje = true;
     ++fin;
   }
   if (fin + 1 < s.size() && s[fin].EsPalabra(QLatin1StringView("WITH")) && s[fin + 1].EsPalabra(QLatin1StringView("TIES")))
-    throw FalloTraduccion(QStringLiteral("TOP ... WITH TIES no se puede traducir a la base embebida."), kErrorSintaxis);
+    throw FalloTraduccion(QStringLiteral("La construcción TOP ... WITH TIES no se puede ejecutar en la base de datos "
+                                         "embebida."),
+                          40517);
   const bool espacio = s[k].tok.espacio;
   s.erase(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(fin));
   if (k < s.size() && s[k].EsHoja()) s[k].tok.espacio = espacio || s[k].tok.espacio;
@@ -165,6 +172,28 @@ Tope QuitarTop(Secuencia& s, size_t i) {
 
 void AgregarLimite(Secuencia& s, size_t donde, const Tope& t) {
   if (!t.hay || t.sinLimite) return;
+  if (t.porcentaje) {
+    // TOP n PERCENT: n per cent of the rows the block gives, rounded up.
+    size_t select = 0;
+    while (select < donde && !s[select].EsPalabra(QLatin1StringView("SELECT"))) ++select;
+    size_t fin = select;
+    while (fin < donde && !(s[fin].EsPalabra(QLatin1StringView("ORDER")) && fin + 1 < donde &&
+                            s[fin + 1].EsPalabra(QLatin1StringView("BY"))))
+      ++fin;
+    Secuencia bloque(s.begin() + static_cast<long>(select), s.begin() + static_cast<long>(fin));
+    if (!bloque.empty()) bloque.front().tok.espacio = false;
+    Nodo n = t.valor;
+    n.tok.espacio = true;
+    Secuencia cuenta = DesdeTexto(QStringLiteral("SELECT -CAST(-(COUNT(*) * 1.0 * x / 100) AS INTEGER) FROM"));
+    cuenta.front().tok.espacio = false;
+    Recorrer(cuenta, [&n](Secuencia& q) {
+      for (Nodo& h : q)
+        if (h.EsPalabra(QLatin1StringView("x"))) h = n;
+    });
+    cuenta.push_back(Grupo(std::move(bloque), true));
+    s.insert(s.begin() + static_cast<long>(donde), {Palabra(QStringLiteral("LIMIT")), Grupo(std::move(cuenta), true)});
+    return;
+  }
   Nodo valor = t.valor;
   valor.tok.espacio = true;
   s.insert(s.begin() + static_cast<long>(donde), {Palabra(QStringLiteral("LIMIT")), valor});
@@ -600,13 +629,18 @@ Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo,
     const bool fijo = n == u"CHAR" || n == u"NCHAR";
     if (fijo && tipo.longitud == -2) longitud = 30;
     if (estilo.empty()) estilo = ComoSecuencia(Nulo());
+    // Flags: 1 fixed length, 4 not Unicode (a number too long shows "*").
+    const bool ansi = n == u"CHAR" || n == u"VARCHAR" || n == u"CHARACTER" || n == u"TEXT";
     return Llamada(QStringLiteral("TSQL_TEXTO"),
-                   {std::move(valor), std::move(estilo), ComoSecuencia(Numero(longitud)), ComoSecuencia(Numero(fijo))},
+                   {std::move(valor), std::move(estilo), ComoSecuencia(Numero(longitud)),
+                    ComoSecuencia(Numero((fijo ? 1 : 0) | (ansi ? 4 : 0)))},
                    espacio);
   }
   if (EsTipoFecha(n)) {
     if (estilo.empty()) estilo = ComoSecuencia(Nulo());
-    return Llamada(QStringLiteral("TSQL_FECHA"), {std::move(valor), std::move(estilo), ComoSecuencia(Literal(n))},
+    const bool fraccion = n == u"DATETIME2" || n == u"TIME" || n == u"DATETIMEOFFSET";
+    const QString conPrecision = fraccion && tipo.longitud >= 0 ? QStringLiteral("%1(%2)").arg(n).arg(tipo.longitud) : n;
+    return Llamada(QStringLiteral("TSQL_FECHA"), {std::move(valor), std::move(estilo), ComoSecuencia(Literal(conPrecision))},
                    espacio);
   }
   if (EnLista(n, {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT"}))
@@ -722,7 +756,7 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
     Secuencia tipo(contenido.begin() + as + 1, contenido.end());
     return Conversion(LeerTipo(tipo), std::move(valor), {}, espacio);
   }
-  return {};
+  return ReescribirFuncionExtra(nombreOriginal, contenido, espacio);
 }
 
 }  // namespace
@@ -854,14 +888,24 @@ void RechazarVariables(const Secuencia& s) {
 }
 
 void ReglasDml(Secuencia& s, bool ventanas) {
+  RechazarConstrucciones(s);
+  ConsultasDeCatalogo(s);
   QuitarSugerencias(s);
+  QuitarSugerenciasDeUnion(s);
   QuitarEsquema(s);
+  AliasConIgual(s);
+  OffsetFetch(s);
   if (ventanas) VentanaPaginaALimit(s);
   TopALimit(s);
   SumasDeTexto(s);
   LiteralesDeFecha(s);
+  Promedios(s);
   Funciones(s);
+  Intentos(s);
   ComoConvertido(s);
+  ColacionDeComparaciones(s);
+  UpdateConFrom(s);
+  DeleteConFrom(s);
   DeleteSinFrom(s);
   InsertSinInto(s);
   if (!s.empty() && s[0].EsPalabra(QLatin1StringView("UPDATE")) && s.size() > 1 &&

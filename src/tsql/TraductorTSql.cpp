@@ -3,10 +3,12 @@
 
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorReglas.h"
+#include "tsql/TraductorFormas.h"
 
 #include <QHash>
 
 #include <list>
+#include <optional>
 #include <mutex>
 
 namespace tamblor {
@@ -31,7 +33,7 @@ bool EsInicio(const Token& t) {
   return ClaveEn(t, {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SAVE", "SET", "CREATE",
                      "ALTER", "DROP", "EXEC", "EXECUTE", "USE", "DECLARE", "IF", "PRINT", "GRANT", "DENY", "REVOKE",
                      "TRUNCATE", "WHILE", "RETURN", "RAISERROR", "OPEN", "FETCH", "CLOSE", "DEALLOCATE", "WAITFOR",
-                     "GOTO", "BREAK", "CONTINUE", "BACKUP", "RESTORE", "DBCC", "CHECKPOINT", "MERGE", "THROW"});
+                     "GOTO", "BREAK", "CONTINUE", "BACKUP", "RESTORE", "DBCC", "CHECKPOINT", "MERGE", "THROW", "WITH"});
 }
 
 // ---- splitting a batch ------------------------------------------------------------
@@ -77,7 +79,27 @@ class Divisor {
     return EsClave(t_[i], "GO") && (i == 0 || t_[i].salto) && (i + 1 == t_.size() || t_[i + 1].salto);
   }
 
+  // WITH name [(columns)] AS: a common table expression, not a hint.
+  bool EsCte(size_t i) const {
+    if (!EsClave(t_[i], "WITH") || i + 2 >= t_.size()) return false;
+    if (t_[i + 1].tipo != TipoToken::Palabra && t_[i + 1].tipo != TipoToken::Citado) return false;
+    if (ClaveEn(t_[i + 1], {"SCHEMABINDING", "ENCRYPTION", "VIEW_METADATA", "CHECK", "NOCHECK", "TIES", "EXECUTE",
+                            "RECOMPILE", "NATIVE_COMPILATION", "RETURNS"}))
+      return false;
+    size_t j = i + 2;
+    if (t_[j].tipo == TipoToken::Abre) {
+      int nivel = 0;
+      for (; j < t_.size(); ++j) {
+        if (t_[j].tipo == TipoToken::Abre) ++nivel;
+        if (t_[j].tipo == TipoToken::Cierra && --nivel == 0) break;
+      }
+      ++j;
+    }
+    return j < t_.size() && EsClave(t_[j], "AS");
+  }
+
   void Abrir(size_t i) {
+    cte_ = false;
     abierto_ = true;
     desde_ = i;
     prof_ = 0;
@@ -112,6 +134,7 @@ class Divisor {
 
   void Observar(size_t i) {
     const Token& k = t_[i];
+    if (EsClave(k, "WITH") && EsCte(i)) cte_ = true;
     if (EsClave(k, "SET")) vioSet_ = true;
     else if (EsClave(k, "SELECT")) vioSelect_ = true;
     else if (EsClave(k, "VALUES")) vioValues_ = true;
@@ -140,6 +163,16 @@ class Divisor {
       Observar(i);
       return true;
     };
+    // A hint WITH (NOLOCK), WITH CHECK, WITH TIES: no statement.
+    if (EsClave(k, "WITH") && !EsCte(i)) return seguir(false);
+    // The statement after the common table expressions.
+    if (cte_ && previo.tipo == TipoToken::Cierra && ClaveEn(k, {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE"})) {
+      cte_ = false;
+      return seguir(true);
+    }
+    // OFFSET n ROWS FETCH NEXT m ROWS ONLY; INNER MERGE JOIN.
+    if (EsClave(k, "FETCH") && ClaveEn(previo, {"ROW", "ROWS"})) return seguir(false);
+    if (EsClave(k, "MERGE") && ClaveEn(previo, {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) return seguir(false);
     if (ClaveEn(previo, {"ELSE"})) return seguir(true);
     if (ClaveEn(previo, {"AS", "UNION", "ALL", "EXCEPT", "INTERSECT", "THEN", "FOR"})) return seguir(false);
     if (EsClave(previo, "ON") && ClaveEn(k, {"DELETE", "UPDATE"})) return seguir(false);
@@ -168,6 +201,7 @@ class Divisor {
   int prof_ = 0, bloque_ = 0, casos_ = 0;
   Clase clase_ = Clase::Otra;
   bool vioSet_ = false, vioSelect_ = false, vioValues_ = false, vioTo_ = false;
+  bool cte_ = false;  // a WITH x AS (...) waits for its statement
 };
 
 // ---- one statement ------------------------------------------------------------------
@@ -251,59 +285,199 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, bool ventanas) {
 
 std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas);
 
-// IF [NOT] EXISTS (...) / IF OBJECT_ID(...) IS [NOT] NULL guarding DDL.
-std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
+// IF: the generated-script guard whose condition tests the very object the
+// statement creates or drops becomes CREATE ... IF NOT EXISTS / DROP ... IF
+// EXISTS; any other condition is evaluated when the batch runs, and the
+// statements of each branch run or are skipped by it.
+bool EsPalabraDeBloque(const Nodo& n, const char* p) {
+  return n.EsPalabra(QLatin1StringView(p));
+}
+
+// The end of a BEGIN ... END block that starts at i (one past END).
+size_t FinDeBloque(const Secuencia& s, size_t i) {
+  int nivel = 0;
+  for (size_t k = i; k < s.size(); ++k) {
+    if (EsPalabraDeBloque(s[k], "BEGIN") &&
+        !(k + 1 < s.size() && (s[k + 1].EsPalabra(QLatin1StringView("TRAN")) ||
+                               s[k + 1].EsPalabra(QLatin1StringView("TRANSACTION")) ||
+                               s[k + 1].EsPalabra(QLatin1StringView("TRY")) ||
+                               s[k + 1].EsPalabra(QLatin1StringView("CATCH")))))
+      ++nivel;
+    else if (EsPalabraDeBloque(s[k], "END") && --nivel == 0)
+      return k + 1;
+  }
+  throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: BEGIN sin END."), kErrorSintaxis);
+}
+
+// The name of the object a CREATE or DROP names, and its kind.
+bool ObjetoDeSentencia(const Secuencia& c, QString& clase, QString& nombre) {
   size_t i = 1;
-  bool existe = true;
-  if (i < s.size() && s[i].EsPalabra(QLatin1StringView("NOT"))) {
-    existe = false;
+  while (i < c.size() && (c[i].EsPalabra(QLatin1StringView("UNIQUE")) || c[i].EsPalabra(QLatin1StringView("CLUSTERED")) ||
+                          c[i].EsPalabra(QLatin1StringView("NONCLUSTERED"))))
     ++i;
-  }
-  if (i + 1 < s.size() && s[i].EsPalabra(QLatin1StringView("EXISTS")) && s[i + 1].EsGrupo()) {
-    i += 2;
-  } else if (i + 3 < s.size() && s[i].EsPalabra(QLatin1StringView("OBJECT_ID")) && s[i + 1].EsGrupo() &&
-             s[i + 2].EsPalabra(QLatin1StringView("IS"))) {
-    i += 3;
-    bool nulo = true;
-    if (s[i].EsPalabra(QLatin1StringView("NOT"))) {
-      nulo = false;
-      ++i;
-    }
-    if (i >= s.size() || !s[i].EsPalabra(QLatin1StringView("NULL"))) NoSoportada(QStringLiteral("IF"));
-    ++i;
-    existe = existe != nulo;
-  } else {
-    NoSoportada(QStringLiteral("IF con esa condición"));
-  }
-  Secuencia cuerpo(s.begin() + static_cast<long>(i), s.end());
-  if (cuerpo.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin sentencia."), kErrorSintaxis);
-  for (const Nodo& n : cuerpo)
-    if (n.EsPalabra(QLatin1StringView("ELSE"))) NoSoportada(QStringLiteral("IF ... ELSE"));
-  cuerpo.front().tok.espacio = false;
-  const bool crear = cuerpo[0].EsPalabra(QLatin1StringView("CREATE"));
-  const bool borrar = cuerpo[0].EsPalabra(QLatin1StringView("DROP"));
-  const bool alterar = cuerpo[0].EsPalabra(QLatin1StringView("ALTER"));
-  if (!((crear && !existe) || (borrar && existe) || (alterar && !existe))) NoSoportada(QStringLiteral("IF"));
+  if (i >= c.size() || !c[i].Es(TipoToken::Palabra)) return false;
+  clase = c[i].tok.texto.toUpper();
+  if (clase == u"PROC") clase = QStringLiteral("PROCEDURE");
+  ++i;
+  if (i + 1 < c.size() && c[i].EsPalabra(QLatin1StringView("IF")) && c[i + 1].EsPalabra(QLatin1StringView("EXISTS"))) i += 2;
+  const size_t fin = LeerNombre(c, i, nombre);
+  if (nombre.isEmpty()) return false;
+  if (c[0].EsPalabra(QLatin1StringView("DROP")) && fin != c.size() && !(clase == u"INDEX" && c[fin].EsPalabra(QLatin1StringView("ON"))))
+    return false;  // more than one object
+  return true;
+}
+
+std::vector<SentenciaSqlite> IfExistsDeScript(Secuencia& cuerpo, bool crear, bool ventanas) {
   std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, ventanas);
-  if (alterar) return r;  // a column that exists already fails on its own
   const QString guarda = crear ? QStringLiteral(" IF NOT EXISTS") : QStringLiteral(" IF EXISTS");
   for (SentenciaSqlite& t : r) {
     if (t.clase != SentenciaSqlite::Clase::Sql) continue;
-    // After TABLE, VIEW or INDEX, the first of them in the text.
-    static const QLatin1StringView objetos[] = {QLatin1StringView("TABLE"), QLatin1StringView("VIEW"),
-                                                QLatin1StringView("INDEX")};
+    if (t.sql.contains(QLatin1StringView(" IF EXISTS"), Qt::CaseInsensitive)) continue;
+    if (crear && !t.sql.startsWith(QLatin1StringView("CREATE"), Qt::CaseInsensitive)) continue;  // written to run twice
+    // After TABLE, VIEW, INDEX or TRIGGER, the first of them in the text.
     long pos = -1;
-    for (const auto& o : objetos) {
-      const std::vector<Token> toks = Tokenizar(t.sql);
-      for (const Token& k : toks)
-        if (k.tipo == TipoToken::Palabra && k.texto.compare(o, Qt::CaseInsensitive) == 0) {
-          pos = k.fin;
-          break;
-        }
-      if (pos >= 0) break;
-    }
+    for (const Token& k : Tokenizar(t.sql))
+      if (k.tipo == TipoToken::Palabra && (ClaveEn(k, {"TABLE", "VIEW", "INDEX", "TRIGGER"}))) {
+        pos = k.fin;
+        break;
+      }
     if (pos < 0) NoSoportada(QStringLiteral("IF"));
     t.sql.insert(pos, guarda);
+  }
+  return r;
+}
+
+// The statements of one branch: a BEGIN ... END block or one statement.
+std::vector<SentenciaSqlite> Rama(Secuencia parte, bool ventanas) {
+  std::vector<SentenciaSqlite> r;
+  if (parte.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin sentencia."), kErrorSintaxis);
+  parte.front().tok.espacio = false;
+  if (parte.front().EsPalabra(QLatin1StringView("BEGIN"))) {
+    Secuencia dentro(parte.begin() + 1, parte.end() - 1);
+    TraducirEn(Imprimir(dentro), r, ventanas);
+  } else {
+    r = TraducirSentencia(parte, ventanas);
+  }
+  for (const SentenciaSqlite& t : r)
+    if (!t.condicion.isEmpty() || t.rama != 0) NoSoportada(QStringLiteral("IF anidado dentro de otro IF"));
+  return r;
+}
+
+std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
+  // The condition runs to the first word that begins a statement.
+  size_t b = 1;
+  while (b < s.size() && !(s[b].Es(TipoToken::Palabra) && EsInicio(s[b].tok))) ++b;
+  if (b == 1 || b >= s.size())
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin condición o sin sentencia."), kErrorSintaxis);
+  Secuencia condicion(s.begin() + 1, s.begin() + static_cast<long>(b));
+  // THEN part, and ELSE part if any.
+  size_t finEntonces = s.size();
+  if (s[b].EsPalabra(QLatin1StringView("BEGIN")) && !(b + 1 < s.size() && ClaveEn(s[b + 1].tok, {"TRAN", "TRANSACTION"}))) {
+    finEntonces = FinDeBloque(s, b);
+  } else {
+    for (size_t k = b; k < s.size(); ++k)
+      if (s[k].EsPalabra(QLatin1StringView("ELSE"))) {
+        finEntonces = k;
+        break;
+      }
+  }
+  Secuencia entonces(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(finEntonces));
+  Secuencia sino;
+  if (finEntonces < s.size()) {
+    if (!s[finEntonces].EsPalabra(QLatin1StringView("ELSE")))
+      throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(s[finEntonces].tok.texto), kErrorSintaxis);
+    sino.assign(s.begin() + static_cast<long>(finEntonces) + 1, s.end());
+  }
+
+  bool existe = true;
+  const auto prueba = LeerPruebaDeExistencia(condicion, existe);
+  if (prueba && sino.empty() && !entonces.empty()) {
+    const bool crear = entonces[0].EsPalabra(QLatin1StringView("CREATE"));
+    const bool borrar = entonces[0].EsPalabra(QLatin1StringView("DROP"));
+    QString clase, nombre;
+    if ((crear || borrar) && crear != existe && ObjetoDeSentencia(entonces, clase, nombre) &&
+        nombre.compare(prueba->nombre, Qt::CaseInsensitive) == 0) {
+      const bool objeto = prueba->tipo == Existencia::Tipo::Objeto &&
+                          (clase == u"TABLE" || clase == u"VIEW" || clase == u"PROCEDURE" || clase == u"FUNCTION" ||
+                           clase == u"TRIGGER");
+      const bool indice = prueba->tipo == Existencia::Tipo::Indice && clase == u"INDEX";
+      if (objeto || indice) {
+        entonces.front().tok.espacio = false;
+        return IfExistsDeScript(entonces, crear, ventanas);
+      }
+    }
+  }
+
+  // Evaluated when the batch runs.
+  ConsultasDeCatalogo(condicion);
+  Nodo caso;
+  caso.clase = Nodo::Clase::Caso;
+  caso.tok.tipo = TipoToken::Palabra;
+  caso.tok.texto = QStringLiteral("CASE");
+  caso.tok.espacio = true;
+  caso.hijos.push_back(Palabra(QStringLiteral("WHEN")));
+  for (Nodo& n : condicion) caso.hijos.push_back(std::move(n));
+  if (caso.hijos.size() > 1) caso.hijos[1].tok.espacio = true;
+  for (const char* p : {"THEN", "1", "ELSE", "0"})
+    caso.hijos.push_back(p[0] >= '0' && p[0] <= '9' ? Hoja(TipoToken::Numero, QString::fromLatin1(p)) : Palabra(QString::fromLatin1(p)));
+  Secuencia consulta{Palabra(QStringLiteral("SELECT"), false), std::move(caso)};
+  ReglasDml(consulta, ventanas);
+  SentenciaSqlite evaluar = Especial(SentenciaSqlite::Clase::SinEfecto);
+  evaluar.condicion = Imprimir(consulta);
+  std::vector<SentenciaSqlite> r{evaluar};
+  for (SentenciaSqlite& t : Rama(std::move(entonces), ventanas)) {
+    t.rama = 1;
+    r.push_back(std::move(t));
+  }
+  if (!sino.empty())
+    for (SentenciaSqlite& t : Rama(std::move(sino), ventanas)) {
+      t.rama = 2;
+      r.push_back(std::move(t));
+    }
+  return r;
+}
+
+// SELECT ... INTO name FROM ...: the name, and the statement without it.
+std::optional<QString> QuitarInto(Secuencia& s) {
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i].EsPalabra(QLatin1StringView("FROM")) || s[i].EsPalabra(QLatin1StringView("UNION"))) return std::nullopt;
+    if (!s[i].EsPalabra(QLatin1StringView("INTO"))) continue;
+    QString nombre;
+    const size_t j = LeerNombre(s, i + 1, nombre);
+    if (nombre.isEmpty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de INTO."), kErrorSintaxis);
+    s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(j));
+    if (i < s.size() && s[i].EsHoja()) s[i].tok.espacio = true;
+    return nombre;
+  }
+  return std::nullopt;
+}
+
+// WITH x [(cols)] AS (query) [, ...] statement: each query and the
+// statement take the rules; SQLite runs CTEs as written.
+std::vector<SentenciaSqlite> ConCte(Secuencia& s, bool ventanas) {
+  size_t i = 1;
+  while (i < s.size()) {
+    if (s[i].EsPalabra(QLatin1StringView("AS")) && i + 1 < s.size() && s[i + 1].EsGrupo()) {
+      ReglasDml(s[i + 1].hijos, ventanas);
+      i += 2;
+      if (i < s.size() && s[i].Es(TipoToken::Coma)) {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    ++i;
+  }
+  if (i >= s.size() || !(s[i].Es(TipoToken::Palabra) && ClaveEn(s[i].tok, {"SELECT", "INSERT", "UPDATE", "DELETE"})))
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en la expresión de tabla común (WITH)."), kErrorSintaxis);
+  Secuencia cabeza(s.begin(), s.begin() + static_cast<long>(i));
+  Secuencia cuerpo(s.begin() + static_cast<long>(i), s.end());
+  cuerpo.front().tok.espacio = false;
+  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, ventanas);
+  const QString prefijo = Imprimir(cabeza) + u' ';
+  for (SentenciaSqlite& t : r) {
+    if (t.clase != SentenciaSqlite::Clase::Sql && t.clase != SentenciaSqlite::Clase::SeleccionarEn) continue;
+    t.sql.prepend(prefijo);
   }
   return r;
 }
@@ -319,7 +493,11 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     }
     if (k == u"COMMIT") return {Sql(QStringLiteral("COMMIT"))};
     if (k == u"ROLLBACK") {
-      if (s.size() > 2 || (s.size() == 2 && !palabra(1, "TRAN") && !palabra(1, "TRANSACTION") && !palabra(1, "WORK")))
+      // ROLLBACK TRANSACTION name: with no savepoints (SAVE is refused) the
+      // name can only be the outer transaction's, which it rolls back.
+      const bool nombrada = s.size() == 3 && (palabra(1, "TRAN") || palabra(1, "TRANSACTION")) && s[2].EsNombre();
+      if (!nombrada &&
+          (s.size() > 2 || (s.size() == 2 && !palabra(1, "TRAN") && !palabra(1, "TRANSACTION") && !palabra(1, "WORK"))))
         NoSoportada(QStringLiteral("ROLLBACK a un punto de guardado"));
       return {Sql(QStringLiteral("ROLLBACK"))};
     }
@@ -352,6 +530,10 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       }
       if (palabra(1, "TABLE")) {
         const std::vector<QString> despues = CrearTabla(s);
+        // #name and ##name live in the connection's temporary schema and go
+        // with it, as on a server.
+        if (s.size() > 2 && s[2].EsNombre() && s[2].tok.texto.startsWith(u'#'))
+          s.insert(s.begin() + 1, Palabra(QStringLiteral("TEMP")));
         std::vector<SentenciaSqlite> r{Sql(Imprimir(s))};
         for (const QString& d : despues) r.push_back(Sql(d));
         return r;
@@ -359,6 +541,13 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       if (palabra(1, "INDEX") || palabra(1, "UNIQUE") || palabra(1, "CLUSTERED") || palabra(1, "NONCLUSTERED")) {
         CrearIndice(s);
         return {Sql(Imprimir(s))};
+      }
+      if (palabra(1, "OR") && palabra(2, "ALTER")) {
+        // CREATE OR ALTER VIEW reads as ALTER VIEW; the others stay refused.
+        s.erase(s.begin(), s.begin() + 2);
+        s[0].tok.texto = QStringLiteral("ALTER");
+        if (palabra(1, "VIEW")) return TraducirSentencia(s, ventanas);
+        NoSoportada(QStringLiteral("CREATE OR ALTER %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
       }
       if (palabra(1, "VIEW")) {
         QuitarOpcionesVista(s);
@@ -370,6 +559,8 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     if (k == u"ALTER") {
       if (palabra(1, "TABLE")) {
         std::vector<SentenciaSqlite> r;
+        QuitarEsquema(s);
+        if (AlterarRestriccion(s, r)) return r;
         for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
         return r;
@@ -410,6 +601,16 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         k == u"CLOSE" || k == u"DEALLOCATE" || k == u"WAITFOR" || k == u"GOTO" || k == u"BREAK" || k == u"CONTINUE" ||
         k == u"BACKUP" || k == u"RESTORE" || k == u"MERGE" || k == u"THROW" || k == u"SAVE")
       NoSoportada(k);
+  }
+  if (primero.EsPalabra(QLatin1StringView("WITH"))) return ConCte(s, ventanas);
+  if (primero.EsPalabra(QLatin1StringView("SELECT"))) {
+    std::optional<QString> destino = QuitarInto(s);
+    if (destino) {
+      ReglasDml(s, ventanas);
+      SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
+      r.sql = Imprimir(s);
+      return {r};
+    }
   }
   ReglasDml(s, ventanas);
   return {Sql(Imprimir(s))};

@@ -18,11 +18,17 @@ struct SentenciaSqlite {
     UsarBase,      // USE argumentos[0]
     AgregarLogin,  // sp_addlogin: argumentos = login, password, default database[, language]
     SinEfecto,     // SET NOCOUNT ON, role procedures and the like: succeed, change nothing
+    SeleccionarEn, // SELECT ... INTO: `sql` is the query, argumentos[0] the new table
   };
   Clase clase = Clase::Sql;
   QString sql;
   QStringList argumentos;
   QString original;  // the statement as written, for traces and errors
+  // IF: a query giving one value, evaluated before this statement; true
+  // when it is not zero. `rama` 1 runs the statement only when the last
+  // condition evaluated was true, 2 only when it was false.
+  QString condicion;
+  int rama = 0;
 };
 
 struct ResultadoTraduccion {

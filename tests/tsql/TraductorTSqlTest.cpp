@@ -1,5 +1,6 @@
 // The translator against real SQLite: texts where the form matters, rows
 // everywhere.
+#include "datos/EjecucionSqlite.h"
 #include "datos/FuncionesSqlite.h"
 #include "tsql/TraductorTSql.h"
 
@@ -39,7 +40,22 @@ class BaseSqlite {
     const ResultadoTraduccion r = TraducirLote(tsql);
     if (!r.error.isEmpty()) return QStringLiteral("TRADUCCION %1: %2").arg(r.errorNativo).arg(r.error);
     QString filas;
+    int condicion = -1;
     for (const SentenciaSqlite& s : r.sentencias) {
+      // As the engine runs them: an IF's condition, then its branches.
+      if (!s.condicion.isEmpty()) {
+        QString error;
+        int codigo = 0;
+        condicion = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
+        if (condicion < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
+      }
+      if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
+      if (s.clase == Clase::SeleccionarEn) {
+        QString error;
+        int codigo = 0;
+        if (!SeleccionarEnSqlite(db_, s, nullptr, error, codigo)) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.sql);
+        continue;
+      }
       if (s.clase != Clase::Sql) continue;
       sqlite3_stmt* st = nullptr;
       const QByteArray sql = s.sql.toUtf8();
@@ -233,7 +249,7 @@ const CasoTexto kTextos[] = {
     {"plus", "SELECT Cliente + Codigo + Sucursal AS Id FROM T",
      "SELECT TSQL_SUMA(TSQL_SUMA(Cliente, Codigo), Sucursal) AS Id FROM T"},
     {"plus", "SELECT 'a' + CONVERT(VARCHAR(10), N) + 'b' FROM T",
-     "SELECT 'a' || TSQL_TEXTO(N, NULL, 10, 0) || 'b' FROM T"},
+     "SELECT 'a' || TSQL_TEXTO(N, NULL, 10, 4) || 'b' FROM T"},
     {"plus", "SELECT 'x' + A * 2 FROM T", "SELECT 'x' || (A * 2) FROM T"},
     // DELETE / INSERT
     {"delete", "DELETE TA_CONFIG_FORM WHERE FORMULARIO = 'F'", "DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = 'F'"},
@@ -475,12 +491,17 @@ struct CasoLote {
 QString Describir(const ResultadoTraduccion& r) {
   QStringList partes;
   for (const SentenciaSqlite& s : r.sentencias) {
+    // An IF's condition and branches: "Si" before the evaluation, 1: and
+    // 2: before what runs when it holds and when it does not.
+    if (!s.condicion.isEmpty()) partes << QStringLiteral("Si");
+    const QString rama = s.rama ? QString::number(s.rama) + u':' : QString();
     switch (s.clase) {
-      case Clase::Sql: partes << QStringLiteral("Sql:") + s.sql; break;
+      case Clase::Sql: partes << rama + QStringLiteral("Sql:") + s.sql; break;
       case Clase::CrearBase: partes << QStringLiteral("CrearBase:") + s.argumentos.join(u','); break;
       case Clase::UsarBase: partes << QStringLiteral("UsarBase:") + s.argumentos.join(u','); break;
       case Clase::AgregarLogin: partes << QStringLiteral("AgregarLogin:") + s.argumentos.join(u','); break;
-      case Clase::SinEfecto: partes << QStringLiteral("SinEfecto"); break;
+      case Clase::SinEfecto: partes << rama + QStringLiteral("SinEfecto"); break;
+      case Clase::SeleccionarEn: partes << QStringLiteral("SeleccionarEn:") + s.argumentos.join(u',') + u':' + s.sql; break;
     }
   }
   if (!r.error.isEmpty()) partes << QStringLiteral("Error %1").arg(r.errorNativo);
@@ -525,10 +546,19 @@ const CasoLote kLotes[] = {
     {"SELECT (1", "Error 102"},
     {"DECLARE @x INT", "Error 102"},
     {"SELECT * FROM T WHERE A = @x", "Error 137"},
-    {"SELECT TOP 10 PERCENT A FROM T", "Error 102"},
+    {"SELECT TOP 10 PERCENT A FROM T",
+     "Sql:SELECT A FROM T LIMIT (SELECT -TSQL_ENTERO(-(COUNT(*) * 1.0 * 10 / 100), 'INTEGER') FROM (SELECT A FROM T))"},
+    {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", "Error 40517"},
     {"ALTER TABLE [dbo].[T] ADD [B] [nvarchar](10) NULL, C INT",
      "Sql:ALTER TABLE \"T\" ADD COLUMN \"B\" NVARCHAR(10) COLLATE TAMBLOR_CI_AI NULL ## Sql:ALTER TABLE \"T\" ADD COLUMN C INT"},
-    {"ALTER TABLE T WITH CHECK ADD CONSTRAINT FK_T FOREIGN KEY (A) REFERENCES U (A)", "SinEfecto"},
+    {"ALTER TABLE T WITH NOCHECK ADD CONSTRAINT CK_T CHECK (A > 0 AND B LIKE 'x%')",
+     "Si ## SinEfecto ## 1:Sql:SELECT TSQL_ERROR(547, 'La instrucción ALTER TABLE está en conflicto con la restricción "
+     "CHECK \"CK_T\". El conflicto apareció en la tabla \"T\".') ## 2:Sql:CREATE TRIGGER \"CK_T\" BEFORE INSERT ON "
+     "\"T\" FOR EACH ROW WHEN NOT (NEW.A > 0 AND NEW.B LIKE 'x%') BEGIN SELECT RAISE(ABORT, 'La instrucción INSERT está "
+     "en conflicto con la restricción CHECK \"CK_T\". El conflicto apareció en la tabla \"T\".'); END ## "
+     "2:Sql:CREATE TRIGGER \"CK_T$u\" BEFORE UPDATE ON \"T\" FOR EACH ROW WHEN NOT (NEW.A > 0 AND NEW.B LIKE 'x%') "
+     "BEGIN SELECT RAISE(ABORT, 'La instrucción UPDATE está en conflicto con la restricción CHECK \"CK_T\". El "
+     "conflicto apareció en la tabla \"T\".'); END"},
     {"ALTER TABLE T ADD CONSTRAINT DF_T_A DEFAULT (0) FOR A", "Error 102"},
     {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V AS SELECT 1 AS A"},
     {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)", "Sql:CREATE UNIQUE INDEX UQ_T ON T(A, B)"},
@@ -536,11 +566,17 @@ const CasoLote kLotes[] = {
     {"ALTER TABLE T DROP COLUMN F",
      "Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_alta\" ## Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_cambio\" ## "
      "Sql:ALTER TABLE T DROP COLUMN F"},
-    {"ALTER TABLE T DROP CONSTRAINT UQ_T\r\nDROP TABLE U", "Sql:DROP INDEX IF EXISTS UQ_T ## Sql:DROP TABLE U"},
+    {"ALTER TABLE T DROP CONSTRAINT UQ_T\r\nDROP TABLE U",
+     "Si ## SinEfecto ## 1:Sql:SELECT TSQL_ERROR(3728, '''UQ_T'' no es una restricción que se pueda quitar en la base de "
+     "datos embebida: las declaradas en CREATE TABLE quedan con la tabla.') ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T\" ## "
+     "2:Sql:DROP TRIGGER IF EXISTS \"UQ_T$u\" ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T$b\" ## 2:Sql:DROP TRIGGER IF EXISTS "
+     "\"UQ_T$m\" ## 2:Sql:DROP INDEX IF EXISTS \"UQ_T\" ## Sql:DROP TABLE U"},
     {"CREATE TABLE T (A INT) ON [PRIMARY]\r\nCREATE INDEX IX ON T (A)\r\nDROP TABLE T",
      "Sql:CREATE TABLE T (A INT) ## Sql:CREATE INDEX IX ON T (A) ## Sql:DROP TABLE T"},
     {"CREATE PROCEDURE P AS SELECT 1\r\nSELECT 2\r\nGO\r\nSELECT 3", "Error 102"},
-    {"ALTER TABLE T ADD CONSTRAINT FK FOREIGN KEY (A) REFERENCES U (A) ON DELETE SET NULL", "SinEfecto"},
+    {"ALTER TABLE T ADD CONSTRAINT FK FOREIGN KEY (A) REFERENCES U (A) ON UPDATE SET DEFAULT", "Error 40517"},
+    {"ALTER TABLE T ADD CONSTRAINT FK FOREIGN KEY (A) REFERENCES U", "Error 40517"},
+    {"ALTER TABLE T ADD B INT, CONSTRAINT CK CHECK (B > 0)", "Error 40517"},
     {"", ""},
     {"-- solo un comentario", ""},
 };

@@ -1,0 +1,23 @@
+// What the translator leaves to the moment a batch runs on a SQLite
+// connection: the condition of an IF and SELECT ... INTO, whose new table
+// takes the columns the query gives. The engine and the translator's tests
+// run translated batches through these.
+#pragma once
+
+#include "tsql/TraductorTSql.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace tamblor {
+
+// Evaluates an IF's condition query: 1 true, 0 false, -1 when it fails
+// (`error` and SQLite's extended `codigo` then say why).
+int EvaluarCondicionSqlite(sqlite3* db, const QString& sql, QString& error, int& codigo);
+
+// SELECT ... INTO: creates the table with the query's columns, text ones
+// under the database collation, and fills it, all or nothing.
+bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados, QString& error, int& codigo);
+
+}  // namespace tamblor

@@ -1,0 +1,390 @@
+// Query forms of real scripts and reports: select-list aliases, OFFSET /
+// FETCH, join hints, comparisons under the database collation, UPDATE and
+// DELETE with joins, AVG, and the constructs refused by name.
+#include "tsql/TraductorFormas.h"
+#include "tsql/TraductorTSql.h"
+
+#include <initializer_list>
+
+namespace tamblor::traductor {
+
+namespace {
+
+bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
+  for (const char* p : lista)
+    if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool PalabraEn(const Nodo& n, std::initializer_list<const char*> lista) {
+  return n.EsHoja() && n.tok.tipo == TipoToken::Palabra && EnLista(n.tok.texto, lista);
+}
+
+bool Es(const Nodo& n, const char* p) { return n.EsPalabra(QLatin1StringView(p)); }
+
+// A construct the embedded database cannot run: the server's "not
+// supported in this version" number, and the construct by name.
+[[noreturn]] void Rechazar(const QString& que) {
+  throw FalloTraduccion(
+      QStringLiteral("La construcción %1 no se puede ejecutar en la base de datos embebida.").arg(que), 40517);
+}
+
+// Words that end a select list.
+bool FinDeLista(const Nodo& n) {
+  return n.Es(TipoToken::PuntoYComa) ||
+         PalabraEn(n, {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR",
+                       "OPTION", "LIMIT", "OFFSET", "WINDOW"});
+}
+
+// Words that may not be an alias after a table name.
+bool NoEsAlias(const Nodo& n) {
+  return PalabraEn(n, {"ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "WHERE", "GROUP", "ORDER",
+                       "HAVING", "UNION", "EXCEPT", "INTERSECT", "SET", "OPTION", "WITH", "USING", "NATURAL",
+                       "LIMIT", "OFFSET", "FOR", "WINDOW"});
+}
+
+// One table of a FROM clause: its name (last part) and alias.
+struct Fuente {
+  QString tabla;
+  QString alias;
+  size_t desde = 0, hasta = 0;  // its nodes, JOIN words and ON condition excluded
+};
+
+// The tables named at the top level of the FROM clause [desde, hasta).
+std::vector<Fuente> Fuentes(const Secuencia& s, size_t desde, size_t hasta) {
+  std::vector<Fuente> r;
+  bool esperaTabla = true;
+  for (size_t i = desde; i < hasta; ++i) {
+    const Nodo& n = s[i];
+    if (Es(n, "JOIN") || n.Es(TipoToken::Coma)) {
+      esperaTabla = true;
+      continue;
+    }
+    if (!esperaTabla) continue;
+    esperaTabla = false;
+    Fuente f;
+    f.desde = i;
+    if (n.EsNombre()) {
+      i = LeerNombre(s, i, f.tabla);
+    } else {
+      ++i;  // a derived table or a function
+    }
+    if (i < hasta && Es(s[i], "AS")) ++i;
+    if (i < hasta && s[i].EsNombre() && !NoEsAlias(s[i])) {
+      f.alias = s[i].tok.texto;
+      ++i;
+    }
+    f.hasta = i;
+    r.push_back(f);
+    --i;
+  }
+  return r;
+}
+
+size_t Buscar(const Secuencia& s, const char* palabra, size_t desde, size_t hasta) {
+  for (size_t i = desde; i < hasta && i < s.size(); ++i)
+    if (Es(s[i], palabra)) return i;
+  return s.size();
+}
+
+bool Igual(const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+// ---- alias = expression ----------------------------------------------------------
+
+void AliasConIgual(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (!Es(s[i], "SELECT")) continue;
+      size_t k = i + 1;
+      if (k < s.size() && PalabraEn(s[k], {"ALL", "DISTINCT"})) ++k;
+      if (k < s.size() && Es(s[k], "TOP")) {
+        k += 2;
+        if (k < s.size() && Es(s[k], "PERCENT")) ++k;
+        if (k + 1 < s.size() && Es(s[k], "WITH") && Es(s[k + 1], "TIES")) k += 2;
+      }
+      size_t inicio = k;
+      while (inicio < s.size()) {
+        size_t fin = inicio;
+        while (fin < s.size() && !s[fin].Es(TipoToken::Coma) && !FinDeLista(s[fin])) ++fin;
+        // [alias] = expression | 'alias' = expression
+        if (fin - inicio >= 3 && (s[inicio].EsNombre() || s[inicio].Es(TipoToken::Cadena)) &&
+            s[inicio + 1].EsOperador(QLatin1StringView("="))) {
+          Nodo alias = s[inicio];
+          if (alias.Es(TipoToken::Cadena)) {
+            alias.tok.texto = ContenidoCadena(alias.tok);
+            alias.tok.tipo = TipoToken::Citado;
+          }
+          alias.tok.espacio = true;
+          Secuencia expr(s.begin() + static_cast<long>(inicio) + 2, s.begin() + static_cast<long>(fin));
+          expr.front().tok.espacio = s[inicio].tok.espacio;
+          expr.push_back(Palabra(QStringLiteral("AS")));
+          expr.push_back(alias);
+          s.erase(s.begin() + static_cast<long>(inicio), s.begin() + static_cast<long>(fin));
+          s.insert(s.begin() + static_cast<long>(inicio), expr.begin(), expr.end());
+          fin = inicio + expr.size();
+        }
+        if (fin >= s.size() || !s[fin].Es(TipoToken::Coma)) break;
+        inicio = fin + 1;
+      }
+    }
+  });
+}
+
+// ---- OFFSET / FETCH ------------------------------------------------------------------
+
+void OffsetFetch(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+      if (!Es(s[i], "OFFSET") || !PalabraEn(s[i + 2], {"ROW", "ROWS"})) continue;
+      Nodo salto = s[i + 1];
+      size_t fin = i + 3;
+      Nodo cuantos = Hoja(TipoToken::Numero, QStringLiteral("-1"));
+      if (fin + 4 < s.size() + 0 && Es(s[fin], "FETCH") && PalabraEn(s[fin + 1], {"NEXT", "FIRST"}) &&
+          PalabraEn(s[fin + 3], {"ROW", "ROWS"}) && fin + 4 < s.size() && Es(s[fin + 4], "ONLY")) {
+        cuantos = s[fin + 2];
+        fin += 5;
+      }
+      salto.tok.espacio = cuantos.tok.espacio = true;
+      Secuencia r{Palabra(QStringLiteral("LIMIT")), cuantos, Palabra(QStringLiteral("OFFSET")), salto};
+      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
+      s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
+      i += r.size() - 1;
+    }
+  });
+}
+
+void QuitarSugerenciasDeUnion(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 1; i + 1 < s.size(); ++i)
+      if (PalabraEn(s[i], {"HASH", "MERGE", "LOOP", "REMOTE"}) && Es(s[i + 1], "JOIN") &&
+          PalabraEn(s[i - 1], {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) {
+        s.erase(s.begin() + static_cast<long>(i));
+        --i;
+      }
+  });
+}
+
+// ---- collation of comparisons -------------------------------------------------------
+
+namespace {
+
+// A side of a comparison that carries no column's collation.
+bool SinColacion(const Secuencia& s, size_t i) {
+  const Nodo& n = s[i];
+  if (n.Es(TipoToken::Cadena) || n.EsCaso()) return true;
+  return n.EsGrupo() && i > 0 && s[i - 1].Es(TipoToken::Palabra) &&
+         !PalabraEn(s[i - 1], {"IN", "EXISTS", "AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING"});
+}
+
+bool EsComparacion(const Nodo& n) {
+  if (!n.Es(TipoToken::Operador)) return false;
+  return EnLista(n.tok.texto, {"=", "<", ">", "<=", ">=", "<>", "!="});
+}
+
+}  // namespace
+
+void ColacionDeComparaciones(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      if (Es(s[i], "COLLATE") && s[i + 1].EsNombre()) {
+        // A server collation named in a query: ours, or binary for the
+        // case-sensitive ones.
+        const QString m = s[i + 1].tok.texto.toUpper();
+        QString c = QString::fromLatin1(kColacion);
+        if (m.contains(QLatin1StringView("_BIN")) || m.contains(QLatin1StringView("_CS_"))) c = QStringLiteral("BINARY");
+        if (m == u"NOCASE" || m == u"BINARY" || m == u"RTRIM" || m == QLatin1StringView(kColacion)) c = m;
+        s[i + 1] = Palabra(c);
+        continue;
+      }
+      if (!EsComparacion(s[i])) continue;
+      const bool derLiteral = s[i + 1].Es(TipoToken::Cadena);
+      const bool izqLiteral = s[i - 1].Es(TipoToken::Cadena);
+      size_t literal;
+      if (derLiteral && SinColacion(s, i - 1) && !(i >= 2 && s[i - 2].EsOperador(QLatin1StringView("."))))
+        literal = i + 1;
+      else if (izqLiteral && i + 2 <= s.size() && SinColacion(s, i + 1))
+        literal = i + 1 < s.size() && s[i + 1].Es(TipoToken::Cadena) ? i + 1 : i - 1;
+      else
+        continue;
+      // The literal must stand alone on its side.
+      if (literal + 1 < s.size() && (s[literal + 1].Es(TipoToken::Operador) || Es(s[literal + 1], "COLLATE"))) continue;
+      if (literal == i - 1 && i >= 2 && s[i - 2].Es(TipoToken::Operador)) continue;
+      s.insert(s.begin() + static_cast<long>(literal) + 1,
+               {Palabra(QStringLiteral("COLLATE")), Palabra(QString::fromLatin1(kColacion))});
+      i = literal + 2;
+    }
+  });
+}
+
+// ---- UPDATE / DELETE with FROM -------------------------------------------------------
+
+void UpdateConFrom(Secuencia& s) {
+  if (s.size() < 4 || !Es(s[0], "UPDATE")) return;
+  const size_t set = Buscar(s, "SET", 1, s.size());
+  if (set >= s.size()) return;
+  QString destino;
+  for (size_t i = 1; i < set; ++i)
+    if (s[i].EsNombre()) destino = s[i].tok.texto;
+  if (destino.isEmpty()) return;
+  const size_t from = Buscar(s, "FROM", set, s.size());
+  const size_t where = Buscar(s, "WHERE", set, s.size());
+  // SET [x.]col = ...: SQLite names the column alone.
+  {
+    const size_t finSet = std::min(from, where);
+    bool inicio = true;
+    for (size_t i = set + 1; i < finSet; ++i) {
+      if (s[i].Es(TipoToken::Coma)) {
+        inicio = true;
+        continue;
+      }
+      if (inicio && s[i].EsNombre()) {
+        size_t j = i;
+        while (j + 2 < finSet && s[j + 1].EsOperador(QLatin1StringView(".")) && s[j + 2].EsNombre()) j += 2;
+        if (j > i) {
+          const bool espacio = s[i].tok.espacio;
+          s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(j));
+          s[i].tok.espacio = espacio;
+          return UpdateConFrom(s);  // positions moved
+        }
+      }
+      inicio = false;
+    }
+  }
+  if (from >= s.size()) return;
+  const size_t finFrom = where < s.size() ? where : s.size();
+  const std::vector<Fuente> fuentes = Fuentes(s, from + 1, finFrom);
+  const Fuente* propia = nullptr;
+  for (const Fuente& f : fuentes)
+    if (Igual(f.alias, destino) || (f.alias.isEmpty() && Igual(f.tabla, destino))) propia = &f;
+  if (!propia)
+    for (const Fuente& f : fuentes)
+      if (Igual(f.tabla, destino)) propia = &f;
+  if (!propia) return;  // SQLite's own UPDATE ... FROM reads it so
+  if (propia->tabla.isEmpty()) Rechazar(QStringLiteral("UPDATE sobre una tabla derivada"));
+  // UPDATE T AS destino SET ... FROM (the FROM as written) WHERE
+  // destino.rowid = ref.rowid AND (condition): the joins keep their meaning.
+  const QString ref = propia->alias.isEmpty() ? propia->tabla : propia->alias;
+  Secuencia r{Palabra(QStringLiteral("UPDATE"), false), Hoja(TipoToken::Citado, propia->tabla),
+              Palabra(QStringLiteral("AS")), Palabra(QStringLiteral("tamblor_destino"))};
+  r.insert(r.end(), s.begin() + static_cast<long>(set), s.begin() + static_cast<long>(finFrom));
+  Secuencia condicion = DesdeTexto(QStringLiteral("WHERE tamblor_destino.rowid = \"%1\".rowid").arg(ref));
+  r.insert(r.end(), condicion.begin(), condicion.end());
+  if (where < s.size()) {
+    Secuencia resto(s.begin() + static_cast<long>(where) + 1, s.end());
+    if (!resto.empty()) resto.front().tok.espacio = false;
+    r.push_back(Palabra(QStringLiteral("AND")));
+    r.push_back(Grupo(std::move(resto), true));
+  }
+  s = std::move(r);
+}
+
+void DeleteConFrom(Secuencia& s) {
+  if (s.size() < 4 || !Es(s[0], "DELETE")) return;
+  size_t i = 1;
+  if (Es(s[i], "FROM")) ++i;
+  QString destino;
+  const size_t j = LeerNombre(s, i, destino);
+  if (destino.isEmpty() || j >= s.size() || !Es(s[j], "FROM")) return;
+  const size_t from = j;
+  const size_t where = Buscar(s, "WHERE", from, s.size());
+  const std::vector<Fuente> fuentes = Fuentes(s, from + 1, where);
+  if (fuentes.size() == 1 && fuentes[0].alias.isEmpty() && Igual(fuentes[0].tabla, destino)) return;  // DELETE T FROM T
+  const Fuente* propia = nullptr;
+  for (const Fuente& f : fuentes)
+    if (Igual(f.alias, destino) || (f.alias.isEmpty() && Igual(f.tabla, destino))) propia = &f;
+  if (!propia)
+    for (const Fuente& f : fuentes)
+      if (Igual(f.tabla, destino)) propia = &f;
+  if (!propia || propia->tabla.isEmpty())
+    throw FalloTraduccion(QStringLiteral("El objeto '%1' de DELETE no está en su cláusula FROM.").arg(destino), 4104);
+  const QString ref = propia->alias.isEmpty() ? propia->tabla : propia->alias;
+  // DELETE FROM T WHERE rowid IN (SELECT ref.rowid FROM ... WHERE ...)
+  Secuencia sub = DesdeTexto(QStringLiteral("SELECT \"%1\".rowid").arg(ref));
+  sub.front().tok.espacio = false;
+  sub.insert(sub.end(), s.begin() + static_cast<long>(from), s.end());
+  Secuencia r{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM")),
+              Hoja(TipoToken::Citado, propia->tabla), Palabra(QStringLiteral("WHERE")), Palabra(QStringLiteral("rowid")),
+              Palabra(QStringLiteral("IN")), Grupo(std::move(sub), true)};
+  s = std::move(r);
+}
+
+// ---- AVG ------------------------------------------------------------------------------
+
+namespace {
+
+void PromediosEn(Secuencia& s, const QStringList& tablasPadre) {
+  QStringList tablas = tablasPadre;
+  const size_t from = Buscar(s, "FROM", 0, s.size());
+  if (from < s.size()) {
+    size_t fin = from + 1;
+    while (fin < s.size() && !PalabraEn(s[fin], {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT",
+                                                 "LIMIT", "OPTION", "FOR", "WINDOW"}))
+      ++fin;
+    tablas.clear();
+    for (const Fuente& f : Fuentes(s, from + 1, fin))
+      if (!f.tabla.isEmpty()) tablas << f.tabla;
+  }
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const bool promedio = Es(s[i], "AVG");
+    if ((!promedio && !Es(s[i], "DATALENGTH")) || !s[i + 1].EsGrupo()) continue;
+    if (i > 0 && s[i - 1].EsOperador(QLatin1StringView("."))) continue;
+    Secuencia& arg = s[i + 1].hijos;
+    if (arg.empty() || Es(arg[0], "DISTINCT") || Es(arg[0], "ALL")) continue;
+    QString columna;
+    bool simple = true;
+    for (const Nodo& n : arg)
+      if (!n.EsNombre() && !n.EsOperador(QLatin1StringView("."))) simple = false;
+    if (simple && arg.back().EsNombre()) columna = arg.back().tok.texto;
+    if (!promedio && arg.size() == 1 && arg[0].Es(TipoToken::Cadena)) {
+      // A literal: N'...' is Unicode, '...' is not.
+      const bool unicode = arg[0].tok.fin - arg[0].tok.inicio > arg[0].tok.texto.size();
+      columna = unicode ? QStringLiteral("#NVARCHAR") : QStringLiteral("#VARCHAR");
+    }
+    s[i].tok.texto = promedio ? QStringLiteral("TSQL_PROMEDIO") : QStringLiteral("TSQL_DATALENGTH");
+    arg.push_back(Coma());
+    arg.push_back(Literal(columna.isEmpty() || columna.startsWith(u'#') ? QString() : tablas.join(u','), true));
+    arg.push_back(Coma());
+    arg.push_back(Literal(columna, true));
+  }
+  for (Nodo& n : s)
+    if (!n.EsHoja()) PromediosEn(n.hijos, tablas);
+}
+
+}  // namespace
+
+void Promedios(Secuencia& s) { PromediosEn(s, {}); }
+
+// ---- refusals -----------------------------------------------------------------------------
+
+void RechazarConstrucciones(const Secuencia& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Nodo& n = s[i];
+    if (!n.EsHoja()) {
+      RechazarConstrucciones(n.hijos);
+      continue;
+    }
+    if (n.tok.tipo != TipoToken::Palabra) continue;
+    const bool siguienteGrupo = i + 1 < s.size() && s[i + 1].EsGrupo();
+    if (Es(n, "APPLY") && i > 0 && PalabraEn(s[i - 1], {"CROSS", "OUTER"}))
+      Rechazar(s[i - 1].tok.texto.toUpper() + QStringLiteral(" APPLY"));
+    if (PalabraEn(n, {"PIVOT", "UNPIVOT"}) && siguienteGrupo) Rechazar(n.tok.texto.toUpper());
+    if (Es(n, "FOR") && i + 1 < s.size() && PalabraEn(s[i + 1], {"XML", "JSON", "BROWSE"}))
+      Rechazar(QStringLiteral("FOR ") + s[i + 1].tok.texto.toUpper());
+    if (Es(n, "OUTPUT") && i + 1 < s.size() && s[i + 1].EsNombre()) Rechazar(QStringLiteral("OUTPUT"));
+    if (PalabraEn(n, {"ROLLUP", "CUBE"}) && (siguienteGrupo || (i > 0 && Es(s[i - 1], "WITH"))))
+      Rechazar(QStringLiteral("GROUP BY ... ") + n.tok.texto.toUpper());
+    if (Es(n, "GROUPING") && i + 1 < s.size() && Es(s[i + 1], "SETS")) Rechazar(QStringLiteral("GROUPING SETS"));
+    if (PalabraEn(n, {"CONTAINS", "FREETEXT", "CONTAINSTABLE", "FREETEXTTABLE"}) && siguienteGrupo)
+      Rechazar(n.tok.texto.toUpper() + QStringLiteral(" (búsqueda de texto completo)"));
+    if (PalabraEn(n, {"OPENQUERY", "OPENROWSET", "OPENDATASOURCE", "OPENXML", "OPENJSON"}) && siguienteGrupo)
+      Rechazar(n.tok.texto.toUpper());
+    if (Es(n, "TABLESAMPLE")) Rechazar(QStringLiteral("TABLESAMPLE"));
+    if (Es(n, "NEXT") && i + 2 < s.size() && Es(s[i + 1], "VALUE") && Es(s[i + 2], "FOR"))
+      Rechazar(QStringLiteral("NEXT VALUE FOR"));
+    if (Es(n, "WITHIN") && i + 1 < s.size() && Es(s[i + 1], "GROUP")) Rechazar(QStringLiteral("WITHIN GROUP"));
+  }
+}
+
+}  // namespace tamblor::traductor

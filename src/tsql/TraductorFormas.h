@@ -1,0 +1,91 @@
+// Rewrites of the forms that real scripts and reports use beyond the
+// program's own statements: catalog tests, select-list aliases, CTEs,
+// OFFSET/FETCH, SELECT INTO, UPDATE/DELETE with joins, constraints, and the
+// constructs refused by name. Each works on the tree of one statement.
+#pragma once
+
+#include "tsql/TraductorArbol.h"
+#include "tsql/TraductorTSql.h"
+
+#include <optional>
+
+namespace tamblor::traductor {
+
+// A dotted name from s[i] (T, dbo.T, base..T): one past its end, and its
+// last part in `ultimo`; i itself when s[i] is no name.
+inline size_t LeerNombre(const Secuencia& s, size_t i, QString& ultimo) {
+  if (i >= s.size() || !s[i].EsNombre()) return i;
+  ultimo = s[i].tok.texto;
+  ++i;
+  while (i + 1 < s.size() && s[i].EsOperador(QLatin1StringView("."))) {
+    while (i < s.size() && s[i].EsOperador(QLatin1StringView("."))) ++i;
+    if (i >= s.size() || !s[i].EsNombre()) break;
+    ultimo = s[i].tok.texto;
+    ++i;
+  }
+  return i;
+}
+
+// The tree of a SQLite text the translator writes itself.
+Secuencia DesdeTexto(const QString& texto);
+
+// A name given as a literal ('[dbo].[T]', 'tempdb..#T'): its last part.
+QString NombreDeObjeto(const QString& texto);
+
+// What a catalog test asks: whether an object, a column of a table or an
+// index exists.
+struct Existencia {
+  enum class Tipo { Objeto, Columna, Indice };
+  Tipo tipo = Tipo::Objeto;
+  QString nombre;  // object, column or index
+  QString tabla;   // the table of a column or an index, when given
+};
+
+// The test of `EXISTS (SELECT ... FROM sysobjects WHERE name = 'X' ...)` and
+// its kin (sys.objects, sys.tables, INFORMATION_SCHEMA.COLUMNS, sys.indexes,
+// ...), read from the content of the group after EXISTS.
+std::optional<Existencia> LeerConsultaDeCatalogo(const Secuencia& consulta);
+// `[NOT] EXISTS (catalog query)` or `OBJECT_ID('X'[, t]) IS [NOT] NULL` as a
+// whole condition; `existe` false for the negated forms.
+std::optional<Existencia> LeerPruebaDeExistencia(const Secuencia& condicion, bool& existe);
+
+// EXISTS over a catalog query, anywhere in the tree, to the same question
+// put to SQLite's own catalog. Run before the schema prefixes are dropped.
+void ConsultasDeCatalogo(Secuencia& s);
+// OBJECT_ID('X'[, type]) as SQLite's catalog answers it: a number when the
+// object exists, NULL otherwise.
+Secuencia ObjetoId(const std::vector<Secuencia>& argumentos, bool espacio);
+
+// SELECT list items written `alias = expression` to `expression AS alias`.
+void AliasConIgual(Secuencia& s);
+// OFFSET n ROWS FETCH NEXT m ROWS ONLY to LIMIT m OFFSET n.
+void OffsetFetch(Secuencia& s);
+// Join hints (INNER HASH JOIN, LEFT MERGE JOIN) dropped.
+void QuitarSugerenciasDeUnion(Secuencia& s);
+// Comparisons whose sides are no plain column take the database collation,
+// as they do on a server: 'abc' = 'ABC', UPPER(x) = 'ana'.
+void ColacionDeComparaciones(Secuencia& s);
+// UPDATE t SET ... FROM ... JOIN ... and DELETE t FROM ... JOIN ... to
+// SQLite's UPDATE ... FROM and DELETE ... WHERE rowid IN (...).
+void UpdateConFrom(Secuencia& s);
+void DeleteConFrom(Secuencia& s);
+// AVG over a column: the column's declared type decides an integer average.
+void Promedios(Secuencia& s);
+// Constructs the embedded database cannot run, refused by name with the
+// server's number, before SQLite would answer in English.
+void RechazarConstrucciones(const Secuencia& s);
+
+// A call of one of the functions added for real scripts (TRY_CAST, CONCAT,
+// IIF, FORMAT, LOG, ROUND, DATENAME, EOMONTH ...); empty when the name is
+// none of them. Used by the function rule.
+Secuencia ReescribirFuncionExtra(const QString& nombre, const Secuencia& contenido, bool espacio);
+// TSQL_INTENTAR(TSQL_x(...)), left by TRY_CAST and TRY_CONVERT, to
+// TSQL_x_INTENTO(...): NULL where the conversion fails.
+void Intentos(Secuencia& s);
+
+// ALTER TABLE ... ADD CONSTRAINT ... CHECK / FOREIGN KEY as triggers, with
+// existing rows that break it refused (547); DROP CONSTRAINT of one of them
+// or of a key added later. False when the statement is none of these.
+bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida);
+
+}  // namespace tamblor::traductor
