@@ -1338,23 +1338,24 @@ void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // AVG: an integer column averages to an integer, cut toward zero, as on the
 // server; TSQL_PROMEDIO(valor, tablas, columna) finds the declared type.
+// SQLite hands it zeroed and 8-byte aligned: every member starts at 0.
 struct Promedio {
-  long double suma = 0;
-  sqlite3_int64 sumaEntera = 0;
-  sqlite3_int64 cuenta = 0;
-  bool enteros = true;  // every value stored as an integer
-  int tipo = -1;        // -1 not looked up, 0 unknown, 1 integer, 2 not
+  double suma;
+  sqlite3_int64 sumaEntera;
+  sqlite3_int64 cuenta;
+  bool noEnteros;  // some value was not stored as an integer
+  int tipo;        // 0 not looked up, 1 integer column, 2 another type, 3 unknown
 };
 
 void PasoPromedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* p = static_cast<Promedio*>(sqlite3_aggregate_context(ctx, sizeof(Promedio)));
   if (!p) return sqlite3_result_error_nomem(ctx);
-  if (p->tipo < 0) {
+  if (p->tipo == 0) {
     const QString t = TipoDeclarado(sqlite3_context_db_handle(ctx), Texto(argv[1]), Texto(argv[2]));
-    p->tipo = t.isEmpty() ? 0 : (t.contains(QLatin1StringView("INT")) ? 1 : 2);
+    p->tipo = t.isEmpty() ? 3 : (t.contains(QLatin1StringView("INT")) ? 1 : 2);
   }
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
-  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) p->enteros = false;
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) p->noEnteros = true;
   p->suma += sqlite3_value_double(argv[0]);
   p->sumaEntera += sqlite3_value_int64(argv[0]);
   ++p->cuenta;
@@ -1371,9 +1372,9 @@ void InversoPromedio(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void ValorPromedio(sqlite3_context* ctx) {
   auto* p = static_cast<Promedio*>(sqlite3_aggregate_context(ctx, 0));
   if (!p || p->cuenta == 0) return sqlite3_result_null(ctx);
-  const bool entero = p->tipo == 1 || (p->tipo == 0 && p->enteros);
+  const bool entero = p->tipo == 1 || (p->tipo == 3 && !p->noEnteros);
   if (entero) return sqlite3_result_int64(ctx, p->sumaEntera / p->cuenta);
-  sqlite3_result_double(ctx, static_cast<double>(p->suma / p->cuenta));
+  sqlite3_result_double(ctx, p->suma / static_cast<double>(p->cuenta));
 }
 
 struct Registro {

@@ -263,20 +263,53 @@ void UpdateConFrom(Secuencia& s) {
       if (Igual(f.tabla, destino)) propia = &f;
   if (!propia) return;  // SQLite's own UPDATE ... FROM reads it so
   if (propia->tabla.isEmpty()) Rechazar(QStringLiteral("UPDATE sobre una tabla derivada"));
-  // UPDATE T AS destino SET ... FROM (the FROM as written) WHERE
-  // destino.rowid = ref.rowid AND (condition): the joins keep their meaning.
+  // UPDATE T AS destino SET c = (SELECT e FROM (the FROM as written) WHERE
+  // ref.rowid = destino.rowid AND (condition)), ... WHERE rowid IN (SELECT
+  // ref.rowid FROM ... WHERE condition): the joins, outer ones too, keep
+  // their meaning. (SQLite's own UPDATE ... FROM cannot name ref's rowid.)
   const QString ref = propia->alias.isEmpty() ? propia->tabla : propia->alias;
-  Secuencia r{Palabra(QStringLiteral("UPDATE"), false), Hoja(TipoToken::Citado, propia->tabla),
-              Palabra(QStringLiteral("AS")), Palabra(QStringLiteral("tamblor_destino"))};
-  r.insert(r.end(), s.begin() + static_cast<long>(set), s.begin() + static_cast<long>(finFrom));
-  Secuencia condicion = DesdeTexto(QStringLiteral("WHERE tamblor_destino.rowid = \"%1\".rowid").arg(ref));
-  r.insert(r.end(), condicion.begin(), condicion.end());
+  const Secuencia origen(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(finFrom));
+  Secuencia condicion;
   if (where < s.size()) {
     Secuencia resto(s.begin() + static_cast<long>(where) + 1, s.end());
     if (!resto.empty()) resto.front().tok.espacio = false;
-    r.push_back(Palabra(QStringLiteral("AND")));
-    r.push_back(Grupo(std::move(resto), true));
+    condicion.push_back(Palabra(QStringLiteral("AND")));
+    condicion.push_back(Grupo(std::move(resto), true));
   }
+  auto consulta = [&](Secuencia expr, const QString& fila) {
+    Secuencia q{Palabra(QStringLiteral("SELECT"), false)};
+    if (!expr.empty()) expr.front().tok.espacio = true;
+    q.insert(q.end(), expr.begin(), expr.end());
+    q.insert(q.end(), origen.begin(), origen.end());
+    Secuencia w = DesdeTexto(QStringLiteral("WHERE %1").arg(fila));
+    q.insert(q.end(), w.begin(), w.end());
+    q.insert(q.end(), condicion.begin(), condicion.end());
+    return Grupo(std::move(q), true);
+  };
+  Secuencia r{Palabra(QStringLiteral("UPDATE"), false), Hoja(TipoToken::Citado, propia->tabla),
+              Palabra(QStringLiteral("AS")), Palabra(QStringLiteral("tamblor_destino")), Palabra(QStringLiteral("SET"))};
+  const QString misma = QStringLiteral("\"%1\".rowid = tamblor_destino.rowid").arg(ref);
+  bool primera = true;
+  for (Secuencia& asignacion : Argumentos(Secuencia(s.begin() + static_cast<long>(set) + 1, s.begin() + static_cast<long>(from)))) {
+    if (asignacion.size() < 3 || !asignacion[1].EsOperador(QLatin1StringView("=")))
+      Rechazar(QStringLiteral("UPDATE ... SET con esa asignación"));
+    if (!primera) r.push_back(Coma());
+    primera = false;
+    Nodo columna = asignacion[0];
+    columna.tok.espacio = true;
+    r.push_back(columna);
+    r.push_back(Operador(QStringLiteral("=")));
+    r.push_back(consulta(Secuencia(asignacion.begin() + 2, asignacion.end()), misma));
+  }
+  Secuencia filas = DesdeTexto(QStringLiteral("\"%1\".rowid").arg(ref));
+  Secuencia q{Palabra(QStringLiteral("SELECT"), false)};
+  q.insert(q.end(), filas.begin(), filas.end());
+  q.insert(q.end(), origen.begin(), origen.end());
+  if (where < s.size()) q.insert(q.end(), s.begin() + static_cast<long>(where), s.end());
+  r.push_back(Palabra(QStringLiteral("WHERE")));
+  r.push_back(Palabra(QStringLiteral("rowid")));
+  r.push_back(Palabra(QStringLiteral("IN")));
+  r.push_back(Grupo(std::move(q), true));
   s = std::move(r);
 }
 

@@ -184,13 +184,17 @@ void AgregarLimite(Secuencia& s, size_t donde, const Tope& t) {
     if (!bloque.empty()) bloque.front().tok.espacio = false;
     Nodo n = t.valor;
     n.tok.espacio = true;
-    Secuencia cuenta = DesdeTexto(QStringLiteral("SELECT -CAST(-(COUNT(*) * 1.0 * x / 100) AS INTEGER) FROM"));
+    Secuencia cuenta = DesdeTexto(QStringLiteral(
+        "SELECT CAST(c AS INTEGER) + (c > CAST(c AS INTEGER)) FROM (SELECT COUNT(*) * 1.0 * tamblor_n / 100 AS c FROM "
+        "tamblor_origen)"));
     cuenta.front().tok.espacio = false;
-    Recorrer(cuenta, [&n](Secuencia& q) {
-      for (Nodo& h : q)
-        if (h.EsPalabra(QLatin1StringView("x"))) h = n;
+    Nodo origen = Grupo(std::move(bloque), true);
+    Recorrer(cuenta, [&n, &origen](Secuencia& q) {
+      for (Nodo& h : q) {
+        if (h.EsPalabra(QLatin1StringView("tamblor_n"))) h = n;
+        else if (h.EsPalabra(QLatin1StringView("tamblor_origen"))) h = origen;
+      }
     });
-    cuenta.push_back(Grupo(std::move(bloque), true));
     s.insert(s.begin() + static_cast<long>(donde), {Palabra(QStringLiteral("LIMIT")), Grupo(std::move(cuenta), true)});
     return;
   }

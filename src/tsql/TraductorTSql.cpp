@@ -58,10 +58,14 @@ class Divisor {
         Cerrar(i);
         continue;
       }
-      if (!abierto_) Abrir(i);
-      else if (prof_ == 0 && EsInicio(k) && !Continua(i)) {
-        Cerrar(i);
+      if (!abierto_) {
         Abrir(i);
+      } else if (prof_ == 0 && EsInicio(k)) {
+        // Continua observes the word itself when the statement goes on.
+        if (!Continua(i)) {
+          Cerrar(i);
+          Abrir(i);
+        }
       } else if (prof_ == 0 && k.tipo == TipoToken::Palabra) {
         Observar(i);
       }
@@ -170,7 +174,8 @@ class Divisor {
       cte_ = false;
       return seguir(true);
     }
-    // OFFSET n ROWS FETCH NEXT m ROWS ONLY; INNER MERGE JOIN.
+    // CREATE OR ALTER; OFFSET n ROWS FETCH NEXT m ROWS ONLY; INNER MERGE JOIN.
+    if (EsClave(k, "ALTER") && EsClave(previo, "OR")) return seguir(false);
     if (EsClave(k, "FETCH") && ClaveEn(previo, {"ROW", "ROWS"})) return seguir(false);
     if (EsClave(k, "MERGE") && ClaveEn(previo, {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) return seguir(false);
     if (ClaveEn(previo, {"ELSE"})) return seguir(true);

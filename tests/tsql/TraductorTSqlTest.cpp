@@ -1,7 +1,7 @@
 // The translator against real SQLite: texts where the form matters, rows
 // everywhere.
-#include "datos/EjecucionSqlite.h"
 #include "datos/FuncionesSqlite.h"
+#include "BaseSqlite.h"
 #include "tsql/TraductorTSql.h"
 
 #include <QFile>
@@ -25,71 +25,6 @@ QString Texto(const QString& tsql) {
   EXPECT_EQ(r.sentencias[0].clase, Clase::Sql);
   return r.sentencias[0].sql;
 }
-
-class BaseSqlite {
- public:
-  BaseSqlite() {
-    sqlite3_open(":memory:", &db_);
-    RegistrarFuncionesSqlite(db_, QStringLiteral("OPERADOR"));
-  }
-  ~BaseSqlite() { sqlite3_close(db_); }
-
-  // Runs a T-SQL batch; the rows of its last SELECT as "a|b;c|d" (NULL for
-  // null), or "ERROR: ..." when a statement fails.
-  QString Ejecutar(const QString& tsql) {
-    const ResultadoTraduccion r = TraducirLote(tsql);
-    if (!r.error.isEmpty()) return QStringLiteral("TRADUCCION %1: %2").arg(r.errorNativo).arg(r.error);
-    QString filas;
-    int condicion = -1;
-    for (const SentenciaSqlite& s : r.sentencias) {
-      // As the engine runs them: an IF's condition, then its branches.
-      if (!s.condicion.isEmpty()) {
-        QString error;
-        int codigo = 0;
-        condicion = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
-        if (condicion < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
-      }
-      if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
-      if (s.clase == Clase::SeleccionarEn) {
-        QString error;
-        int codigo = 0;
-        if (!SeleccionarEnSqlite(db_, s, nullptr, error, codigo)) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.sql);
-        continue;
-      }
-      if (s.clase != Clase::Sql) continue;
-      sqlite3_stmt* st = nullptr;
-      const QByteArray sql = s.sql.toUtf8();
-      if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return QStringLiteral("ERROR: %1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db_)), s.sql);
-      const int columnas = sqlite3_column_count(st);
-      QStringList lista;
-      int rc;
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QStringList fila;
-        for (int c = 0; c < columnas; ++c) {
-          if (sqlite3_column_type(st, c) == SQLITE_NULL)
-            fila << QStringLiteral("NULL");
-          else
-            fila << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-        }
-        lista << fila.join(u'|');
-      }
-      if (rc != SQLITE_DONE) {
-        const QString e = QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_finalize(st);
-        return QStringLiteral("ERROR: %1 [%2]").arg(e, s.sql);
-      }
-      sqlite3_finalize(st);
-      if (columnas > 0) filas = lista.join(u';');
-    }
-    return filas;
-  }
-
-  sqlite3* db() { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 // The fixture schema is written as a SQL Server script, so that it also
 // tests the DDL rules.
@@ -547,7 +482,8 @@ const CasoLote kLotes[] = {
     {"DECLARE @x INT", "Error 102"},
     {"SELECT * FROM T WHERE A = @x", "Error 137"},
     {"SELECT TOP 10 PERCENT A FROM T",
-     "Sql:SELECT A FROM T LIMIT (SELECT -TSQL_ENTERO(-(COUNT(*) * 1.0 * 10 / 100), 'INTEGER') FROM (SELECT A FROM T))"},
+     "Sql:SELECT A FROM T LIMIT (SELECT TSQL_ENTERO(c, 'INTEGER') + (c > TSQL_ENTERO(c, 'INTEGER')) FROM (SELECT "
+     "COUNT(*) * 1.0 * 10 / 100 AS c FROM (SELECT A FROM T)))"},
     {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", "Error 40517"},
     {"ALTER TABLE [dbo].[T] ADD [B] [nvarchar](10) NULL, C INT",
      "Sql:ALTER TABLE \"T\" ADD COLUMN \"B\" NVARCHAR(10) COLLATE TAMBLOR_CI_AI NULL ## Sql:ALTER TABLE \"T\" ADD COLUMN C INT"},
