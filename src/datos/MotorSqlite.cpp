@@ -216,6 +216,7 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       {"has no column named", 207},  {"cannot commit", 3902},       {"cannot rollback", 3903},
       {"within a transaction", 574}, {"values were supplied", 110}, {"terms in the order by", 108},
       {"fecha y/u hora", 241},
+      {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},
   };
   for (const auto& r : reglas) {
     if (m.contains(QLatin1String(r.texto))) return r.nativo;

@@ -6,21 +6,29 @@
 
 #include <initializer_list>
 
+using namespace Qt::StringLiterals;
+
 namespace tamblor::traductor {
 
 namespace {
 
-bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
-  for (const char* p : lista)
-    if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+// Word tests run on every node of every statement: the length is compared
+// first, and the lists are of views whose length is known when compiled.
+bool EnLista(const QString& palabra, std::initializer_list<QLatin1StringView> lista) {
+  for (QLatin1StringView p : lista)
+    if (palabra.size() == p.size() && palabra.compare(p, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 
-bool PalabraEn(const Nodo& n, std::initializer_list<const char*> lista) {
+bool PalabraEn(const Nodo& n, std::initializer_list<QLatin1StringView> lista) {
   return n.EsHoja() && n.tok.tipo == TipoToken::Palabra && EnLista(n.tok.texto, lista);
 }
 
-bool Es(const Nodo& n, const char* p) { return n.EsPalabra(QLatin1StringView(p)); }
+template <size_t N>
+bool Es(const Nodo& n, const char (&p)[N]) {
+  return n.EsHoja() && n.tok.tipo == TipoToken::Palabra && n.tok.texto.size() == static_cast<qsizetype>(N - 1) &&
+         n.tok.texto.compare(QLatin1StringView(p, N - 1), Qt::CaseInsensitive) == 0;
+}
 
 // A construct the embedded database cannot run: the server's "not
 // supported in this version" number, and the construct by name.
@@ -32,15 +40,15 @@ bool Es(const Nodo& n, const char* p) { return n.EsPalabra(QLatin1StringView(p))
 // Words that end a select list.
 bool FinDeLista(const Nodo& n) {
   return n.Es(TipoToken::PuntoYComa) ||
-         PalabraEn(n, {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR",
-                       "OPTION", "LIMIT", "OFFSET", "WINDOW"});
+         PalabraEn(n, {"FROM"_L1, "INTO"_L1, "WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "FOR"_L1,
+                       "OPTION"_L1, "LIMIT"_L1, "OFFSET"_L1, "WINDOW"_L1});
 }
 
 // Words that may not be an alias after a table name.
 bool NoEsAlias(const Nodo& n) {
-  return PalabraEn(n, {"ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "WHERE", "GROUP", "ORDER",
-                       "HAVING", "UNION", "EXCEPT", "INTERSECT", "SET", "OPTION", "WITH", "USING", "NATURAL",
-                       "LIMIT", "OFFSET", "FOR", "WINDOW"});
+  return PalabraEn(n, {"ON"_L1, "JOIN"_L1, "INNER"_L1, "LEFT"_L1, "RIGHT"_L1, "FULL"_L1, "CROSS"_L1, "OUTER"_L1, "WHERE"_L1, "GROUP"_L1, "ORDER"_L1,
+                       "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "SET"_L1, "OPTION"_L1, "WITH"_L1, "USING"_L1, "NATURAL"_L1,
+                       "LIMIT"_L1, "OFFSET"_L1, "FOR"_L1, "WINDOW"_L1});
 }
 
 // One table of a FROM clause: its name (last part) and alias.
@@ -81,7 +89,8 @@ std::vector<Fuente> Fuentes(const Secuencia& s, size_t desde, size_t hasta) {
   return r;
 }
 
-size_t Buscar(const Secuencia& s, const char* palabra, size_t desde, size_t hasta) {
+template <size_t N>
+size_t Buscar(const Secuencia& s, const char (&palabra)[N], size_t desde, size_t hasta) {
   for (size_t i = desde; i < hasta && i < s.size(); ++i)
     if (Es(s[i], palabra)) return i;
   return s.size();
@@ -98,7 +107,7 @@ void AliasConIgual(Secuencia& raiz) {
     for (size_t i = 0; i < s.size(); ++i) {
       if (!Es(s[i], "SELECT")) continue;
       size_t k = i + 1;
-      if (k < s.size() && PalabraEn(s[k], {"ALL", "DISTINCT"})) ++k;
+      if (k < s.size() && PalabraEn(s[k], {"ALL"_L1, "DISTINCT"_L1})) ++k;
       if (k < s.size() && Es(s[k], "TOP")) {
         k += 2;
         if (k < s.size() && Es(s[k], "PERCENT")) ++k;
@@ -137,12 +146,12 @@ void AliasConIgual(Secuencia& raiz) {
 void OffsetFetch(Secuencia& raiz) {
   Recorrer(raiz, [](Secuencia& s) {
     for (size_t i = 0; i + 2 < s.size(); ++i) {
-      if (!Es(s[i], "OFFSET") || !PalabraEn(s[i + 2], {"ROW", "ROWS"})) continue;
+      if (!Es(s[i], "OFFSET") || !PalabraEn(s[i + 2], {"ROW"_L1, "ROWS"_L1})) continue;
       Nodo salto = s[i + 1];
       size_t fin = i + 3;
       Nodo cuantos = Hoja(TipoToken::Numero, QStringLiteral("-1"));
-      if (fin + 4 < s.size() + 0 && Es(s[fin], "FETCH") && PalabraEn(s[fin + 1], {"NEXT", "FIRST"}) &&
-          PalabraEn(s[fin + 3], {"ROW", "ROWS"}) && fin + 4 < s.size() && Es(s[fin + 4], "ONLY")) {
+      if (fin + 4 < s.size() + 0 && Es(s[fin], "FETCH") && PalabraEn(s[fin + 1], {"NEXT"_L1, "FIRST"_L1}) &&
+          PalabraEn(s[fin + 3], {"ROW"_L1, "ROWS"_L1}) && fin + 4 < s.size() && Es(s[fin + 4], "ONLY")) {
         cuantos = s[fin + 2];
         fin += 5;
       }
@@ -158,8 +167,8 @@ void OffsetFetch(Secuencia& raiz) {
 void QuitarSugerenciasDeUnion(Secuencia& raiz) {
   Recorrer(raiz, [](Secuencia& s) {
     for (size_t i = 1; i + 1 < s.size(); ++i)
-      if (PalabraEn(s[i], {"HASH", "MERGE", "LOOP", "REMOTE"}) && Es(s[i + 1], "JOIN") &&
-          PalabraEn(s[i - 1], {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) {
+      if (PalabraEn(s[i], {"HASH"_L1, "MERGE"_L1, "LOOP"_L1, "REMOTE"_L1}) && Es(s[i + 1], "JOIN") &&
+          PalabraEn(s[i - 1], {"INNER"_L1, "LEFT"_L1, "RIGHT"_L1, "FULL"_L1, "OUTER"_L1, "CROSS"_L1})) {
         s.erase(s.begin() + static_cast<long>(i));
         --i;
       }
@@ -175,12 +184,12 @@ bool SinColacion(const Secuencia& s, size_t i) {
   const Nodo& n = s[i];
   if (n.Es(TipoToken::Cadena) || n.EsCaso()) return true;
   return n.EsGrupo() && i > 0 && s[i - 1].Es(TipoToken::Palabra) &&
-         !PalabraEn(s[i - 1], {"IN", "EXISTS", "AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING"});
+         !PalabraEn(s[i - 1], {"IN"_L1, "EXISTS"_L1, "AND"_L1, "OR"_L1, "NOT"_L1, "WHERE"_L1, "ON"_L1, "WHEN"_L1, "THEN"_L1, "ELSE"_L1, "HAVING"_L1});
 }
 
 bool EsComparacion(const Nodo& n) {
   if (!n.Es(TipoToken::Operador)) return false;
-  return EnLista(n.tok.texto, {"=", "<", ">", "<=", ">=", "<>", "!="});
+  return EnLista(n.tok.texto, {"="_L1, "<"_L1, ">"_L1, "<="_L1, ">="_L1, "<>"_L1, "!="_L1});
 }
 
 }  // namespace
@@ -352,8 +361,8 @@ void PromediosEn(Secuencia& s, const QStringList& tablasPadre) {
   const size_t from = Buscar(s, "FROM", 0, s.size());
   if (from < s.size()) {
     size_t fin = from + 1;
-    while (fin < s.size() && !PalabraEn(s[fin], {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT",
-                                                 "LIMIT", "OPTION", "FOR", "WINDOW"}))
+    while (fin < s.size() && !PalabraEn(s[fin], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1,
+                                                 "LIMIT"_L1, "OPTION"_L1, "FOR"_L1, "WINDOW"_L1}))
       ++fin;
     tablas.clear();
     for (const Fuente& f : Fuentes(s, from + 1, fin))
@@ -387,7 +396,20 @@ void PromediosEn(Secuencia& s, const QStringList& tablasPadre) {
 
 }  // namespace
 
-void Promedios(Secuencia& s) { PromediosEn(s, {}); }
+bool HayPromedio(const Secuencia& s) {
+  for (const Nodo& n : s) {
+    if (!n.EsHoja()) {
+      if (HayPromedio(n.hijos)) return true;
+    } else if (Es(n, "AVG") || Es(n, "DATALENGTH")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Promedios(Secuencia& s) {
+  if (HayPromedio(s)) PromediosEn(s, {});
+}
 
 // ---- refusals -----------------------------------------------------------------------------
 
@@ -400,18 +422,18 @@ void RechazarConstrucciones(const Secuencia& s) {
     }
     if (n.tok.tipo != TipoToken::Palabra) continue;
     const bool siguienteGrupo = i + 1 < s.size() && s[i + 1].EsGrupo();
-    if (Es(n, "APPLY") && i > 0 && PalabraEn(s[i - 1], {"CROSS", "OUTER"}))
+    if (Es(n, "APPLY") && i > 0 && PalabraEn(s[i - 1], {"CROSS"_L1, "OUTER"_L1}))
       Rechazar(s[i - 1].tok.texto.toUpper() + QStringLiteral(" APPLY"));
-    if (PalabraEn(n, {"PIVOT", "UNPIVOT"}) && siguienteGrupo) Rechazar(n.tok.texto.toUpper());
-    if (Es(n, "FOR") && i + 1 < s.size() && PalabraEn(s[i + 1], {"XML", "JSON", "BROWSE"}))
+    if (PalabraEn(n, {"PIVOT"_L1, "UNPIVOT"_L1}) && siguienteGrupo) Rechazar(n.tok.texto.toUpper());
+    if (Es(n, "FOR") && i + 1 < s.size() && PalabraEn(s[i + 1], {"XML"_L1, "JSON"_L1, "BROWSE"_L1}))
       Rechazar(QStringLiteral("FOR ") + s[i + 1].tok.texto.toUpper());
     if (Es(n, "OUTPUT") && i + 1 < s.size() && s[i + 1].EsNombre()) Rechazar(QStringLiteral("OUTPUT"));
-    if (PalabraEn(n, {"ROLLUP", "CUBE"}) && (siguienteGrupo || (i > 0 && Es(s[i - 1], "WITH"))))
+    if (PalabraEn(n, {"ROLLUP"_L1, "CUBE"_L1}) && (siguienteGrupo || (i > 0 && Es(s[i - 1], "WITH"))))
       Rechazar(QStringLiteral("GROUP BY ... ") + n.tok.texto.toUpper());
     if (Es(n, "GROUPING") && i + 1 < s.size() && Es(s[i + 1], "SETS")) Rechazar(QStringLiteral("GROUPING SETS"));
-    if (PalabraEn(n, {"CONTAINS", "FREETEXT", "CONTAINSTABLE", "FREETEXTTABLE"}) && siguienteGrupo)
+    if (PalabraEn(n, {"CONTAINS"_L1, "FREETEXT"_L1, "CONTAINSTABLE"_L1, "FREETEXTTABLE"_L1}) && siguienteGrupo)
       Rechazar(n.tok.texto.toUpper() + QStringLiteral(" (búsqueda de texto completo)"));
-    if (PalabraEn(n, {"OPENQUERY", "OPENROWSET", "OPENDATASOURCE", "OPENXML", "OPENJSON"}) && siguienteGrupo)
+    if (PalabraEn(n, {"OPENQUERY"_L1, "OPENROWSET"_L1, "OPENDATASOURCE"_L1, "OPENXML"_L1, "OPENJSON"_L1}) && siguienteGrupo)
       Rechazar(n.tok.texto.toUpper());
     if (Es(n, "TABLESAMPLE")) Rechazar(QStringLiteral("TABLESAMPLE"));
     if (Es(n, "NEXT") && i + 2 < s.size() && Es(s[i + 1], "VALUE") && Es(s[i + 2], "FOR"))

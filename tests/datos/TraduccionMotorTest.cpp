@@ -1,0 +1,73 @@
+// The embedded engine runs what the translator leaves to run time: an IF's
+// condition before its statements, SELECT ... INTO, constraints added later;
+// and reports what it cannot run with the server's number.
+#include "comun/BaseDePrueba.h"
+
+#include <gtest/gtest.h>
+
+namespace tamblor {
+namespace {
+
+using pruebas::BaseDePrueba;
+
+// The first error's number after running `sql` (0 for none), errors cleared.
+long Nativo(AccesoDatos& cn, const QString& sql, QString* descripcion = nullptr) {
+  cn.ConexionADO().Errors().Clear();
+  cn.EjecutarSQL(sql);
+  long n = 0;
+  if (cn.ConexionADO().Errors().Count() > 0) {
+    n = cn.ConexionADO().Errors().Item(0).NativeError;
+    if (descripcion) *descripcion = cn.ConexionADO().Errors().Item(0).Description;
+  }
+  cn.ConexionADO().Errors().Clear();
+  return n;
+}
+
+TEST(TraduccionMotor, UnIfConOtraCondicionNoBorraLaTabla) {
+  BaseDePrueba base({.demo = true});
+  AccesoDatos& cn = base.Conexion();
+  ASSERT_TRUE(base.Ejecutar(QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion) VALUES (1, ' 101')")));
+  const int64_t antes = base.Contar(QStringLiteral("H_RESERVAS_DET"));
+  ASSERT_GT(antes, 0);
+  EXPECT_EQ(Nativo(cn, QStringLiteral("IF OBJECT_ID('NoExiste') IS NOT NULL DROP TABLE H_RESERVAS_DET")), 0);
+  EXPECT_EQ(Nativo(cn, QStringLiteral("IF EXISTS (SELECT 1 FROM H_HUESPED WHERE 1 = 0) DROP TABLE H_RESERVAS_DET")), 0);
+  EXPECT_EQ(base.Contar(QStringLiteral("H_RESERVAS_DET")), antes);
+  // A condition that holds runs its statement.
+  EXPECT_EQ(Nativo(cn, QStringLiteral("IF EXISTS (SELECT 1 FROM H_RESERVAS_DET) DELETE FROM H_RESERVAS_DET")), 0);
+  EXPECT_EQ(base.Contar(QStringLiteral("H_RESERVAS_DET")), 0);
+}
+
+TEST(TraduccionMotor, SeleccionarEnCreaLaTablaTemporal) {
+  BaseDePrueba base({.demo = true});
+  AccesoDatos& cn = base.Conexion();
+  EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT NroDocumento, Nombre INTO #Copia FROM H_HUESPED")), 0);
+  EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM #Copia")).AEntero(), base.Contar(QStringLiteral("H_HUESPED")));
+  EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name = '#Copia'")).AEntero(), 0);
+  // Again: the table exists, as on a server.
+  EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT NroDocumento INTO #Copia FROM H_HUESPED")), 2714);
+}
+
+TEST(TraduccionMotor, UnaRestriccionAgregadaFallaCon547) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_RESERVAS_DET ADD CONSTRAINT CK_Cantidad CHECK (Cantidad > 0)")), 0);
+  QString d;
+  EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Cantidad) VALUES (1, 'x', 0)"), &d),
+            547);
+  EXPECT_TRUE(d.contains(QStringLiteral("CK_Cantidad"))) << d.toStdString();
+  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_RESERVAS_DET DROP CONSTRAINT CK_NoExiste")), 3728);
+  EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT CAST(123 AS NVARCHAR(2))")), 8115);
+}
+
+TEST(TraduccionMotor, LoQueNoSeTraduceSeNombraConSuNumero) {
+  BaseDePrueba base;
+  QString d;
+  EXPECT_EQ(Nativo(base.Conexion(),
+                   QStringLiteral("SELECT h.Nombre FROM H_HUESPED h CROSS APPLY (SELECT TOP 1 1 AS A) x"), &d),
+            40517);
+  EXPECT_TRUE(d.contains(QStringLiteral("CROSS APPLY"))) << d.toStdString();
+  EXPECT_FALSE(d.contains(QStringLiteral("syntax error"))) << d.toStdString();
+}
+
+}  // namespace
+}  // namespace tamblor
