@@ -4,9 +4,9 @@
 // run translated batches through these.
 #pragma once
 
-#include "tsql/TraductorTSql.h"
-
 #include <QString>
+
+#include "tsql/TraductorTSql.h"
 
 struct sqlite3;
 

@@ -1,9 +1,9 @@
 // Questions put to the server's catalog (sysobjects, sys.objects,
 // INFORMATION_SCHEMA, OBJECT_ID) asked of SQLite's own: scripts guard what
 // they create, drop and alter with them.
-#include "tsql/TraductorFormas.h"
-
 #include <initializer_list>
+
+#include "tsql/TraductorFormas.h"
 
 namespace tamblor::traductor {
 
@@ -51,7 +51,9 @@ QString TiposDeObjeto(const QString& codigo) {
 QString ExisteObjeto(const QString& nombre, const QString& tipos) {
   if (tipos.isEmpty()) return QStringLiteral("(SELECT NULL)");
   const QString filtro = QStringLiteral("type IN (%1) AND name = %2 COLLATE NOCASE").arg(tipos, Citar(nombre));
-  return QStringLiteral("(SELECT rowid FROM sqlite_schema WHERE %1 UNION ALL SELECT -rowid FROM sqlite_temp_schema WHERE %1 LIMIT 1)")
+  return QStringLiteral(
+             "(SELECT rowid FROM sqlite_schema WHERE %1 UNION ALL SELECT -rowid FROM sqlite_temp_schema WHERE %1 LIMIT "
+             "1)")
       .arg(filtro);
 }
 
@@ -71,9 +73,9 @@ QString TextoDeExistencia(const Existencia& e) {
 enum class Catalogo { Ninguno, Objetos, Columnas, Indices };
 
 Catalogo CatalogoDe(const QString& nombre) {
-  if (EnLista(nombre, {"sysobjects", "objects", "tables", "views", "procedures", "foreign_keys", "check_constraints",
-                       "default_constraints", "key_constraints", "triggers", "routines", "all_objects",
-                       "table_constraints"}))
+  if (EnLista(nombre,
+              {"sysobjects", "objects", "tables", "views", "procedures", "foreign_keys", "check_constraints",
+               "default_constraints", "key_constraints", "triggers", "routines", "all_objects", "table_constraints"}))
     return Catalogo::Objetos;
   if (EnLista(nombre, {"syscolumns", "columns", "all_columns"})) return Catalogo::Columnas;
   if (EnLista(nombre, {"sysindexes", "indexes"})) return Catalogo::Indices;
@@ -130,7 +132,7 @@ std::optional<Existencia> LeerConsultaDeCatalogo(const Secuencia& q) {
   if (i < q.size() && q[i].EsPalabra(QLatin1StringView("AS"))) ++i;
   if (i < q.size() && q[i].EsNombre() && !q[i].EsPalabra(QLatin1StringView("WHERE"))) ++i;  // alias
   Existencia e;
-  e.tipo = cat == Catalogo::Columnas ? Existencia::Tipo::Columna
+  e.tipo = cat == Catalogo::Columnas  ? Existencia::Tipo::Columna
            : cat == Catalogo::Indices ? Existencia::Tipo::Indice
                                       : Existencia::Tipo::Objeto;
   if (i < q.size()) {
@@ -167,8 +169,10 @@ std::optional<Existencia> LeerConsultaDeCatalogo(const Secuencia& q) {
       const auto objeto = LlamadaObjetoId(valor, 0);
       if (EnLista(col, {"name", "table_name", "routine_name", "constraint_name", "column_name"})) {
         if (!literal) return std::nullopt;
-        if (cat != Catalogo::Objetos && col == u"table_name") e.tabla = NombreDeObjeto(*literal);
-        else e.nombre = NombreDeObjeto(*literal);
+        if (cat != Catalogo::Objetos && col == u"table_name")
+          e.tabla = NombreDeObjeto(*literal);
+        else
+          e.nombre = NombreDeObjeto(*literal);
       } else if (EnLista(col, {"id", "object_id", "parent_object_id", "parent_obj"})) {
         if (!objeto) return std::nullopt;
         if (cat == Catalogo::Objetos) {
@@ -234,9 +238,10 @@ Secuencia ObjetoId(const std::vector<Secuencia>& args, bool espacio) {
   const auto nombre = TextoLiteral(args[0]);
   const auto tipo = args.size() > 1 ? TextoLiteral(args[1]) : std::optional<QString>(QString());
   if (!nombre || !tipo)
-    throw FalloTraduccion(QStringLiteral("OBJECT_ID con un nombre que no es un texto fijo no se puede traducir a la base "
-                                         "embebida."),
-                          kErrorSintaxis);
+    throw FalloTraduccion(
+        QStringLiteral("OBJECT_ID con un nombre que no es un texto fijo no se puede traducir a la base "
+                       "embebida."),
+        kErrorSintaxis);
   Secuencia r = DesdeTexto(ExisteObjeto(NombreDeObjeto(*nombre), TiposDeObjeto(*tipo)));
   if (!r.empty()) r.front().tok.espacio = espacio;
   return r;

@@ -2,9 +2,10 @@
 // FETCH, join hints, comparisons under the database collation, UPDATE and
 // DELETE with joins, AVG, and the constructs refused by name.
 #include "tsql/TraductorFormas.h"
-#include "tsql/TraductorTSql.h"
 
 #include <initializer_list>
+
+#include "tsql/TraductorTSql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,15 +41,16 @@ bool Es(const Nodo& n, const char (&p)[N]) {
 // Words that end a select list.
 bool FinDeLista(const Nodo& n) {
   return n.Es(TipoToken::PuntoYComa) ||
-         PalabraEn(n, {"FROM"_L1, "INTO"_L1, "WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "FOR"_L1,
-                       "OPTION"_L1, "LIMIT"_L1, "OFFSET"_L1, "WINDOW"_L1});
+         PalabraEn(n, {"FROM"_L1, "INTO"_L1, "WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1,
+                       "INTERSECT"_L1, "FOR"_L1, "OPTION"_L1, "LIMIT"_L1, "OFFSET"_L1, "WINDOW"_L1});
 }
 
 // Words that may not be an alias after a table name.
 bool NoEsAlias(const Nodo& n) {
-  return PalabraEn(n, {"ON"_L1, "JOIN"_L1, "INNER"_L1, "LEFT"_L1, "RIGHT"_L1, "FULL"_L1, "CROSS"_L1, "OUTER"_L1, "WHERE"_L1, "GROUP"_L1, "ORDER"_L1,
-                       "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "SET"_L1, "OPTION"_L1, "WITH"_L1, "USING"_L1, "NATURAL"_L1,
-                       "LIMIT"_L1, "OFFSET"_L1, "FOR"_L1, "WINDOW"_L1});
+  return PalabraEn(
+      n, {"ON"_L1,     "JOIN"_L1,  "INNER"_L1, "LEFT"_L1,    "RIGHT"_L1, "FULL"_L1,   "CROSS"_L1,     "OUTER"_L1,
+          "WHERE"_L1,  "GROUP"_L1, "ORDER"_L1, "HAVING"_L1,  "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "SET"_L1,
+          "OPTION"_L1, "WITH"_L1,  "USING"_L1, "NATURAL"_L1, "LIMIT"_L1, "OFFSET"_L1, "FOR"_L1,       "WINDOW"_L1});
 }
 
 // One table of a FROM clause: its name (last part) and alias.
@@ -184,7 +186,8 @@ bool SinColacion(const Secuencia& s, size_t i) {
   const Nodo& n = s[i];
   if (n.Es(TipoToken::Cadena) || n.EsCaso()) return true;
   return n.EsGrupo() && i > 0 && s[i - 1].Es(TipoToken::Palabra) &&
-         !PalabraEn(s[i - 1], {"IN"_L1, "EXISTS"_L1, "AND"_L1, "OR"_L1, "NOT"_L1, "WHERE"_L1, "ON"_L1, "WHEN"_L1, "THEN"_L1, "ELSE"_L1, "HAVING"_L1});
+         !PalabraEn(s[i - 1], {"IN"_L1, "EXISTS"_L1, "AND"_L1, "OR"_L1, "NOT"_L1, "WHERE"_L1, "ON"_L1, "WHEN"_L1,
+                               "THEN"_L1, "ELSE"_L1, "HAVING"_L1});
 }
 
 bool EsComparacion(const Nodo& n) {
@@ -202,7 +205,8 @@ void ColacionDeComparaciones(Secuencia& raiz) {
         // case-sensitive ones.
         const QString m = s[i + 1].tok.texto.toUpper();
         QString c = QString::fromLatin1(kColacion);
-        if (m.contains(QLatin1StringView("_BIN")) || m.contains(QLatin1StringView("_CS_"))) c = QStringLiteral("BINARY");
+        if (m.contains(QLatin1StringView("_BIN")) || m.contains(QLatin1StringView("_CS_")))
+          c = QStringLiteral("BINARY");
         if (m == u"NOCASE" || m == u"BINARY" || m == u"RTRIM" || m == QLatin1StringView(kColacion)) c = m;
         s[i + 1] = Palabra(c);
         continue;
@@ -296,10 +300,12 @@ void UpdateConFrom(Secuencia& s) {
     return Grupo(std::move(q), true);
   };
   Secuencia r{Palabra(QStringLiteral("UPDATE"), false), Hoja(TipoToken::Citado, propia->tabla),
-              Palabra(QStringLiteral("AS")), Palabra(QStringLiteral("tamblor_destino")), Palabra(QStringLiteral("SET"))};
+              Palabra(QStringLiteral("AS")), Palabra(QStringLiteral("tamblor_destino")),
+              Palabra(QStringLiteral("SET"))};
   const QString misma = QStringLiteral("\"%1\".rowid = tamblor_destino.rowid").arg(ref);
   bool primera = true;
-  for (Secuencia& asignacion : Argumentos(Secuencia(s.begin() + static_cast<long>(set) + 1, s.begin() + static_cast<long>(from)))) {
+  for (Secuencia& asignacion :
+       Argumentos(Secuencia(s.begin() + static_cast<long>(set) + 1, s.begin() + static_cast<long>(from)))) {
     if (asignacion.size() < 3 || !asignacion[1].EsOperador(QLatin1StringView("=")))
       Rechazar(QStringLiteral("UPDATE ... SET con esa asignación"));
     if (!primera) r.push_back(Coma());
@@ -346,9 +352,13 @@ void DeleteConFrom(Secuencia& s) {
   Secuencia sub = DesdeTexto(QStringLiteral("SELECT \"%1\".rowid").arg(ref));
   sub.front().tok.espacio = false;
   sub.insert(sub.end(), s.begin() + static_cast<long>(from), s.end());
-  Secuencia r{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM")),
-              Hoja(TipoToken::Citado, propia->tabla), Palabra(QStringLiteral("WHERE")), Palabra(QStringLiteral("rowid")),
-              Palabra(QStringLiteral("IN")), Grupo(std::move(sub), true)};
+  Secuencia r{Palabra(QStringLiteral("DELETE"), false),
+              Palabra(QStringLiteral("FROM")),
+              Hoja(TipoToken::Citado, propia->tabla),
+              Palabra(QStringLiteral("WHERE")),
+              Palabra(QStringLiteral("rowid")),
+              Palabra(QStringLiteral("IN")),
+              Grupo(std::move(sub), true)};
   s = std::move(r);
 }
 
@@ -361,8 +371,9 @@ void PromediosEn(Secuencia& s, const QStringList& tablasPadre) {
   const size_t from = Buscar(s, "FROM", 0, s.size());
   if (from < s.size()) {
     size_t fin = from + 1;
-    while (fin < s.size() && !PalabraEn(s[fin], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1,
-                                                 "LIMIT"_L1, "OPTION"_L1, "FOR"_L1, "WINDOW"_L1}))
+    while (fin < s.size() &&
+           !PalabraEn(s[fin], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1,
+                               "LIMIT"_L1, "OPTION"_L1, "FOR"_L1, "WINDOW"_L1}))
       ++fin;
     tablas.clear();
     for (const Fuente& f : Fuentes(s, from + 1, fin))
@@ -433,7 +444,8 @@ void RechazarConstrucciones(const Secuencia& s) {
     if (Es(n, "GROUPING") && i + 1 < s.size() && Es(s[i + 1], "SETS")) Rechazar(QStringLiteral("GROUPING SETS"));
     if (PalabraEn(n, {"CONTAINS"_L1, "FREETEXT"_L1, "CONTAINSTABLE"_L1, "FREETEXTTABLE"_L1}) && siguienteGrupo)
       Rechazar(n.tok.texto.toUpper() + QStringLiteral(" (búsqueda de texto completo)"));
-    if (PalabraEn(n, {"OPENQUERY"_L1, "OPENROWSET"_L1, "OPENDATASOURCE"_L1, "OPENXML"_L1, "OPENJSON"_L1}) && siguienteGrupo)
+    if (PalabraEn(n, {"OPENQUERY"_L1, "OPENROWSET"_L1, "OPENDATASOURCE"_L1, "OPENXML"_L1, "OPENJSON"_L1}) &&
+        siguienteGrupo)
       Rechazar(n.tok.texto.toUpper());
     if (Es(n, "TABLESAMPLE")) Rechazar(QStringLiteral("TABLESAMPLE"));
     if (Es(n, "NEXT") && i + 2 < s.size() && Es(s[i + 1], "VALUE") && Es(s[i + 2], "FOR"))

@@ -4,10 +4,10 @@
 // constructs refused by name. Each works on the tree of one statement.
 #pragma once
 
+#include <optional>
+
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
-
-#include <optional>
 
 namespace tamblor::traductor {
 

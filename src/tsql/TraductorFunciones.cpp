@@ -86,7 +86,8 @@ Secuencia ReescribirFuncionExtra(const QString& original, const Secuencia& conte
     auto a = args();
     Exigir(nombre, a, 1, 1);
     return Llamada(QStringLiteral("TSQL_POWER"),
-                   {Llamada(QStringLiteral("TSQL_DECIMAL"), {std::move(a[0]), ComoSecuencia(Palabra(QStringLiteral("NULL")))}, false),
+                   {Llamada(QStringLiteral("TSQL_DECIMAL"),
+                            {std::move(a[0]), ComoSecuencia(Palabra(QStringLiteral("NULL")))}, false),
                     ComoSecuencia(Hoja(TipoToken::Numero, QStringLiteral("2")))},
                    espacio);
   }

@@ -3,11 +3,11 @@
 // lives as triggers named after it (X for inserts, X$u for updates, X$b and
 // X$m on the referenced table); they refuse a breaking row with 547 as the
 // server does. Rows already there that break it refuse the statement.
+#include <QCryptographicHash>
+
 #include "tsql/TraductorFormas.h"
 #include "tsql/TraductorReglas.h"
 #include "tsql/TraductorTSql.h"
-
-#include <QCryptographicHash>
 
 namespace tamblor::traductor {
 
@@ -21,9 +21,29 @@ QString Texto(QString t) { return u'\'' + t.replace(u'\'', QStringLiteral("''"))
 const char* kSufijos[] = {"", "$u", "$b", "$m"};
 
 bool EsPalabraReservada(const Nodo& n) {
-  static const char* palabras[] = {"AND",  "OR",   "NOT",  "NULL", "IS",      "IN",     "LIKE",  "BETWEEN", "ESCAPE",
-                                   "CASE", "WHEN", "THEN", "ELSE", "END",     "EXISTS", "COLLATE", "AS",    "TRUE",
-                                   "FALSE", "GLOB", "CAST", "DISTINCT", "CURRENT_TIMESTAMP"};
+  static const char* palabras[] = {"AND",
+                                   "OR",
+                                   "NOT",
+                                   "NULL",
+                                   "IS",
+                                   "IN",
+                                   "LIKE",
+                                   "BETWEEN",
+                                   "ESCAPE",
+                                   "CASE",
+                                   "WHEN",
+                                   "THEN",
+                                   "ELSE",
+                                   "END",
+                                   "EXISTS",
+                                   "COLLATE",
+                                   "AS",
+                                   "TRUE",
+                                   "FALSE",
+                                   "GLOB",
+                                   "CAST",
+                                   "DISTINCT",
+                                   "CURRENT_TIMESTAMP"};
   for (const char* p : palabras)
     if (Es(n, p)) return true;
   return false;
@@ -39,7 +59,8 @@ void Prefijar(Secuencia& s, const QString& prefijo) {
     }
     if (!n.EsNombre() || (n.tok.tipo == TipoToken::Palabra && EsPalabraReservada(n))) continue;
     if (i + 1 < s.size() && (s[i + 1].EsGrupo() || s[i + 1].EsOperador(QLatin1StringView(".")))) continue;
-    if (i > 0 && (s[i - 1].EsOperador(QLatin1StringView(".")) || Es(s[i - 1], "AS") || Es(s[i - 1], "COLLATE"))) continue;
+    if (i > 0 && (s[i - 1].EsOperador(QLatin1StringView(".")) || Es(s[i - 1], "AS") || Es(s[i - 1], "COLLATE")))
+      continue;
     const bool espacio = n.tok.espacio;
     n.tok.espacio = false;
     s.insert(s.begin() + static_cast<long>(i), {Palabra(prefijo, espacio), Operador(QStringLiteral("."), false)});
@@ -57,8 +78,7 @@ std::vector<QString> Columnas(const Nodo& grupo) {
 QString Unir(const std::vector<QString>& a, const std::vector<QString>& b, const QString& pa, const QString& pb,
              const QString& op, const QString& junta) {
   QStringList r;
-  for (size_t i = 0; i < a.size(); ++i)
-    r << QStringLiteral("%1.%2 %3 %4.%5").arg(pa, Citar(a[i]), op, pb, Citar(b[i]));
+  for (size_t i = 0; i < a.size(); ++i) r << QStringLiteral("%1.%2 %3 %4.%5").arg(pa, Citar(a[i]), op, pb, Citar(b[i]));
   return r.join(junta);
 }
 
@@ -133,11 +153,12 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
       quitar.push_back(QStringLiteral("DROP TRIGGER IF EXISTS ") + Citar(nombre + QLatin1StringView(sufijo)));
     }
     quitar.push_back(QStringLiteral("DROP INDEX IF EXISTS ") + Citar(nombre));
-    const QString donde =
-        QStringLiteral("type IN ('trigger', 'index') AND name COLLATE NOCASE IN (%1)").arg(nombres.join(QStringLiteral(", ")));
+    const QString donde = QStringLiteral("type IN ('trigger', 'index') AND name COLLATE NOCASE IN (%1)")
+                              .arg(nombres.join(QStringLiteral(", ")));
     // A constraint declared in CREATE TABLE is part of the table on SQLite.
     salida = SegunCondicion(
-        QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM sqlite_schema WHERE %1 UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE %1)")
+        QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM sqlite_schema WHERE %1 UNION ALL SELECT 1 FROM "
+                       "sqlite_temp_schema WHERE %1)")
             .arg(donde),
         3728,
         QStringLiteral("'%1' no es una restricción que se pueda quitar en la base de datos embebida: las declaradas en "
@@ -157,8 +178,8 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     k = 2;
   }
   if (k >= def.size()) return false;
-  const QString firma = QString::fromLatin1(
-      QCryptographicHash::hash(Imprimir(def).toUtf8(), QCryptographicHash::Md5).toHex().left(8));
+  const QString firma =
+      QString::fromLatin1(QCryptographicHash::hash(Imprimir(def).toUtf8(), QCryptographicHash::Md5).toHex().left(8));
   if (Es(def[k], "CHECK") && k + 1 < def.size() && def[k + 1].EsGrupo()) {
     if (nombre.isEmpty()) nombre = QStringLiteral("CK_%1_%2").arg(tabla, firma);
     Secuencia expr = def[k + 1].hijos;
@@ -170,17 +191,18 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     Prefijar(nueva, QStringLiteral("NEW"));
     const QString e = Imprimir(nueva);
     auto mensaje = [&](const char* instruccion) {
-      return QStringLiteral("La instrucción %1 está en conflicto con la restricción CHECK \"%2\". El conflicto apareció en "
-                            "la tabla \"%3\".")
+      return QStringLiteral(
+                 "La instrucción %1 está en conflicto con la restricción CHECK \"%2\". El conflicto apareció en "
+                 "la tabla \"%3\".")
           .arg(QLatin1StringView(instruccion), nombre, tabla);
     };
-    std::vector<QString> crear{
-        Disparador(nombre, QStringLiteral("BEFORE INSERT"), tabla, QStringLiteral("NOT (%1)").arg(e),
-                   Abortar(mensaje("INSERT"))),
-        Disparador(nombre + QStringLiteral("$u"), QStringLiteral("BEFORE UPDATE"), tabla, QStringLiteral("NOT (%1)").arg(e),
-                   Abortar(mensaje("UPDATE")))};
-    const QString violada = comprobar ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE NOT (%2))").arg(Citar(tabla), Imprimir(expr))
-                                      : QStringLiteral("SELECT 0");
+    std::vector<QString> crear{Disparador(nombre, QStringLiteral("BEFORE INSERT"), tabla,
+                                          QStringLiteral("NOT (%1)").arg(e), Abortar(mensaje("INSERT"))),
+                               Disparador(nombre + QStringLiteral("$u"), QStringLiteral("BEFORE UPDATE"), tabla,
+                                          QStringLiteral("NOT (%1)").arg(e), Abortar(mensaje("UPDATE")))};
+    const QString violada =
+        comprobar ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE NOT (%2))").arg(Citar(tabla), Imprimir(expr))
+                  : QStringLiteral("SELECT 0");
     salida = SegunCondicion(violada, 547, mensaje("ALTER TABLE"), crear);
     return true;
   }
@@ -192,12 +214,14 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     QString madre;
     r = LeerNombre(def, r, madre);
     if (madre.isEmpty() || r >= def.size() || !def[r].EsGrupo())
-      throw FalloTraduccion(QStringLiteral("FOREIGN KEY sin las columnas referidas no se puede ejecutar en la base de datos "
-                                           "embebida: nómbrelas en REFERENCES."),
-                            40517);
+      throw FalloTraduccion(
+          QStringLiteral("FOREIGN KEY sin las columnas referidas no se puede ejecutar en la base de datos "
+                         "embebida: nómbrelas en REFERENCES."),
+          40517);
     const std::vector<QString> madres = Columnas(def[r]);
     if (hijas.empty() || hijas.size() != madres.size())
-      throw FalloTraduccion(QStringLiteral("El número de columnas de la clave externa no coincide con el de las referidas."), 1778);
+      throw FalloTraduccion(
+          QStringLiteral("El número de columnas de la clave externa no coincide con el de las referidas."), 1778);
     const QString alBorrar = Accion(def, r, "DELETE");
     const QString alCambiar = Accion(def, r, "UPDATE");
     if (nombre.isEmpty()) nombre = QStringLiteral("FK_%1_%2_%3").arg(tabla, madre, firma);
@@ -208,8 +232,9 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
                                    Unir(madres, hijas, Citar(madre), QStringLiteral("NEW"), QStringLiteral("="),
                                         QStringLiteral(" AND ")));
     auto mensaje = [&](const char* instruccion, const char* clase, const QString& en) {
-      return QStringLiteral("La instrucción %1 está en conflicto con la restricción %2 \"%3\". El conflicto apareció en la "
-                            "tabla \"%4\".")
+      return QStringLiteral(
+                 "La instrucción %1 está en conflicto con la restricción %2 \"%3\". El conflicto apareció en la "
+                 "tabla \"%4\".")
           .arg(QLatin1StringView(instruccion), QLatin1StringView(clase), nombre, en);
     };
     const QString hijasDe = QStringLiteral("SELECT 1 FROM %1 WHERE %2")
@@ -222,34 +247,38 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
       nulos << QStringLiteral("%1 = NULL").arg(Citar(hijas[c]));
       nuevos << QStringLiteral("%1 = NEW.%2").arg(Citar(hijas[c]), Citar(madres[c]));
     }
-    const QString deLaMadre = Unir(hijas, madres, Citar(tabla), QStringLiteral("OLD"), QStringLiteral("="),
-                                   QStringLiteral(" AND "));
-    std::vector<QString> crear{
-        Disparador(nombre, QStringLiteral("BEFORE INSERT"), tabla, falta, Abortar(mensaje("INSERT", "FOREIGN KEY", madre))),
-        Disparador(nombre + QStringLiteral("$u"), QStringLiteral("BEFORE UPDATE"), tabla, falta,
-                   Abortar(mensaje("UPDATE", "FOREIGN KEY", madre)))};
+    const QString deLaMadre =
+        Unir(hijas, madres, Citar(tabla), QStringLiteral("OLD"), QStringLiteral("="), QStringLiteral(" AND "));
+    std::vector<QString> crear{Disparador(nombre, QStringLiteral("BEFORE INSERT"), tabla, falta,
+                                          Abortar(mensaje("INSERT", "FOREIGN KEY", madre))),
+                               Disparador(nombre + QStringLiteral("$u"), QStringLiteral("BEFORE UPDATE"), tabla, falta,
+                                          Abortar(mensaje("UPDATE", "FOREIGN KEY", madre)))};
     if (alBorrar.isEmpty())
       crear.push_back(Disparador(nombre + QStringLiteral("$b"), QStringLiteral("BEFORE DELETE"), madre,
-                                 QStringLiteral("EXISTS (%1)").arg(hijasDe), Abortar(mensaje("DELETE", "REFERENCE", tabla))));
+                                 QStringLiteral("EXISTS (%1)").arg(hijasDe),
+                                 Abortar(mensaje("DELETE", "REFERENCE", tabla))));
     else
-      crear.push_back(Disparador(nombre + QStringLiteral("$b"), QStringLiteral("AFTER DELETE"), madre, QStringLiteral("1"),
-                                 alBorrar == u"CASCADE"
-                                     ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(Citar(tabla), deLaMadre)
-                                     : QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Citar(tabla), nulos.join(u','), deLaMadre)));
+      crear.push_back(
+          Disparador(nombre + QStringLiteral("$b"), QStringLiteral("AFTER DELETE"), madre, QStringLiteral("1"),
+                     alBorrar == u"CASCADE"
+                         ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(Citar(tabla), deLaMadre)
+                         : QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Citar(tabla), nulos.join(u','), deLaMadre)));
     const QString cambiada = cambio.join(QStringLiteral(" OR "));
     if (alCambiar.isEmpty())
       crear.push_back(Disparador(nombre + QStringLiteral("$m"), QStringLiteral("BEFORE UPDATE"), madre,
                                  QStringLiteral("(%1) AND EXISTS (%2)").arg(cambiada, hijasDe),
                                  Abortar(mensaje("UPDATE", "REFERENCE", tabla))));
     else
-      crear.push_back(Disparador(nombre + QStringLiteral("$m"), QStringLiteral("AFTER UPDATE"), madre, cambiada,
-                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                     .arg(Citar(tabla), (alCambiar == u"CASCADE" ? nuevos : nulos).join(u','), deLaMadre)));
+      crear.push_back(
+          Disparador(nombre + QStringLiteral("$m"), QStringLiteral("AFTER UPDATE"), madre, cambiada,
+                     QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(Citar(tabla), (alCambiar == u"CASCADE" ? nuevos : nulos).join(u','), deLaMadre)));
     QStringList hijasNoNulas;
     for (const QString& h : hijas) hijasNoNulas << QStringLiteral("tamblor_hija.%1 IS NOT NULL").arg(Citar(h));
     const QString violada =
-        comprobar ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 AS tamblor_hija WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 "
-                                   "AS tamblor_madre WHERE %4))")
+        comprobar ? QStringLiteral(
+                        "SELECT EXISTS (SELECT 1 FROM %1 AS tamblor_hija WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 "
+                        "AS tamblor_madre WHERE %4))")
                         .arg(Citar(tabla), hijasNoNulas.join(QStringLiteral(" AND ")), Citar(madre),
                              Unir(madres, hijas, QStringLiteral("tamblor_madre"), QStringLiteral("tamblor_hija"),
                                   QStringLiteral("="), QStringLiteral(" AND ")))

@@ -1,9 +1,9 @@
 // The embedded engine runs what the translator leaves to run time: an IF's
 // condition before its statements, SELECT ... INTO, constraints added later;
 // and reports what it cannot run with the server's number.
-#include "comun/BaseDePrueba.h"
-
 #include <gtest/gtest.h>
+
+#include "comun/BaseDePrueba.h"
 
 namespace tamblor {
 namespace {
@@ -41,7 +41,8 @@ TEST(TraduccionMotor, SeleccionarEnCreaLaTablaTemporal) {
   BaseDePrueba base({.demo = true});
   AccesoDatos& cn = base.Conexion();
   EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT NroDocumento, Nombre INTO #Copia FROM H_HUESPED")), 0);
-  EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM #Copia")).AEntero(), base.Contar(QStringLiteral("H_HUESPED")));
+  EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM #Copia")).AEntero(),
+            base.Contar(QStringLiteral("H_HUESPED")));
   EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name = '#Copia'")).AEntero(), 0);
   // Again: the table exists, as on a server.
   EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT NroDocumento INTO #Copia FROM H_HUESPED")), 2714);
@@ -50,10 +51,13 @@ TEST(TraduccionMotor, SeleccionarEnCreaLaTablaTemporal) {
 TEST(TraduccionMotor, UnaRestriccionAgregadaFallaCon547) {
   BaseDePrueba base;
   AccesoDatos& cn = base.Conexion();
-  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_RESERVAS_DET ADD CONSTRAINT CK_Cantidad CHECK (Cantidad > 0)")), 0);
+  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_RESERVAS_DET ADD CONSTRAINT CK_Cantidad CHECK (Cantidad > 0)")),
+            0);
   QString d;
-  EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Cantidad) VALUES (1, 'x', 0)"), &d),
-            547);
+  EXPECT_EQ(
+      Nativo(cn, QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Cantidad) VALUES (1, 'x', 0)"),
+             &d),
+      547);
   EXPECT_TRUE(d.contains(QStringLiteral("CK_Cantidad"))) << d.toStdString();
   EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_RESERVAS_DET DROP CONSTRAINT CK_NoExiste")), 3728);
   EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT CAST(123 AS NVARCHAR(2))")), 8115);
