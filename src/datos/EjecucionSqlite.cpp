@@ -1,5 +1,7 @@
 #include "datos/EjecucionSqlite.h"
 
+#include "tsql/TraductorArbol.h"
+
 #include <sqlite3.h>
 
 namespace tamblor {
@@ -73,6 +75,145 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
   int c2 = 0;
   if (!ok) Correr(db, QStringLiteral("ROLLBACK TO tamblor_into"), e2, c2);
   Correr(db, QStringLiteral("RELEASE tamblor_into"), e2, c2);
+  return ok;
+}
+
+
+namespace {
+
+// The rows of a query as texts, one list per row.
+std::vector<QStringList> Filas(sqlite3* db, const QString& sql, const QStringList& valores = {}) {
+  std::vector<QStringList> r;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return r;
+  for (int i = 0; i < valores.size(); ++i) {
+    const QByteArray v = valores[i].toUtf8();
+    sqlite3_bind_text(st, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QStringList fila;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+      fila << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+    r.push_back(fila);
+  }
+  sqlite3_finalize(st);
+  return r;
+}
+
+}  // namespace
+
+bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {
+  using namespace traductor;
+  const QString tabla = s.argumentos.value(0), columna = s.argumentos.value(1), definicion = s.argumentos.value(2);
+  const QString esquema = tabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main");
+  const auto creada = Filas(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE type = 'table' AND name = ? "
+                                               "COLLATE NOCASE")
+                                    .arg(esquema),
+                            {tabla});
+  codigo = SQLITE_ERROR;
+  if (creada.empty()) {
+    error = QStringLiteral("No se encuentra el objeto \"%1\" porque no existe o no tiene permisos.").arg(tabla);
+    return false;
+  }
+  const QString nombre = creada[0].value(0);
+  // The column's definition in the table's CREATE TABLE, replaced.
+  Secuencia arbol;
+  try {
+    const std::vector<Token> t = Tokenizar(creada[0].value(1));
+    arbol = ConstruirArbol(t, 0, t.size());
+  } catch (const FalloTraduccion& f) {
+    error = f.mensaje;
+    return false;
+  }
+  size_t g = 0;
+  while (g < arbol.size() && !arbol[g].EsGrupo()) ++g;
+  if (g == arbol.size()) {
+    error = QStringLiteral("La tabla \"%1\" no se puede reconstruir.").arg(tabla);
+    return false;
+  }
+  std::vector<Secuencia> defs = Argumentos(arbol[g].hijos);
+  bool hallada = false;
+  for (Secuencia& d : defs) {
+    if (d.empty() || !d[0].EsNombre() || d[0].tok.texto.compare(columna, Qt::CaseInsensitive) != 0) continue;
+    for (const Nodo& n : d)
+      if (n.EsPalabra(QLatin1StringView("AUTOINCREMENT"))) {
+        error = QStringLiteral("No se puede cambiar la columna IDENTITY '%1' en la base de datos embebida.").arg(columna);
+        return false;
+      }
+    const std::vector<Token> t = Tokenizar(definicion);
+    d = ConstruirArbol(t, 0, t.size());
+    hallada = true;
+  }
+  if (!hallada) {
+    error = QStringLiteral("ALTER TABLE ALTER COLUMN no pudo realizarse porque la columna '%1' no existe en la tabla '%2'.")
+                .arg(columna, tabla);
+    return false;
+  }
+  for (Secuencia& d : defs)
+    if (!d.empty()) d.front().tok.espacio = true;
+  arbol[g].hijos = UnirArgumentos(std::move(defs));
+  const QString columnas = Imprimir(arbol[g].hijos);
+
+  // What goes with the table: its indexes and triggers (the column's date
+  // triggers are written again for its new type) and its identity sequence.
+  const QString fechas = QStringLiteral("%1_%2_fecha_").arg(nombre, columna).toLower();
+  const auto anexos = Filas(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE tbl_name = ? COLLATE NOCASE "
+                                               "AND type IN ('index', 'trigger') AND sql IS NOT NULL")
+                                    .arg(esquema),
+                            {nombre});
+  const auto secuencia =
+      Filas(db, QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(esquema), {nombre});
+  const bool fuera = sqlite3_get_autocommit(db) != 0;
+  const bool claves = !Filas(db, QStringLiteral("PRAGMA foreign_keys")).empty() &&
+                      Filas(db, QStringLiteral("PRAGMA foreign_keys"))[0].value(0) == u"1";
+  QString e2;
+  int c2 = 0;
+  // Rows of other tables that point here must not go with the old table.
+  if (fuera && claves) Correr(db, QStringLiteral("PRAGMA foreign_keys = OFF"), e2, c2);
+  Correr(db, QStringLiteral("PRAGMA legacy_alter_table = ON"), e2, c2);
+  bool ok = Correr(db, QStringLiteral("SAVEPOINT tamblor_columna"), error, codigo);
+  const QString nueva = QStringLiteral("tamblor_nueva_") + nombre;
+  if (ok) {
+    ok = Correr(db, QStringLiteral("CREATE %1TABLE %2 (%3)").arg(esquema == u"temp" ? QStringLiteral("TEMP ") : QString(), Citar(nueva), columnas),
+                error, codigo) &&
+         Correr(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3").arg(Citar(nueva), esquema, Citar(nombre)), error,
+                codigo);
+    // A value the new type cannot hold fails as the server's conversion does.
+    if (ok) {
+      const auto tipo = Filas(db, QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                              {nueva, columna});
+      const QString t = tipo.empty() ? QString() : tipo[0].value(0).toUpper();
+      const bool numerico = t.contains(QLatin1StringView("INT")) || t.startsWith(QLatin1StringView("DEC")) ||
+                            t.startsWith(QLatin1StringView("NUMERIC")) || t.contains(QLatin1StringView("MONEY")) ||
+                            t.startsWith(QLatin1StringView("FLOAT")) || t.startsWith(QLatin1StringView("REAL")) ||
+                            t == u"BIT";
+      if (numerico) {
+        const auto malo = Filas(db, QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text' LIMIT 1")
+                                        .arg(Citar(columna), Citar(nueva)));
+        if (!malo.empty()) {
+          error = QStringLiteral("Error de conversión al convertir el valor '%1' de la columna '%2' al tipo de datos %3.")
+                      .arg(malo[0].value(0), columna, t.toLower());
+          codigo = SQLITE_MISMATCH;
+          ok = false;
+        }
+      }
+    }
+    ok = ok && Correr(db, QStringLiteral("DROP TABLE %1.%2").arg(esquema, Citar(nombre)), error, codigo) &&
+         Correr(db, QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(esquema, Citar(nueva), Citar(nombre)), error, codigo);
+    for (const QStringList& a : anexos) {
+      if (!ok) break;
+      if (a.value(0).toLower().startsWith(fechas)) continue;
+      ok = Correr(db, a.value(1), error, codigo);
+    }
+    if (ok && !secuencia.empty())
+      ok = Correr(db, QStringLiteral("UPDATE %1.sqlite_sequence SET seq = %2 WHERE name = '%3'")
+                          .arg(esquema, secuencia[0].value(0), QString(nombre).replace(u'\'', QStringLiteral("''"))),
+                  error, codigo);
+    if (!ok) Correr(db, QStringLiteral("ROLLBACK TO tamblor_columna"), e2, c2);
+    Correr(db, QStringLiteral("RELEASE tamblor_columna"), e2, c2);
+  }
+  Correr(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"), e2, c2);
+  if (fuera && claves) Correr(db, QStringLiteral("PRAGMA foreign_keys = ON"), e2, c2);
   return ok;
 }
 

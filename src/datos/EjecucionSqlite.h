@@ -20,4 +20,8 @@ int EvaluarCondicionSqlite(sqlite3* db, const QString& sql, QString& error, int&
 // under the database collation, and fills it, all or nothing.
 bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados, QString& error, int& codigo);
 
+// ALTER COLUMN: the table made again with the column's new definition, its
+// rows, indexes, triggers and identity sequence kept, all or nothing.
+bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo);
+
 }  // namespace tamblor

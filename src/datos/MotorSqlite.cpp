@@ -216,7 +216,7 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       {"has no column named", 207},  {"cannot commit", 3902},       {"cannot rollback", 3903},
       {"within a transaction", 574}, {"values were supplied", 110}, {"terms in the order by", 108},
       {"fecha y/u hora", 241},
-      {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},
+      {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},   {"alter column no pudo", 4924},
   };
   for (const auto& r : reglas) {
     if (m.contains(QLatin1String(r.texto))) return r.nativo;
@@ -339,11 +339,14 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
-      case SentenciaSqlite::Clase::SeleccionarEn: {
+      case SentenciaSqlite::Clase::SeleccionarEn:
+      case SentenciaSqlite::Clase::CambiarColumna: {
         QString error;
         int codigo = 0;
-        if (!SeleccionarEnSqlite(db_, s, afectados, error, codigo))
-          AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn
+                            ? SeleccionarEnSqlite(db_, s, afectados, error, codigo)
+                            : CambiarColumnaSqlite(db_, s, error, codigo);
+        if (!ok) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
         break;
       }
       case SentenciaSqlite::Clase::Sql:

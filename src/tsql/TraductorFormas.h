@@ -87,5 +87,8 @@ void Intentos(Secuencia& s);
 // existing rows that break it refused (547); DROP CONSTRAINT of one of them
 // or of a key added later. False when the statement is none of these.
 bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida);
+// ALTER TABLE t ALTER COLUMN c type ...: the rebuild of t with the new
+// definition, and the date triggers of the new type. False for another ALTER.
+bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida);
 
 }  // namespace tamblor::traductor

@@ -176,6 +176,7 @@ class Divisor {
     }
     // CREATE OR ALTER; OFFSET n ROWS FETCH NEXT m ROWS ONLY; INNER MERGE JOIN.
     if (EsClave(k, "ALTER") && EsClave(previo, "OR")) return seguir(false);
+    if (EsClave(k, "ALTER") && i + 1 < t_.size() && EsClave(t_[i + 1], "COLUMN")) return seguir(false);
     if (EsClave(k, "FETCH") && ClaveEn(previo, {"ROW", "ROWS"})) return seguir(false);
     if (EsClave(k, "MERGE") && ClaveEn(previo, {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) return seguir(false);
     if (ClaveEn(previo, {"ELSE"})) return seguir(true);
@@ -565,7 +566,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       if (palabra(1, "TABLE")) {
         std::vector<SentenciaSqlite> r;
         QuitarEsquema(s);
-        if (AlterarRestriccion(s, r)) return r;
+        if (AlterarRestriccion(s, r) || AlterarColumna(s, r)) return r;
         for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
         return r;

@@ -19,6 +19,7 @@ struct SentenciaSqlite {
     AgregarLogin,  // sp_addlogin: argumentos = login, password, default database[, language]
     SinEfecto,     // SET NOCOUNT ON, role procedures and the like: succeed, change nothing
     SeleccionarEn, // SELECT ... INTO: `sql` is the query, argumentos[0] the new table
+    CambiarColumna,  // ALTER COLUMN: the table rebuilt with argumentos[1] defined as argumentos[2]
   };
   Clase clase = Clase::Sql;
   QString sql;

@@ -63,6 +63,15 @@ TEST(TraduccionMotor, UnaRestriccionAgregadaFallaCon547) {
   EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT CAST(123 AS NVARCHAR(2))")), 8115);
 }
 
+TEST(TraduccionMotor, AlterColumnConservaLasFilas) {
+  BaseDePrueba base({.demo = true});
+  AccesoDatos& cn = base.Conexion();
+  const int64_t antes = base.Contar(QStringLiteral("H_HUESPED"));
+  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_HUESPED ALTER COLUMN Nombre NVARCHAR(120) NULL")), 0);
+  EXPECT_EQ(base.Contar(QStringLiteral("H_HUESPED")), antes);
+  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_HUESPED ALTER COLUMN NoEsta INT")), 4924);
+}
+
 TEST(TraduccionMotor, LoQueNoSeTraduceSeNombraConSuNumero) {
   BaseDePrueba base;
   QString d;

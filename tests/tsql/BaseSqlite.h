@@ -37,10 +37,13 @@ class BaseSqlite {
         if (condicion < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
       }
       if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
-      if (s.clase == SentenciaSqlite::Clase::SeleccionarEn) {
+      if (s.clase == SentenciaSqlite::Clase::SeleccionarEn || s.clase == SentenciaSqlite::Clase::CambiarColumna) {
         QString error;
         int codigo = 0;
-        if (!SeleccionarEnSqlite(db_, s, nullptr, error, codigo)) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.sql);
+        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn
+                            ? SeleccionarEnSqlite(db_, s, nullptr, error, codigo)
+                            : CambiarColumnaSqlite(db_, s, error, codigo);
+        if (!ok) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.sql);
         continue;
       }
       if (s.clase != SentenciaSqlite::Clase::Sql) continue;

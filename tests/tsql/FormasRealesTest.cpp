@@ -194,6 +194,29 @@ TEST_F(ConFixture, UnaClaveExternaEnCascada) {
   EXPECT_EQ(Filas("DELETE FROM H_HUESPED WHERE NroDocumento = '1'\r\nSELECT COUNT(*) FROM H_RESERVAS_DET"), "2");
 }
 
+TEST_F(ConFixture, AlterColumnRehaceLaTablaConTodoLoSuyo) {
+  EXPECT_EQ(Filas("CREATE INDEX IX_Nombre ON H_HUESPED (Nombre)\r\n"
+                  "ALTER TABLE H_HUESPED ALTER COLUMN Nombre NVARCHAR(100) NOT NULL"),
+            "");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM H_HUESPED WHERE Nombre = 'PEREZ JUAN'"), "1");
+  EXPECT_EQ(Filas("INSERT INTO H_HUESPED (NroDocumento, Nombre) VALUES ('1', NULL)").rfind("ERROR:", 0), 0u);
+  EXPECT_EQ(Filas("INSERT INTO H_HUESPED (NroDocumento, Nombre) VALUES ('20123456', 'Otro')").rfind("ERROR:", 0), 0u);
+  // The identity goes on where it was, the index is there.
+  EXPECT_EQ(Filas("DELETE FROM H_HUESPED WHERE ID = 3\r\nALTER TABLE H_HUESPED ALTER COLUMN Localidad NVARCHAR(80) NULL\r\n"
+                  "INSERT INTO H_HUESPED (NroDocumento, Nombre) VALUES ('5', 'Nuevo')\r\nSELECT MAX(ID) FROM H_HUESPED"),
+            "4");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'IX_Nombre'"), "1");
+  // A date column takes dates as the server converts them.
+  EXPECT_EQ(Filas("ALTER TABLE H_RESERVAS_DET ALTER COLUMN Desde DATE NULL\r\n"
+                  "INSERT INTO H_RESERVAS_DET (IdReserva, Desde) VALUES (9, '15/05/2024')\r\n"
+                  "SELECT Desde FROM H_RESERVAS_DET WHERE IdReserva = 9"),
+            "2024-05-15");
+  // A value the new type cannot hold refuses the change; the table stays.
+  EXPECT_NE(Filas("ALTER TABLE MV_FALTANTES ALTER COLUMN Codigo INT").find("Error de conversión"), std::string::npos);
+  EXPECT_EQ(Filas("SELECT Codigo FROM MV_FALTANTES ORDER BY Codigo"), "A1;B2");
+  EXPECT_NE(Filas("ALTER TABLE MV_FALTANTES ALTER COLUMN NoEsta INT").find("no existe"), std::string::npos);
+}
+
 TEST(TablasTemporales, VivenEnLaConexionYSeVanConElla) {
   QTemporaryDir dir;
   const QString archivo = dir.filePath(QStringLiteral("datos.db"));
@@ -339,7 +362,7 @@ const Rechazo kRechazos[] = {
     {"SELECT TOP 1 WITH TIES Nombre FROM H_HUESPED ORDER BY Localidad", "WITH TIES"},
     {"CREATE TABLE T (Id INT IDENTITY(10, 5))", "IDENTITY"},
     {"SELECT STRING_AGG(Nombre, ',') WITHIN GROUP (ORDER BY Nombre) FROM H_HUESPED", "WITHIN GROUP"},
-    {"ALTER TABLE H_HUESPED ALTER COLUMN Nombre NVARCHAR(100)", "ALTER"},
+    {"ALTER TABLE H_HUESPED ALTER COLUMN Nombre ADD ROWGUIDCOL", "ALTER COLUMN"},
     {"SELECT * FROM OPENQUERY(S, 'SELECT 1')", "OPENQUERY"},
     {"IF 1 = 1 IF 2 = 2 SELECT 1", "IF"},
 };
@@ -437,6 +460,10 @@ const Caso kCorpus[] = {
     {"CREATE TABLE H_LOG (Id INT IDENTITY(100, 1) PRIMARY KEY, Texto NVARCHAR(100), Fecha DATETIME DEFAULT GETDATE())\r\n"
      "INSERT INTO H_LOG (Texto) VALUES ('inicio')\r\nSELECT Id, Texto FROM H_LOG",
      "100|inicio"},
+    {"IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'H_HUESPED' AND COLUMN_NAME = 'Localidad')\r\n"
+     "ALTER TABLE H_HUESPED ALTER COLUMN Localidad NVARCHAR(100) NULL\r\nGO\r\n"
+     "SELECT COUNT(*) FROM H_HUESPED WHERE Localidad = 'SALTA'",
+     "2"},
     {"UPDATE TOP (1) MV_FALTANTES SET Cantidad = 0", "RECHAZO"},
     {"MERGE MV_FALTANTES AS t USING (SELECT 'A1' AS Codigo) s ON t.Codigo = s.Codigo WHEN MATCHED THEN DELETE;",
      "RECHAZO"},

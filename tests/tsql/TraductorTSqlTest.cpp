@@ -436,6 +436,7 @@ QString Describir(const ResultadoTraduccion& r) {
       case Clase::UsarBase: partes << QStringLiteral("UsarBase:") + s.argumentos.join(u','); break;
       case Clase::AgregarLogin: partes << QStringLiteral("AgregarLogin:") + s.argumentos.join(u','); break;
       case Clase::SinEfecto: partes << rama + QStringLiteral("SinEfecto"); break;
+      case Clase::CambiarColumna: partes << QStringLiteral("CambiarColumna:") + s.argumentos.join(u','); break;
       case Clase::SeleccionarEn: partes << QStringLiteral("SeleccionarEn:") + s.argumentos.join(u',') + u':' + s.sql; break;
     }
   }
