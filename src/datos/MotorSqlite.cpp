@@ -327,16 +327,17 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     return;
   }
   ResultadoTraduccion t = TraducirLote(sql);
-  int condicion = -1;  // the last IF's condition: 1 true, 0 false, -1 failed
-  for (const SentenciaSqlite& s : t.sentencias) {
+  std::vector<int> condiciones(t.sentencias.size(), -1);  // of the IFs: 1 true, 0 false, -1 not run
+  for (size_t i = 0; i < t.sentencias.size(); ++i) {
+    const SentenciaSqlite& s = t.sentencias[i];
+    if (!CorreSentencia(t.sentencias, condiciones, i)) continue;
     if (!s.condicion.isEmpty()) {
       Trazar(QStringLiteral("sqlite"), s.condicion);
       QString error;
       int codigo = 0;
-      condicion = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
-      if (condicion < 0) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+      condiciones[i] = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
+      if (condiciones[i] < 0) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
     }
-    if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
       case SentenciaSqlite::Clase::SeleccionarEn:

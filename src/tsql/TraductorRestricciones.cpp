@@ -105,11 +105,11 @@ std::vector<SentenciaSqlite> SegunCondicion(const QString& condicion, long nativ
   c.condicion = condicion;
   r.push_back(c);
   SentenciaSqlite error = Sql(QStringLiteral("SELECT TSQL_ERROR(%1, %2)").arg(nativo).arg(Texto(mensaje)));
-  error.rama = 1;
+  error.guardas.push_back(1);
   r.push_back(error);
   for (const QString& q : sino) {
     SentenciaSqlite t = Sql(q);
-    t.rama = 2;
+    t.guardas.push_back(-static_cast<int>(r.size()));
     r.push_back(t);
   }
   return r;

@@ -364,8 +364,6 @@ std::vector<SentenciaSqlite> Rama(Secuencia parte, bool ventanas) {
   } else {
     r = TraducirSentencia(parte, ventanas);
   }
-  for (const SentenciaSqlite& t : r)
-    if (!t.condicion.isEmpty() || t.rama != 0) NoSoportada(QStringLiteral("IF anidado dentro de otro IF"));
   return r;
 }
 
@@ -381,11 +379,22 @@ std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
   if (s[b].EsPalabra(QLatin1StringView("BEGIN")) && !(b + 1 < s.size() && ClaveEn(s[b + 1].tok, {"TRAN", "TRANSACTION"}))) {
     finEntonces = FinDeBloque(s, b);
   } else {
-    for (size_t k = b; k < s.size(); ++k)
-      if (s[k].EsPalabra(QLatin1StringView("ELSE"))) {
-        finEntonces = k;
-        break;
+    // An ELSE belongs to the nearest IF before it that has none yet.
+    int pendientes = 0;
+    for (size_t k = b; k < s.size(); ++k) {
+      if (s[k].EsPalabra(QLatin1StringView("BEGIN")) &&
+          !(k + 1 < s.size() && ClaveEn(s[k + 1].tok, {"TRAN", "TRANSACTION"}))) {
+        k = FinDeBloque(s, k) - 1;
+      } else if (s[k].EsPalabra(QLatin1StringView("IF"))) {
+        ++pendientes;
+      } else if (s[k].EsPalabra(QLatin1StringView("ELSE"))) {
+        if (pendientes == 0) {
+          finEntonces = k;
+          break;
+        }
+        --pendientes;
       }
+    }
   }
   Secuencia entonces(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(finEntonces));
   Secuencia sino;
@@ -431,13 +440,15 @@ std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
   SentenciaSqlite evaluar = Especial(SentenciaSqlite::Clase::SinEfecto);
   evaluar.condicion = Imprimir(consulta);
   std::vector<SentenciaSqlite> r{evaluar};
+  // Each statement of a branch runs under this condition (an IF inside
+  // keeps its own as well: its statements stay together after it).
   for (SentenciaSqlite& t : Rama(std::move(entonces), ventanas)) {
-    t.rama = 1;
+    t.guardas.push_back(static_cast<int>(r.size()));
     r.push_back(std::move(t));
   }
   if (!sino.empty())
     for (SentenciaSqlite& t : Rama(std::move(sino), ventanas)) {
-      t.rama = 2;
+      t.guardas.push_back(-static_cast<int>(r.size()));
       r.push_back(std::move(t));
     }
   return r;

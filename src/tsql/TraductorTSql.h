@@ -26,11 +26,23 @@ struct SentenciaSqlite {
   QStringList argumentos;
   QString original;  // the statement as written, for traces and errors
   // IF: a query giving one value, evaluated before this statement; true
-  // when it is not zero. `rama` 1 runs the statement only when the last
-  // condition evaluated was true, 2 only when it was false.
+  // when it is not zero. `guardas` are the conditions the statement runs
+  // under: d > 0 when the condition of the statement d places before it
+  // held, d < 0 when it did not (nested IFs give more than one).
   QString condicion;
-  int rama = 0;
+  std::vector<int> guardas;
 };
+
+// Whether statement i of a batch runs, given the conditions evaluated so
+// far (`resultados`: 1 true, 0 false, -1 skipped or failed).
+inline bool CorreSentencia(const std::vector<SentenciaSqlite>& s, const std::vector<int>& resultados, size_t i) {
+  for (int g : s[i].guardas) {
+    const size_t d = static_cast<size_t>(g > 0 ? g : -g);
+    if (d > i) return false;
+    if (resultados[i - d] != (g > 0 ? 1 : 0)) return false;
+  }
+  return true;
+}
 
 struct ResultadoTraduccion {
   std::vector<SentenciaSqlite> sentencias;

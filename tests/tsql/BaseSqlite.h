@@ -27,16 +27,17 @@ class BaseSqlite {
     const ResultadoTraduccion r = TraducirLote(tsql);
     if (!r.error.isEmpty()) return QStringLiteral("TRADUCCION %1: %2").arg(r.errorNativo).arg(r.error);
     QString filas;
-    int condicion = -1;
-    for (const SentenciaSqlite& s : r.sentencias) {
+    std::vector<int> condiciones(r.sentencias.size(), -1);
+    for (size_t i = 0; i < r.sentencias.size(); ++i) {
+      const SentenciaSqlite& s = r.sentencias[i];
       // As the engine runs them: an IF's condition, then its branches.
+      if (!CorreSentencia(r.sentencias, condiciones, i)) continue;
       if (!s.condicion.isEmpty()) {
         QString error;
         int codigo = 0;
-        condicion = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
-        if (condicion < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
+        condiciones[i] = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
+        if (condiciones[i] < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
       }
-      if ((s.rama == 1 && condicion != 1) || (s.rama == 2 && condicion != 0)) continue;
       if (s.clase == SentenciaSqlite::Clase::SeleccionarEn || s.clase == SentenciaSqlite::Clase::CambiarColumna) {
         QString error;
         int codigo = 0;

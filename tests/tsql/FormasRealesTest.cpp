@@ -76,6 +76,19 @@ const Caso kSilenciosos[] = {
      "B2;C3"},
     {"IF OBJECT_ID('NoExiste', 'U') IS NULL PRINT 'no' ELSE DELETE FROM MV_FALTANTES\r\nSELECT COUNT(*) FROM MV_FALTANTES",
      "2"},
+    // IF inside IF, and a constraint (checked when it runs) inside an IF.
+    {"IF 1 = 1 IF 2 = 3 DELETE FROM MV_FALTANTES ELSE DELETE FROM MV_FALTANTES WHERE Codigo = 'A1'\r\n"
+     "SELECT Codigo FROM MV_FALTANTES",
+     "B2"},
+    {"IF 1 = 0 BEGIN IF 1 = 1 DELETE FROM MV_FALTANTES END ELSE IF 2 = 2 DELETE FROM MV_FALTANTES WHERE Cantidad > 0\r\n"
+     "SELECT Codigo FROM MV_FALTANTES",
+     "B2"},
+    {"IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[CK_MV]') AND parent_object_id = "
+     "OBJECT_ID(N'[dbo].[MV_FALTANTES]'))\r\nALTER TABLE [dbo].[MV_FALTANTES] WITH CHECK ADD CONSTRAINT [CK_MV] CHECK "
+     "(([Cantidad]>=(0)))\r\nGO\r\nIF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[CK_MV]'))"
+     "\r\nALTER TABLE [dbo].[MV_FALTANTES] WITH CHECK ADD CONSTRAINT [CK_MV] CHECK (([Cantidad]>=(0)))\r\nGO\r\n"
+     "INSERT INTO MV_FALTANTES VALUES ('C3', -1)",
+     "ERROR"},
     // The generated-script guard of the same object: DROP ... IF EXISTS.
     {"IF EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[MV_FALTANTES]') AND OBJECTPROPERTY(id, "
      "N'IsUserTable') = 1) DROP TABLE [dbo].[MV_FALTANTES]\r\nSELECT COUNT(*) FROM sqlite_schema WHERE name = 'MV_FALTANTES'",
@@ -364,7 +377,6 @@ const Rechazo kRechazos[] = {
     {"SELECT STRING_AGG(Nombre, ',') WITHIN GROUP (ORDER BY Nombre) FROM H_HUESPED", "WITHIN GROUP"},
     {"ALTER TABLE H_HUESPED ALTER COLUMN Nombre ADD ROWGUIDCOL", "ALTER COLUMN"},
     {"SELECT * FROM OPENQUERY(S, 'SELECT 1')", "OPENQUERY"},
-    {"IF 1 = 1 IF 2 = 2 SELECT 1", "IF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Construcciones, Rechazos, ::testing::ValuesIn(kRechazos));

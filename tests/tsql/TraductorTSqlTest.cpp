@@ -429,7 +429,8 @@ QString Describir(const ResultadoTraduccion& r) {
     // An IF's condition and branches: "Si" before the evaluation, 1: and
     // 2: before what runs when it holds and when it does not.
     if (!s.condicion.isEmpty()) partes << QStringLiteral("Si");
-    const QString rama = s.rama ? QString::number(s.rama) + u':' : QString();
+    QString rama;
+    for (int g : s.guardas) rama += g > 0 ? QStringLiteral("1:") : QStringLiteral("2:");
     switch (s.clase) {
       case Clase::Sql: partes << rama + QStringLiteral("Sql:") + s.sql; break;
       case Clase::CrearBase: partes << QStringLiteral("CrearBase:") + s.argumentos.join(u','); break;
