@@ -190,6 +190,21 @@ bool SinColacion(const Secuencia& s, size_t i) {
                                "THEN"_L1, "ELSE"_L1, "HAVING"_L1});
 }
 
+// A function that gives a number, as the rules before have named it.
+bool DaNumero(const Nodo& n) {
+  return PalabraEn(n, {"TSQL_DATEPART"_L1, "TSQL_DATEDIFF"_L1, "LENGTH"_L1, "TSQL_CHARINDEX"_L1, "COUNT"_L1, "SUM"_L1,
+                       "TSQL_PROMEDIO"_L1, "TSQL_ENTERO"_L1, "TSQL_DECIMAL"_L1, "ABS"_L1, "TSQL_ROUND"_L1, "UNICODE"_L1,
+                       "TSQL_ISNUMERIC"_L1, "TSQL_POWER"_L1, "TSQL_DATALENGTH"_L1, "CEIL"_L1, "FLOOR"_L1, "SIGN"_L1});
+}
+
+bool EsNumeroEscrito(const Nodo& n) {
+  const QString t = ContenidoCadena(n.tok).trimmed();
+  if (t.isEmpty()) return false;
+  bool ok = false;
+  t.toDouble(&ok);
+  return ok && !t.contains(u'e', Qt::CaseInsensitive) && !t.startsWith(u'.') && !t.endsWith(u'.');
+}
+
 bool EsComparacion(const Nodo& n) {
   if (!n.Es(TipoToken::Operador)) return false;
   return EnLista(n.tok.texto, {"="_L1, "<"_L1, ">"_L1, "<="_L1, ">="_L1, "<>"_L1, "!="_L1});
@@ -212,17 +227,34 @@ void ColacionDeComparaciones(Secuencia& raiz) {
         continue;
       }
       if (!EsComparacion(s[i])) continue;
+      // A number written as text beside a function that gives a number:
+      // the server converts the text (YEAR(f) = '2024'); SQLite would
+      // compare a number with a text and find them different.
+      const bool numIzq = i >= 2 && s[i - 1].EsGrupo() && DaNumero(s[i - 2]);
+      const bool numDer = i + 2 < s.size() && s[i + 2].EsGrupo() && DaNumero(s[i + 1]);
+      if (numIzq && s[i + 1].Es(TipoToken::Cadena) && EsNumeroEscrito(s[i + 1])) {
+        s[i + 1] = Hoja(TipoToken::Numero, ContenidoCadena(s[i + 1].tok).trimmed(), s[i + 1].tok.espacio);
+        continue;
+      }
+      if (numDer && s[i - 1].Es(TipoToken::Cadena) && EsNumeroEscrito(s[i - 1])) {
+        s[i - 1] = Hoja(TipoToken::Numero, ContenidoCadena(s[i - 1].tok).trimmed(), s[i - 1].tok.espacio);
+        continue;
+      }
       const bool derLiteral = s[i + 1].Es(TipoToken::Cadena);
       const bool izqLiteral = s[i - 1].Es(TipoToken::Cadena);
+      const bool derSinColacion = derLiteral || s[i + 1].EsCaso() ||
+                                  (i + 2 < s.size() && s[i + 1].Es(TipoToken::Palabra) && s[i + 2].EsGrupo());
       size_t literal;
       if (derLiteral && SinColacion(s, i - 1) && !(i >= 2 && s[i - 2].EsOperador(QLatin1StringView("."))))
         literal = i + 1;
-      else if (izqLiteral && i + 2 <= s.size() && SinColacion(s, i + 1))
-        literal = i + 1 < s.size() && s[i + 1].Es(TipoToken::Cadena) ? i + 1 : i - 1;
+      else if (izqLiteral && derSinColacion)
+        literal = i - 1;
       else
         continue;
       // The literal must stand alone on its side.
-      if (literal + 1 < s.size() && (s[literal + 1].Es(TipoToken::Operador) || Es(s[literal + 1], "COLLATE"))) continue;
+      if (literal == i + 1 && literal + 1 < s.size() &&
+          (s[literal + 1].Es(TipoToken::Operador) || Es(s[literal + 1], "COLLATE")))
+        continue;
       if (literal == i - 1 && i >= 2 && s[i - 2].Es(TipoToken::Operador)) continue;
       s.insert(s.begin() + static_cast<long>(literal) + 1,
                {Palabra(QStringLiteral("COLLATE")), Palabra(QString::fromLatin1(kColacion))});

@@ -129,6 +129,10 @@ const Caso kSilenciosos[] = {
     // literals compare under the database collation
     {"SELECT CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END, CASE WHEN 'árbol' = 'ARBOL' THEN 1 ELSE 0 END", "1|1"},
     {"SELECT COUNT(*) FROM H_HUESPED WHERE UPPER(Nombre) = 'pérez juan' OR LTRIM(Localidad) = 'CORDOBA'", "2"},
+    {"SELECT COUNT(*) FROM H_HUESPED WHERE 'GOMEZ ANA' = UPPER(Nombre)", "1"},
+    // a number written as text beside a function that gives a number
+    {"SELECT COUNT(*) FROM H_RESERVAS_DET WHERE YEAR(Desde) = '2024' AND '3' = MONTH(Desde)", "2"},
+    {"SELECT COUNT(*) FROM H_HUESPED WHERE LEN(NroDocumento) >= '8'", "3"},
     // ROLLBACK TRANSACTION name
     {"BEGIN TRANSACTION Carga\r\nINSERT INTO MV_FALTANTES VALUES ('X', 1)\r\nROLLBACK TRANSACTION Carga\r\n"
      "BEGIN TRANSACTION\r\nCOMMIT TRANSACTION\r\nSELECT COUNT(*) FROM MV_FALTANTES",
