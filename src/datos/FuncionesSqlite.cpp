@@ -690,6 +690,22 @@ void FnFechaIso(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ValorFecha(ctx, argv[0], -1, Texto(argv[1]));
 }
 
+// TSQL_FECHA_SEGUN(valor, 'yyyymmdd'): the literal in the form the value
+// is kept in: 'yyyy-mm-dd 00:00:00' beside a stored date, as written
+// beside anything else (a text of digits).
+void FnFechaSegun(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* v = sqlite3_value_text(argv[0]);
+  const int n = sqlite3_value_bytes(argv[0]);
+  const auto* l = sqlite3_value_text(argv[1]);
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && n >= 10 && v[4] == '-' && v[7] == '-' && l &&
+      sqlite3_value_bytes(argv[1]) == 8) {
+    char iso[20];
+    std::snprintf(iso, sizeof iso, "%.4s-%.2s-%.2s 00:00:00", l, l + 4, l + 6);
+    return sqlite3_result_text(ctx, iso, n == 10 ? 10 : 19, SQLITE_TRANSIENT);
+  }
+  sqlite3_result_value(ctx, argv[1]);
+}
+
 void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int t = sqlite3_value_type(argv[0]);
   if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -1388,7 +1404,7 @@ const Registro kFunciones[] = {
     {"like", 2, FuncionLike, true},          {"like", 3, FuncionLike, true},
     {"TSQL_SUMA", 2, FnSuma, true},          {"TSQL_MASDIAS", 2, FnMasDias, true},
     {"TSQL_TEXTO", 4, FnTexto, true},        {"TSQL_FECHA", 3, FnFecha, true},
-    {"TSQL_FECHA_ISO", 2, FnFechaIso, true},
+    {"TSQL_FECHA_ISO", 2, FnFechaIso, true}, {"TSQL_FECHA_SEGUN", 2, FnFechaSegun, true},
     {"TSQL_COMO", 5, FnComo, true},
     {"TSQL_ENTERO", 2, FnEntero, true},      {"TSQL_BIT", 1, FnBit, true},
     {"TSQL_DECIMAL", 2, FnDecimal, true},    {"TSQL_SUBSTRING", 3, FnSubstring, true},

@@ -177,6 +177,74 @@ void QuitarSugerenciasDeUnion(Secuencia& raiz) {
   });
 }
 
+// ---- 'yyyymmdd' ------------------------------------------------------------------------
+
+namespace {
+
+// The stored form of a 'yyyymmdd' literal, or nothing.
+QString FechaCompacta(const Nodo& n) {
+  if (!n.Es(TipoToken::Cadena)) return {};
+  const QString t = ContenidoCadena(n.tok);
+  if (t.size() != 8) return {};
+  for (QChar c : t)
+    if (!c.isDigit()) return {};
+  const int a = t.left(4).toInt(), m = t.mid(4, 2).toInt(), d = t.mid(6, 2).toInt();
+  if (a < 1753 || m < 1 || m > 12 || d < 1 || d > 31) return {};
+  return QStringLiteral("%1-%2-%3 00:00:00").arg(t.left(4), t.mid(4, 2), t.mid(6, 2));
+}
+
+// The column before position i (a name or a dotted name), as its nodes.
+Secuencia ColumnaAntes(const Secuencia& s, size_t i) {
+  if (i == 0 || !s[i - 1].EsNombre()) return {};
+  size_t k = i - 1;
+  while (k >= 2 && s[k - 1].EsOperador(QLatin1StringView(".")) && s[k - 2].EsNombre()) k -= 2;
+  if (k > 0 && s[k - 1].EsOperador(QLatin1StringView("."))) return {};
+  return Secuencia(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(i));
+}
+
+}  // namespace
+
+void FechasCompactas(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 1; i < s.size(); ++i) {
+      const QString iso = FechaCompacta(s[i]);
+      if (iso.isEmpty()) continue;
+      const Nodo op = s[i - 1];
+      const bool entre = Es(op, "BETWEEN") || (Es(op, "AND") && i >= 3 && Es(s[i - 3], "BETWEEN"));
+      const bool orden = op.Es(TipoToken::Operador) && EnLista(op.tok.texto, {"<"_L1, ">"_L1, "<="_L1, ">="_L1});
+      const bool igual = op.EsOperador(QLatin1StringView("="));
+      if (!entre && !orden && !igual) continue;
+      const size_t antes = Es(op, "AND") ? i - 3 : i - 1;
+      Secuencia columna = ColumnaAntes(s, antes);
+      if (columna.empty()) continue;
+      if (igual) {
+        if (i + 1 < s.size() && s[i + 1].Es(TipoToken::Operador)) continue;
+        // x IN ('yyyymmdd', 'yyyy-mm-dd 00:00:00')
+        Secuencia lista{s[i], Coma(), Literal(iso)};
+        lista.front().tok.espacio = false;
+        s[i - 1] = Palabra(QStringLiteral("IN"));
+        s[i] = Grupo(std::move(lista), true);
+        continue;
+      }
+      // TSQL_FECHA_SEGUN(x, 'yyyymmdd'): the literal as the value of x keeps it.
+      columna.front().tok.espacio = false;
+      auto segun = [&](size_t k) {
+        Nodo literal = s[k];
+        literal.tok.espacio = true;
+        const Secuencia llamada =
+            Llamada(QStringLiteral("TSQL_FECHA_SEGUN"), {columna, Secuencia{literal}}, s[k].tok.espacio);
+        s.erase(s.begin() + static_cast<long>(k));
+        s.insert(s.begin() + static_cast<long>(k), llamada.begin(), llamada.end());
+        return k + llamada.size() - 1;
+      };
+      i = segun(i);
+      // BETWEEN 'yyyymmdd' AND 'yyyymmdd': the second one too.
+      if (Es(op, "BETWEEN") && i + 2 < s.size() && Es(s[i + 1], "AND") && !FechaCompacta(s[i + 2]).isEmpty())
+        i = segun(i + 2);
+    }
+  });
+}
+
 // ---- collation of comparisons -------------------------------------------------------
 
 namespace {

@@ -62,6 +62,10 @@ void AliasConIgual(Secuencia& s);
 void OffsetFetch(Secuencia& s);
 // Join hints (INNER HASH JOIN, LEFT MERGE JOIN) dropped.
 void QuitarSugerenciasDeUnion(Secuencia& s);
+// 'yyyymmdd' compared with a column: a date column holds its dates as
+// 'yyyy-mm-dd hh:mm:ss', a text column the digits. Equality matches either
+// form; an order comparison takes the literal in the form of the value.
+void FechasCompactas(Secuencia& s);
 // Comparisons whose sides are no plain column take the database collation,
 // as they do on a server: 'abc' = 'ABC', UPPER(x) = 'ana'.
 void ColacionDeComparaciones(Secuencia& s);

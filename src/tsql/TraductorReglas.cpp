@@ -903,6 +903,7 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   TopALimit(s);
   SumasDeTexto(s);
   LiteralesDeFecha(s);
+  FechasCompactas(s);
   Promedios(s);
   Funciones(s);
   Intentos(s);

@@ -480,6 +480,44 @@ const Caso kCorpus[] = {
      "ALTER TABLE H_HUESPED ALTER COLUMN Localidad NVARCHAR(100) NULL\r\nGO\r\n"
      "SELECT COUNT(*) FROM H_HUESPED WHERE Localidad = 'SALTA'",
      "2"},
+    {"SELECT h.Nombre FROM H_HUESPED h INNER JOIN H_RESERVAS_DET r ON r.NroDocumento = h.NroDocumento WHERE r.Desde "
+     "BETWEEN '20240301' AND '20240331' ORDER BY r.Desde",
+     "Pérez Juan;Gómez Ana"},
+    {"SELECT COUNT(*) FROM H_RESERVAS_DET WHERE Desde >= '20240401' AND NroDocumento > '20240101'", "1"},
+    {"SELECT TOP 5 NroDocumento, SUM(Importe) AS Total FROM H_RESERVAS_DET GROUP BY NroDocumento HAVING SUM(Importe) > "
+     "1000 ORDER BY Total DESC",
+     "20123456|2000.5;27111222|2000"},
+    {"SELECT Nombre FROM H_HUESPED WHERE Localidad IN ('salta', 'JUJUY') ORDER BY Nombre DESC", "Pérez Juan;López María"},
+    {"SELECT COUNT(DISTINCT NroDocumento) FROM H_RESERVAS_DET", "3"},
+    {"SELECT SUBSTRING(Nombre, 1, CHARINDEX(' ', Nombre) - 1), RTRIM(LTRIM('  x  ')) + '|' FROM H_HUESPED WHERE ID = 3",
+     "López|x|"},
+    {"SELECT CONVERT(VARCHAR(7), Desde, 120) AS Mes, COUNT(*) FROM H_RESERVAS_DET GROUP BY CONVERT(VARCHAR(7), Desde, "
+     "120) ORDER BY Mes",
+     "2024-03|2;2024-04|2"},
+    {"SELECT h.Nombre FROM H_HUESPED h WHERE NOT EXISTS (SELECT 1 FROM H_RESERVAS_DET r WHERE r.NroDocumento = "
+     "h.NroDocumento AND r.IdReserva > 1)",
+     "Gómez Ana"},
+    {"SELECT TOP 1 Desde FROM H_RESERVAS_DET ORDER BY Desde DESC", "2024-04-10 10:00:00"},
+    {"SELECT DATEDIFF(MONTH, MIN(Desde), MAX(Desde)), ISNULL(MAX(Importe), 0) FROM H_RESERVAS_DET", "1|2000"},
+    {"SELECT Codigo, CASE Cantidad WHEN 0 THEN 'Sin stock' ELSE 'Con stock' END FROM MV_FALTANTES ORDER BY Codigo",
+     "A1|Con stock;B2|Sin stock"},
+    {"SELECT NroDocumento FROM H_HUESPED WHERE Nombre LIKE '[LP]%' ORDER BY 1", "20123456;27111222"},
+    {"SELECT UPPER(LEFT(Nombre, 1)) + LOWER(SUBSTRING(Nombre, 2, 100)) FROM H_HUESPED WHERE ID = 1", "Pérez juan"},
+    {"SELECT COUNT(*) FROM H_RESERVAS_DET WHERE Desde >= DATEADD(DAY, -30, '2024-04-15')", "3"},
+    {"SELECT STR(SUM(Importe), 10, 2), RIGHT('0000' + CAST(MAX(IdReserva) AS VARCHAR), 4) FROM H_RESERVAS_DET",
+     "   5000.50|0003"},
+    {"SELECT Nombre FROM H_HUESPED ORDER BY CASE WHEN Localidad = 'Córdoba' THEN 0 ELSE 1 END, Nombre",
+     "Gómez Ana;López María;Pérez Juan"},
+    {"WITH t AS (SELECT IdReserva, SUM(Importe) AS Total FROM H_RESERVAS_DET GROUP BY IdReserva) SELECT MAX(Total) FROM t",
+     "2500.5"},
+    {"IF NOT EXISTS (SELECT 1 FROM MV_FALTANTES WHERE Codigo = 'A1') INSERT INTO MV_FALTANTES VALUES ('A1', 1) ELSE "
+     "UPDATE MV_FALTANTES SET Cantidad = Cantidad + 1 WHERE Codigo = 'A1'\r\nSELECT Cantidad FROM MV_FALTANTES WHERE "
+     "Codigo = 'A1'",
+     "6"},
+    {"SELECT * INTO H_RESERVAS_BAK FROM H_RESERVAS_DET WHERE 1 = 0\r\nINSERT INTO H_RESERVAS_BAK SELECT * FROM "
+     "H_RESERVAS_DET WHERE IdReserva = 1\r\nSELECT COUNT(*) FROM H_RESERVAS_BAK",
+     "2"},
+    {"EXEC sp_executesql N'SELECT 1'", "RECHAZO"},
     {"UPDATE TOP (1) MV_FALTANTES SET Cantidad = 0", "RECHAZO"},
     {"MERGE MV_FALTANTES AS t USING (SELECT 'A1' AS Codigo) s ON t.Codigo = s.Codigo WHEN MATCHED THEN DELETE;",
      "RECHAZO"},

@@ -195,7 +195,11 @@ const CasoTexto kTextos[] = {
     {"date literal", "SELECT * FROM T WHERE F < '15/03/2024'", "SELECT * FROM T WHERE F < '2024-03-15 00:00:00'"},
     {"date literal", "SELECT * FROM T WHERE F = '20240315 10:30:00'",
      "SELECT * FROM T WHERE F IN ('20240315 10:30:00', '2024-03-15 10:30:00')"},
-    {"not a date", "SELECT * FROM T WHERE F = '20240315'", "SELECT * FROM T WHERE F = '20240315'"},
+    {"compact date", "SELECT * FROM T WHERE F = '20240315'",
+     "SELECT * FROM T WHERE F IN ('20240315', '2024-03-15 00:00:00')"},
+    {"not a date", "SELECT * FROM T WHERE F = '20241315'", "SELECT * FROM T WHERE F = '20241315'"},
+    {"compact date range", "SELECT * FROM T WHERE t.F >= '20240301' AND F < 5",
+     "SELECT * FROM T WHERE t.F >= TSQL_FECHA_SEGUN(t.F, '20240301') AND F < 5"},
     // DDL
     {"create table identity not key",
      "CREATE TABLE T (ID INT IDENTITY(1,1), DOC NVARCHAR(20) COLLATE Latin1_General_CI_AI NOT NULL PRIMARY KEY)",
