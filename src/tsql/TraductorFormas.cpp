@@ -219,6 +219,19 @@ void FechasCompactas(Secuencia& raiz) {
       if (columna.empty()) continue;
       if (igual) {
         if (i + 1 < s.size() && s[i + 1].Es(TipoToken::Operador)) continue;
+        // UPDATE ... SET x = 'yyyymmdd': an assignment, which the column's
+        // own type converts.
+        const size_t k = antes - columna.size();
+        bool asignacion = false;
+        if (k > 0 && (Es(s[k - 1], "SET") || s[k - 1].Es(TipoToken::Coma)))
+          for (size_t m = k; m-- > 0;) {
+            if (Es(s[m], "WHERE") || Es(s[m], "FROM") || Es(s[m], "SELECT")) break;
+            if (Es(s[m], "SET")) {
+              asignacion = true;
+              break;
+            }
+          }
+        if (asignacion) continue;
         // x IN ('yyyymmdd', 'yyyy-mm-dd 00:00:00')
         Secuencia lista{s[i], Coma(), Literal(iso)};
         lista.front().tok.espacio = false;

@@ -198,6 +198,8 @@ const CasoTexto kTextos[] = {
     {"compact date", "SELECT * FROM T WHERE F = '20240315'",
      "SELECT * FROM T WHERE F IN ('20240315', '2024-03-15 00:00:00')"},
     {"not a date", "SELECT * FROM T WHERE F = '20241315'", "SELECT * FROM T WHERE F = '20241315'"},
+    {"compact date assigned", "UPDATE T SET A = 1, F = '20240611' WHERE G = '20240611'",
+     "UPDATE T SET A = 1, F = '20240611' WHERE G IN ('20240611', '2024-06-11 00:00:00')"},
     {"compact date range", "SELECT * FROM T WHERE t.F >= '20240301' AND F < 5",
      "SELECT * FROM T WHERE t.F >= TSQL_FECHA_SEGUN(t.F, '20240301') AND F < 5"},
     // DDL
