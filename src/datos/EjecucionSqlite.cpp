@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace tamblor {
 
 namespace {
@@ -102,9 +104,14 @@ std::vector<QStringList> Filas(sqlite3* db, const QString& sql, const QStringLis
 
 }  // namespace
 
-bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {
+using Cambio = std::function<bool(std::vector<traductor::Secuencia>& definiciones, QString& error)>;
+
+// The table made again with its definitions changed by `cambiar`; `columna`
+// names the column changed, whose values must fit its new type and whose
+// date triggers are written again by the statements after this one.
+bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, const Cambio& cambiar, QString& error,
+                 int& codigo) {
   using namespace traductor;
-  const QString tabla = s.argumentos.value(0), columna = s.argumentos.value(1), definicion = s.argumentos.value(2);
   const QString esquema = tabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main");
   const auto creada = Filas(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE type = 'table' AND name = ? "
                                                "COLLATE NOCASE")
@@ -132,23 +139,7 @@ bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error,
     return false;
   }
   std::vector<Secuencia> defs = Argumentos(arbol[g].hijos);
-  bool hallada = false;
-  for (Secuencia& d : defs) {
-    if (d.empty() || !d[0].EsNombre() || d[0].tok.texto.compare(columna, Qt::CaseInsensitive) != 0) continue;
-    for (const Nodo& n : d)
-      if (n.EsPalabra(QLatin1StringView("AUTOINCREMENT"))) {
-        error = QStringLiteral("No se puede cambiar la columna IDENTITY '%1' en la base de datos embebida.").arg(columna);
-        return false;
-      }
-    const std::vector<Token> t = Tokenizar(definicion);
-    d = ConstruirArbol(t, 0, t.size());
-    hallada = true;
-  }
-  if (!hallada) {
-    error = QStringLiteral("ALTER TABLE ALTER COLUMN no pudo realizarse porque la columna '%1' no existe en la tabla '%2'.")
-                .arg(columna, tabla);
-    return false;
-  }
+  if (!cambiar(defs, error)) return false;
   for (Secuencia& d : defs)
     if (!d.empty()) d.front().tok.espacio = true;
   arbol[g].hijos = UnirArgumentos(std::move(defs));
@@ -156,7 +147,8 @@ bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error,
 
   // What goes with the table: its indexes and triggers (the column's date
   // triggers are written again for its new type) and its identity sequence.
-  const QString fechas = QStringLiteral("%1_%2_fecha_").arg(nombre, columna).toLower();
+  const QString fechas =
+      columna.isEmpty() ? QStringLiteral("\x01") : QStringLiteral("%1_%2_fecha_").arg(nombre, columna).toLower();
   const auto anexos = Filas(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE tbl_name = ? COLLATE NOCASE "
                                                "AND type IN ('index', 'trigger') AND sql IS NOT NULL")
                                     .arg(esquema),
@@ -179,7 +171,7 @@ bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error,
          Correr(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3").arg(Citar(nueva), esquema, Citar(nombre)), error,
                 codigo);
     // A value the new type cannot hold fails as the server's conversion does.
-    if (ok) {
+    if (ok && !columna.isEmpty()) {
       const auto tipo = Filas(db, QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
                               {nueva, columna});
       const QString t = tipo.empty() ? QString() : tipo[0].value(0).toUpper();
@@ -215,6 +207,73 @@ bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error,
   Correr(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"), e2, c2);
   if (fuera && claves) Correr(db, QStringLiteral("PRAGMA foreign_keys = ON"), e2, c2);
   return ok;
+}
+
+bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {
+  using namespace traductor;
+  const QString tabla = s.argumentos.value(0), columna = s.argumentos.value(1), definicion = s.argumentos.value(2);
+  codigo = SQLITE_ERROR;
+  return Reconstruir(
+      db, tabla, columna,
+      [&](std::vector<Secuencia>& defs, QString& e) {
+        for (Secuencia& d : defs) {
+          if (d.empty() || !d[0].EsNombre() || d[0].tok.texto.compare(columna, Qt::CaseInsensitive) != 0) continue;
+          for (const Nodo& n : d)
+            if (n.EsPalabra(QLatin1StringView("AUTOINCREMENT"))) {
+              e = QStringLiteral("No se puede cambiar la columna IDENTITY '%1' en la base de datos embebida.").arg(columna);
+              return false;
+            }
+          const std::vector<Token> t = Tokenizar(definicion);
+          d = ConstruirArbol(t, 0, t.size());
+          return true;
+        }
+        e = QStringLiteral("ALTER TABLE ALTER COLUMN no pudo realizarse porque la columna '%1' no existe en la tabla '%2'.")
+                .arg(columna, tabla);
+        return false;
+      },
+      error, codigo);
+}
+
+bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {
+  using namespace traductor;
+  const QString tabla = s.argumentos.value(0), nombre = s.argumentos.value(1);
+  codigo = SQLITE_ERROR;
+  auto esNombre = [&](const Nodo& n) { return n.EsNombre() && n.tok.texto.compare(nombre, Qt::CaseInsensitive) == 0; };
+  return Reconstruir(
+      db, tabla, QString(),
+      [&](std::vector<Secuencia>& defs, QString& e) {
+        for (size_t i = 0; i < defs.size(); ++i) {
+          Secuencia& d = defs[i];
+          for (size_t k = 0; k + 1 < d.size(); ++k) {
+            if (!d[k].EsPalabra(QLatin1StringView("CONSTRAINT")) || !esNombre(d[k + 1])) continue;
+            if (k == 0) {
+              // A constraint of the table: its whole definition.
+              defs.erase(defs.begin() + static_cast<long>(i));
+              return true;
+            }
+            // A constraint of a column: DEFAULT value or CHECK (...).
+            size_t fin = k + 2;
+            if (fin < d.size() && d[fin].EsPalabra(QLatin1StringView("DEFAULT"))) {
+              ++fin;
+              if (fin < d.size() && (d[fin].EsOperador(QLatin1StringView("-")) || d[fin].EsOperador(QLatin1StringView("+"))))
+                ++fin;
+              ++fin;
+            } else if (fin + 1 < d.size() && d[fin].EsPalabra(QLatin1StringView("CHECK")) && d[fin + 1].EsGrupo()) {
+              fin += 2;
+            } else {
+              e = QStringLiteral("La restricción '%1' de una columna solo se puede quitar en la base de datos embebida "
+                                 "cuando es DEFAULT o CHECK.")
+                      .arg(nombre);
+              return false;
+            }
+            d.erase(d.begin() + static_cast<long>(k), d.begin() + static_cast<long>(std::min(fin, d.size())));
+            return true;
+          }
+        }
+        e = QStringLiteral("'%1' no es una restricción de la tabla '%2'.").arg(nombre, tabla);
+        return false;
+      },
+      error, codigo);
 }
 
 }  // namespace tamblor

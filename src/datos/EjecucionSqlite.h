@@ -24,4 +24,8 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
 // rows, indexes, triggers and identity sequence kept, all or nothing.
 bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo);
 
+// DROP CONSTRAINT of a constraint declared in CREATE TABLE (a DEFAULT, a
+// CHECK, a key of the table): the table made again without it.
+bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo);
+
 }  // namespace tamblor

@@ -341,12 +341,13 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
       case SentenciaSqlite::Clase::SeleccionarEn:
-      case SentenciaSqlite::Clase::CambiarColumna: {
+      case SentenciaSqlite::Clase::CambiarColumna:
+      case SentenciaSqlite::Clase::QuitarRestriccion: {
         QString error;
         int codigo = 0;
-        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn
-                            ? SeleccionarEnSqlite(db_, s, afectados, error, codigo)
-                            : CambiarColumnaSqlite(db_, s, error, codigo);
+        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn    ? SeleccionarEnSqlite(db_, s, afectados, error, codigo)
+                        : s.clase == SentenciaSqlite::Clase::CambiarColumna ? CambiarColumnaSqlite(db_, s, error, codigo)
+                                                                            : QuitarRestriccionSqlite(db_, s, error, codigo);
         if (!ok) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
         break;
       }

@@ -155,16 +155,15 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     quitar.push_back(QStringLiteral("DROP INDEX IF EXISTS ") + Citar(nombre));
     const QString donde = QStringLiteral("type IN ('trigger', 'index') AND name COLLATE NOCASE IN (%1)")
                               .arg(nombres.join(QStringLiteral(", ")));
-    // A constraint declared in CREATE TABLE is part of the table on SQLite.
-    salida = SegunCondicion(
-        QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM sqlite_schema WHERE %1 UNION ALL SELECT 1 FROM "
-                       "sqlite_temp_schema WHERE %1)")
-            .arg(donde),
-        3728,
-        QStringLiteral("'%1' no es una restricción que se pueda quitar en la base de datos embebida: las declaradas en "
-                       "CREATE TABLE quedan con la tabla.")
-            .arg(nombre),
-        quitar);
+    // One added later lives as triggers or an index; one declared in CREATE
+    // TABLE is part of the table, which is made again without it.
+    salida = SegunCondicion(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM sqlite_schema WHERE %1 UNION ALL SELECT 1 "
+                                           "FROM sqlite_temp_schema WHERE %1)")
+                                .arg(donde),
+                            0, {}, quitar);
+    salida[1].sql.clear();
+    salida[1].clase = SentenciaSqlite::Clase::QuitarRestriccion;
+    salida[1].argumentos = QStringList{tabla, nombre};
     return true;
   }
   if (!Es(s[i], "ADD")) return false;

@@ -20,6 +20,7 @@ struct SentenciaSqlite {
     SinEfecto,     // SET NOCOUNT ON, role procedures and the like: succeed, change nothing
     SeleccionarEn, // SELECT ... INTO: `sql` is the query, argumentos[0] the new table
     CambiarColumna,  // ALTER COLUMN: the table rebuilt with argumentos[1] defined as argumentos[2]
+    QuitarRestriccion,  // DROP CONSTRAINT argumentos[1] of CREATE TABLE: the table argumentos[0] rebuilt
   };
   Clase clase = Clase::Sql;
   QString sql;

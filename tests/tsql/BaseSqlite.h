@@ -38,12 +38,13 @@ class BaseSqlite {
         condiciones[i] = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
         if (condiciones[i] < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
       }
-      if (s.clase == SentenciaSqlite::Clase::SeleccionarEn || s.clase == SentenciaSqlite::Clase::CambiarColumna) {
+      if (s.clase == SentenciaSqlite::Clase::SeleccionarEn || s.clase == SentenciaSqlite::Clase::CambiarColumna ||
+          s.clase == SentenciaSqlite::Clase::QuitarRestriccion) {
         QString error;
         int codigo = 0;
-        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn
-                            ? SeleccionarEnSqlite(db_, s, nullptr, error, codigo)
-                            : CambiarColumnaSqlite(db_, s, error, codigo);
+        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn    ? SeleccionarEnSqlite(db_, s, nullptr, error, codigo)
+                        : s.clase == SentenciaSqlite::Clase::CambiarColumna ? CambiarColumnaSqlite(db_, s, error, codigo)
+                                                                            : QuitarRestriccionSqlite(db_, s, error, codigo);
         if (!ok) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.sql);
         continue;
       }

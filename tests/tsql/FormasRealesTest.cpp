@@ -197,8 +197,23 @@ TEST_F(ConFixture, UnaClaveExternaAgregadaSeHaceCumplir) {
                   "(NroDocumento)")
                 .find("ALTER TABLE está en conflicto"),
             std::string::npos);
-  // A constraint of CREATE TABLE cannot go: said, not passed over.
+  // One that is not there is said so.
   EXPECT_NE(Filas("ALTER TABLE H_HUESPED DROP CONSTRAINT PK_H_HUESPED").find("no es una restricción"), std::string::npos);
+}
+
+TEST_F(ConFixture, UnaRestriccionDeCreateTableSeQuita) {
+  EXPECT_EQ(Filas("CREATE TABLE T_R (Id INT IDENTITY(1,1) NOT NULL, Codigo NVARCHAR(10) NOT NULL CONSTRAINT DF_T_R_Codigo "
+                  "DEFAULT ('X'), Cant INT CONSTRAINT CK_T_R_Cant CHECK (Cant >= 0), CONSTRAINT UQ_T_R UNIQUE (Codigo))\r\n"
+                  "INSERT INTO T_R (Cant) VALUES (1)\r\nSELECT Codigo FROM T_R"),
+            "X");
+  // The default goes: a row without the column gets none (here NOT NULL refuses it).
+  EXPECT_EQ(Filas("ALTER TABLE T_R DROP CONSTRAINT DF_T_R_Codigo"), "");
+  EXPECT_EQ(Filas("INSERT INTO T_R (Cant) VALUES (2)").rfind("ERROR:", 0), 0u);
+  // The check and the table's unique key go.
+  EXPECT_EQ(Filas("ALTER TABLE T_R DROP CONSTRAINT CK_T_R_Cant\r\nALTER TABLE T_R DROP CONSTRAINT UQ_T_R\r\n"
+                  "INSERT INTO T_R (Codigo, Cant) VALUES ('X', -1)\r\nSELECT COUNT(*), MAX(Id) FROM T_R"),
+            "2|2");
+  EXPECT_NE(Filas("ALTER TABLE T_R DROP CONSTRAINT CK_T_R_Cant").find("no es una restricción"), std::string::npos);
 }
 
 TEST_F(ConFixture, UnaClaveExternaEnCascada) {

@@ -444,6 +444,7 @@ QString Describir(const ResultadoTraduccion& r) {
       case Clase::AgregarLogin: partes << QStringLiteral("AgregarLogin:") + s.argumentos.join(u','); break;
       case Clase::SinEfecto: partes << rama + QStringLiteral("SinEfecto"); break;
       case Clase::CambiarColumna: partes << QStringLiteral("CambiarColumna:") + s.argumentos.join(u','); break;
+      case Clase::QuitarRestriccion: partes << rama + QStringLiteral("QuitarRestriccion:") + s.argumentos.join(u','); break;
       case Clase::SeleccionarEn: partes << QStringLiteral("SeleccionarEn:") + s.argumentos.join(u',') + u':' + s.sql; break;
     }
   }
@@ -511,8 +512,7 @@ const CasoLote kLotes[] = {
      "Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_alta\" ## Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_cambio\" ## "
      "Sql:ALTER TABLE T DROP COLUMN F"},
     {"ALTER TABLE T DROP CONSTRAINT UQ_T\r\nDROP TABLE U",
-     "Si ## SinEfecto ## 1:Sql:SELECT TSQL_ERROR(3728, '''UQ_T'' no es una restricción que se pueda quitar en la base de "
-     "datos embebida: las declaradas en CREATE TABLE quedan con la tabla.') ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T\" ## "
+     "Si ## SinEfecto ## 1:QuitarRestriccion:T,UQ_T ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T\" ## "
      "2:Sql:DROP TRIGGER IF EXISTS \"UQ_T$u\" ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T$b\" ## 2:Sql:DROP TRIGGER IF EXISTS "
      "\"UQ_T$m\" ## 2:Sql:DROP INDEX IF EXISTS \"UQ_T\" ## Sql:DROP TABLE U"},
     {"CREATE TABLE T (A INT) ON [PRIMARY]\r\nCREATE INDEX IX ON T (A)\r\nDROP TABLE T",
