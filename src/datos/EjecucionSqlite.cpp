@@ -83,6 +83,13 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
 
 namespace {
 
+traductor::Secuencia DesdeTextoSqlite(const QString& texto) {
+  const std::vector<traductor::Token> t = traductor::Tokenizar(texto);
+  traductor::Secuencia r = traductor::ConstruirArbol(t, 0, t.size());
+  if (!r.empty()) r.front().tok.espacio = true;
+  return r;
+}
+
 // The rows of a query as texts, one list per row.
 std::vector<QStringList> Filas(sqlite3* db, const QString& sql, const QStringList& valores = {}) {
   std::vector<QStringList> r;
@@ -274,6 +281,42 @@ bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& err
         return false;
       },
       error, codigo);
+}
+
+bool AgregarPredeterminadoSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {
+  using namespace traductor;
+  const QString tabla = s.argumentos.value(0), nombre = s.argumentos.value(1), columna = s.argumentos.value(2);
+  codigo = SQLITE_ERROR;
+  return Reconstruir(
+      db, tabla, QString(),
+      [&](std::vector<Secuencia>& defs, QString& e) {
+        for (Secuencia& d : defs) {
+          if (d.empty() || !d[0].EsNombre() || d[0].tok.texto.compare(columna, Qt::CaseInsensitive) != 0) continue;
+          for (const Nodo& n : d)
+            if (n.EsPalabra(QLatin1StringView("DEFAULT"))) {
+              e = QStringLiteral("La columna '%1' de la tabla '%2' ya tiene un valor predeterminado.").arg(columna, tabla);
+              return false;
+            }
+          Secuencia agregado = DesdeTextoSqlite(QStringLiteral("CONSTRAINT \"%1\" DEFAULT %2")
+                                                    .arg(QString(nombre).replace(u'"', QStringLiteral("\"\"")),
+                                                         s.argumentos.value(3)));
+          d.insert(d.end(), agregado.begin(), agregado.end());
+          return true;
+        }
+        e = QStringLiteral("El nombre de columna '%1' no es válido.").arg(columna);
+        return false;
+      },
+      error, codigo);
+}
+
+bool EjecutarEspecialSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados, QString& error, int& codigo) {
+  switch (s.clase) {
+    case SentenciaSqlite::Clase::SeleccionarEn: return SeleccionarEnSqlite(db, s, afectados, error, codigo);
+    case SentenciaSqlite::Clase::CambiarColumna: return CambiarColumnaSqlite(db, s, error, codigo);
+    case SentenciaSqlite::Clase::QuitarRestriccion: return QuitarRestriccionSqlite(db, s, error, codigo);
+    case SentenciaSqlite::Clase::AgregarPredeterminado: return AgregarPredeterminadoSqlite(db, s, error, codigo);
+    default: return true;
+  }
 }
 
 }  // namespace tamblor

@@ -28,4 +28,11 @@ bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error,
 // CHECK, a key of the table): the table made again without it.
 bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo);
 
+// ADD CONSTRAINT ... DEFAULT ... FOR column: the table made again with the
+// column's default.
+bool AgregarPredeterminadoSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo);
+
+// Any of the statements above, by the class of `s`.
+bool EjecutarEspecialSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados, QString& error, int& codigo);
+
 }  // namespace tamblor

@@ -342,12 +342,11 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     switch (s.clase) {
       case SentenciaSqlite::Clase::SeleccionarEn:
       case SentenciaSqlite::Clase::CambiarColumna:
-      case SentenciaSqlite::Clase::QuitarRestriccion: {
+      case SentenciaSqlite::Clase::QuitarRestriccion:
+      case SentenciaSqlite::Clase::AgregarPredeterminado: {
         QString error;
         int codigo = 0;
-        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn    ? SeleccionarEnSqlite(db_, s, afectados, error, codigo)
-                        : s.clase == SentenciaSqlite::Clase::CambiarColumna ? CambiarColumnaSqlite(db_, s, error, codigo)
-                                                                            : QuitarRestriccionSqlite(db_, s, error, codigo);
+        const bool ok = EjecutarEspecialSqlite(db_, s, afectados, error, codigo);
         if (!ok) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
         break;
       }

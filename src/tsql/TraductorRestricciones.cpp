@@ -179,6 +179,19 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
   if (k >= def.size()) return false;
   const QString firma =
       QString::fromLatin1(QCryptographicHash::hash(Imprimir(def).toUtf8(), QCryptographicHash::Md5).toHex().left(8));
+  if (Es(def[k], "DEFAULT") && k + 3 < def.size() && Es(def[def.size() - 2], "FOR") && def.back().EsNombre()) {
+    // DEFAULT value FOR column: the column's definition takes it.
+    if (nombre.isEmpty()) nombre = QStringLiteral("DF_%1_%2").arg(tabla, def.back().tok.texto);
+    Secuencia valor(def.begin() + static_cast<long>(k) + 1, def.end() - 2);
+    Funciones(valor);
+    RechazarVariables(valor);
+    if (!valor.empty()) valor.front().tok.espacio = false;
+    SentenciaSqlite r;
+    r.clase = SentenciaSqlite::Clase::AgregarPredeterminado;
+    r.argumentos = QStringList{tabla, nombre, def.back().tok.texto, Imprimir(Secuencia{Grupo(std::move(valor))})};
+    salida = {r};
+    return true;
+  }
   if (Es(def[k], "CHECK") && k + 1 < def.size() && def[k + 1].EsGrupo()) {
     if (nombre.isEmpty()) nombre = QStringLiteral("CK_%1_%2").arg(tabla, firma);
     Secuencia expr = def[k + 1].hijos;

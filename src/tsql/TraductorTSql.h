@@ -21,6 +21,7 @@ struct SentenciaSqlite {
     SeleccionarEn, // SELECT ... INTO: `sql` is the query, argumentos[0] the new table
     CambiarColumna,  // ALTER COLUMN: the table rebuilt with argumentos[1] defined as argumentos[2]
     QuitarRestriccion,  // DROP CONSTRAINT argumentos[1] of CREATE TABLE: the table argumentos[0] rebuilt
+    AgregarPredeterminado,  // ADD CONSTRAINT argumentos[1] DEFAULT argumentos[3] FOR argumentos[2]: rebuilt
   };
   Clase clase = Clase::Sql;
   QString sql;

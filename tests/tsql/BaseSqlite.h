@@ -38,13 +38,10 @@ class BaseSqlite {
         condiciones[i] = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
         if (condiciones[i] < 0) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.condicion);
       }
-      if (s.clase == SentenciaSqlite::Clase::SeleccionarEn || s.clase == SentenciaSqlite::Clase::CambiarColumna ||
-          s.clase == SentenciaSqlite::Clase::QuitarRestriccion) {
+      if (s.clase != SentenciaSqlite::Clase::Sql && s.clase != SentenciaSqlite::Clase::SinEfecto) {
         QString error;
         int codigo = 0;
-        const bool ok = s.clase == SentenciaSqlite::Clase::SeleccionarEn    ? SeleccionarEnSqlite(db_, s, nullptr, error, codigo)
-                        : s.clase == SentenciaSqlite::Clase::CambiarColumna ? CambiarColumnaSqlite(db_, s, error, codigo)
-                                                                            : QuitarRestriccionSqlite(db_, s, error, codigo);
+        const bool ok = EjecutarEspecialSqlite(db_, s, nullptr, error, codigo);
         if (!ok) return QStringLiteral("ERROR: %1 [%2]").arg(error, s.sql);
         continue;
       }

@@ -214,6 +214,11 @@ TEST_F(ConFixture, UnaRestriccionDeCreateTableSeQuita) {
                   "INSERT INTO T_R (Codigo, Cant) VALUES ('X', -1)\r\nSELECT COUNT(*), MAX(Id) FROM T_R"),
             "2|2");
   EXPECT_NE(Filas("ALTER TABLE T_R DROP CONSTRAINT CK_T_R_Cant").find("no es una restricción"), std::string::npos);
+  // A default added later, as upgrade scripts write it.
+  EXPECT_EQ(Filas("ALTER TABLE T_R ADD CONSTRAINT DF_T_R_Codigo2 DEFAULT ('Y') FOR Codigo\r\n"
+                  "INSERT INTO T_R (Cant) VALUES (3)\r\nSELECT Codigo FROM T_R WHERE Cant = 3"),
+            "Y");
+  EXPECT_NE(Filas("ALTER TABLE T_R ADD CONSTRAINT DF_Otro DEFAULT ('Z') FOR Codigo").find("ya tiene"), std::string::npos);
 }
 
 TEST_F(ConFixture, UnaClaveExternaEnCascada) {

@@ -445,6 +445,7 @@ QString Describir(const ResultadoTraduccion& r) {
       case Clase::SinEfecto: partes << rama + QStringLiteral("SinEfecto"); break;
       case Clase::CambiarColumna: partes << QStringLiteral("CambiarColumna:") + s.argumentos.join(u','); break;
       case Clase::QuitarRestriccion: partes << rama + QStringLiteral("QuitarRestriccion:") + s.argumentos.join(u','); break;
+      case Clase::AgregarPredeterminado: partes << QStringLiteral("AgregarPredeterminado:") + s.argumentos.join(u','); break;
       case Clase::SeleccionarEn: partes << QStringLiteral("SeleccionarEn:") + s.argumentos.join(u',') + u':' + s.sql; break;
     }
   }
@@ -504,7 +505,8 @@ const CasoLote kLotes[] = {
      "2:Sql:CREATE TRIGGER \"CK_T$u\" BEFORE UPDATE ON \"T\" FOR EACH ROW WHEN NOT (NEW.A > 0 AND NEW.B LIKE 'x%') "
      "BEGIN SELECT RAISE(ABORT, 'La instrucción UPDATE está en conflicto con la restricción CHECK \"CK_T\". El "
      "conflicto apareció en la tabla \"T\".'); END"},
-    {"ALTER TABLE T ADD CONSTRAINT DF_T_A DEFAULT (0) FOR A", "Error 102"},
+    {"ALTER TABLE T ADD CONSTRAINT DF_T_A DEFAULT (0) FOR A", "AgregarPredeterminado:T,DF_T_A,A,((0))"},
+    {"ALTER TABLE T ADD DEFAULT GETDATE() FOR F", "AgregarPredeterminado:T,DF_T_F,F,(DATETIME('now', 'localtime'))"},
     {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V AS SELECT 1 AS A"},
     {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)", "Sql:CREATE UNIQUE INDEX UQ_T ON T(A, B)"},
     {"EXEC ('SELECT 1')", "Sql:SELECT 1"},
