@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace tamblor {
@@ -150,7 +152,14 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
   for (Secuencia& d : defs)
     if (!d.empty()) d.front().tok.espacio = true;
   arbol[g].hijos = UnirArgumentos(std::move(defs));
-  const QString columnas = Imprimir(arbol[g].hijos);
+  QString columnas = Imprimir(arbol[g].hijos);
+  // The identity's seed, kept as a comment, stays.
+  static const QRegularExpression semilla(QStringLiteral("/\\* semilla -?\\d+ \\*/"));
+  const QRegularExpressionMatch m = semilla.match(creada[0].value(1));
+  if (m.hasMatch()) {
+    const qsizetype p = columnas.indexOf(QLatin1StringView("AUTOINCREMENT"), 0, Qt::CaseInsensitive);
+    if (p >= 0) columnas.insert(p + 13, u' ' + m.captured(0));
+  }
 
   // What goes with the table: its indexes and triggers (the column's date
   // triggers are written again for its new type) and its identity sequence.

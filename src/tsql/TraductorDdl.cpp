@@ -270,6 +270,9 @@ std::vector<QString> CrearTabla(Secuencia& s) {
     if (c.def.size() > 2 && c.def[2].EsGrupo()) c.def.erase(c.def.begin() + 2);
     c.def.insert(c.def.begin() + 2, {Palabra(QStringLiteral("PRIMARY")), Palabra(QStringLiteral("KEY")),
                                      Palabra(QStringLiteral("AUTOINCREMENT"))});
+    // The seed, kept in the table's text for TRUNCATE TABLE.
+    if (c.semilla != 1)
+      c.def.insert(c.def.begin() + 5, Hoja(TipoToken::Operador, QStringLiteral("/* semilla %1 */").arg(c.semilla)));
     break;
   }
 

@@ -94,5 +94,8 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida);
 // ALTER TABLE t ALTER COLUMN c type ...: the rebuild of t with the new
 // definition, and the date triggers of the new type. False for another ALTER.
 bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida);
+// The IDENTITY numbering of a table started again at its seed (no value) or
+// moved so that the next row takes `valor` + 1 (DBCC CHECKIDENT RESEED).
+std::vector<SentenciaSqlite> ReiniciarIdentidad(const QString& tabla, std::optional<long long> valor);
 
 }  // namespace tamblor::traductor

@@ -529,7 +529,8 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       return {Especial(SentenciaSqlite::Clase::UsarBase, {NombreSimple(s[1])})};
     }
     if (k == u"EXEC" || k == u"EXECUTE" || k.startsWith(QLatin1StringView("SP_"))) return Ejecutar(s, ventanas);
-    if (k == u"GRANT" || k == u"DENY" || k == u"REVOKE" || k == u"PRINT" || k == u"CHECKPOINT" || k == u"DBCC")
+    if (k == u"GRANT" || k == u"DENY" || k == u"REVOKE" || k == u"PRINT" || k == u"CHECKPOINT" ||
+        (k == u"DBCC" && !palabra(1, "CHECKIDENT")))
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
     if (k == u"IF") return Si(s, ventanas);
     if (k == u"TRUNCATE") {
@@ -538,7 +539,26 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       t.insert(t.end(), s.begin() + 2, s.end());
       t[2].tok.espacio = true;
       QuitarEsquema(t);
-      return {Sql(Imprimir(t))};
+      // As on a server, the identity starts again at its seed.
+      std::vector<SentenciaSqlite> r{Sql(Imprimir(t))};
+      QString tabla;
+      LeerNombre(t, 2, tabla);
+      for (SentenciaSqlite& x : ReiniciarIdentidad(tabla, std::nullopt)) r.push_back(std::move(x));
+      return r;
+    }
+    if (k == u"DBCC" && palabra(1, "CHECKIDENT") && s.size() > 2 && s[2].EsGrupo()) {
+      // DBCC CHECKIDENT ('T', RESEED, n): the next row takes n + 1.
+      const auto a = Argumentos(s[2].hijos);
+      if (a.size() == 3 && a[0].size() == 1 && a[0][0].Es(TipoToken::Cadena) && a[1].size() == 1 &&
+          a[1][0].EsPalabra(QLatin1StringView("RESEED"))) {
+        QString n;
+        for (const Nodo& m : a[2]) n += m.tok.texto;
+        bool ok = false;
+        const long long v = n.toLongLong(&ok);
+        if (!ok) throw FalloTraduccion(QStringLiteral("DBCC CHECKIDENT necesita un valor entero fijo."), kErrorSintaxis);
+        return ReiniciarIdentidad(NombreDeObjeto(ContenidoCadena(a[0][0].tok)), v);
+      }
+      return {Especial(SentenciaSqlite::Clase::SinEfecto)};  // a check that only reports
     }
     if (k == u"CREATE") {
       if (palabra(1, "DATABASE")) {

@@ -212,7 +212,6 @@ const CasoTexto kTextos[] = {
      "CREATE UNIQUE INDEX \"IX_T\" ON \"T\" (\"A\" ASC)"},
     {"create view", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT TOP 100 PERCENT A FROM dbo.T ORDER BY A",
      "CREATE VIEW V AS SELECT A FROM T ORDER BY A"},
-    {"truncate", "TRUNCATE TABLE dbo.T", "DELETE FROM T"},
     {"if not exists", "IF NOT EXISTS (SELECT * FROM sysobjects WHERE name = 'T') CREATE TABLE T (A INT)",
      "CREATE TABLE IF NOT EXISTS T (A INT)"},
     {"if object_id", "IF OBJECT_ID('T') IS NOT NULL DROP TABLE [dbo].[T]", "DROP TABLE IF EXISTS \"T\""},
@@ -464,6 +463,11 @@ const CasoLote kLotes[] = {
     {"BEGIN TRANSACTION \r\rINSERT INTO T (A,B) VALUES ('1','2')\rUPDATE T SET A = '3' WHERE B = '2'\r",
      "Sql:BEGIN ## Sql:INSERT INTO T (A,B) VALUES ('1','2') ## Sql:UPDATE T SET A = '3' WHERE B = '2'"},
     {"COMMIT TRANSACTION", "Sql:COMMIT"},
+    {"TRUNCATE TABLE dbo.T",
+     "Sql:DELETE FROM T ## Si ## SinEfecto ## 1:Sql:UPDATE main.sqlite_sequence SET seq = COALESCE((SELECT "
+     "CAST(substr(sql, instr(sql, '/* semilla ') + 11) AS INTEGER) - 1 FROM main.sqlite_schema WHERE type = 'table' AND "
+     "name = 'T' COLLATE NOCASE AND instr(sql, '/* semilla ') > 0), 0) WHERE name = 'T' COLLATE NOCASE"},
+    {"DBCC CHECKIDENT ('T')", "SinEfecto"},
     {"ROLLBACK TRANSACTION", "Sql:ROLLBACK"},
     {"SELECT 1; SELECT 2", "Sql:SELECT 1 ## Sql:SELECT 2"},
     {"SELECT 1\r\nGO\r\nSELECT 2\nGO\n", "Sql:SELECT 1 ## Sql:SELECT 2"},
