@@ -217,6 +217,7 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       {"within a transaction", 574}, {"values were supplied", 110}, {"terms in the order by", 108},
       {"fecha y/u hora", 241},
       {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},   {"alter column no pudo", 4924},
+      {"error de conversi", 245},
   };
   for (const auto& r : reglas) {
     if (m.contains(QLatin1String(r.texto))) return r.nativo;

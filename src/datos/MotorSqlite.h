@@ -70,7 +70,10 @@ class MotorSqlite : public Motor {
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of
 // a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
-// from sp_addlogin, and the translator's 102/2812/105/137/243.
+// from sp_addlogin, and the translator's 102/2812/105/137/243 and 40517 (a
+// construct it refuses by name). Messages of the SQLite functions give 3728
+// (no such constraint), 8115 (number too long for the text), 4924 (ALTER
+// COLUMN of a missing column) and 245 (a value that does not convert).
 long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
 
 }  // namespace tamblor

@@ -61,6 +61,7 @@ TEST(TraduccionMotor, UnaRestriccionAgregadaFallaCon547) {
   EXPECT_TRUE(d.contains(QStringLiteral("CK_Cantidad"))) << d.toStdString();
   EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_RESERVAS_DET DROP CONSTRAINT CK_NoExiste")), 3728);
   EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT CAST(123 AS NVARCHAR(2))")), 8115);
+  EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT CONVERT(INT, 'abc')")), 245);
 }
 
 TEST(TraduccionMotor, AlterColumnConservaLasFilas) {
