@@ -8,6 +8,7 @@
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Programa.h"
+#include "platform/Regional.h"
 #include "platform/Utilidades.h"
 #include "platform/VentanaEspera.h"
 
@@ -61,7 +62,7 @@ FrmEditHuesped::FrmEditHuesped(QWidget* padre) : QMainWindow(padre) {
   sbStatusBar_->setObjectName(QStringLiteral("sbStatusBar"));
   setStatusBar(sbStatusBar_);
   CrearPanelesEstado(sbStatusBar_);
-  auto* fecha = new QLabel(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), sbStatusBar_);
+  auto* fecha = new QLabel(FechaCortaRegional(QDate::currentDate()), sbStatusBar_);
   sbStatusBar_->addPermanentWidget(fecha);
 
   connect(CmdArticulos_, &QPushButton::clicked, this, &FrmEditHuesped::CmdArticulos_Click);
@@ -137,9 +138,11 @@ void FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown(int& KeyCode, int& Shift) {
 
 void FrmEditHuesped::AbrirEditor(bool conEnter) {
   MsFlexGrid& g = VrDbGrid1_->MsFlexGrid();
-  // Only a data row opens the editor: never the header row, nor the blank
-  // row an empty list shows (every guest row has its ID).
-  if (g.Row() < g.FixedRows() || g.Row() >= g.Rows() || g.TextMatrix(g.Row(), kColumnaId).trimmed().isEmpty()) return;
+  // A row without a guest (the blank row of an empty list or search, the
+  // header) opens the editor empty for a new guest: its key is never a
+  // header text.
+  const bool filaDeHuesped = g.Row() >= g.FixedRows() && g.Row() < g.Rows() &&
+                             !g.TextMatrix(g.Row(), kColumnaId).trimmed().isEmpty();
   QString doc;
   FrmEditHuespedcfg frm(this);
   AyudaFormularios& ayuda = gAyudaForm();
@@ -147,6 +150,15 @@ void FrmEditHuesped::AbrirEditor(bool conEnter) {
     const int i = ayuda.IndiceCampo(QLatin1String(nombre), frm.Txtfields());
     return frm.Txtfields().at(static_cast<size_t>(i));
   };
+  if (!filaDeHuesped) {
+    EjecutarIgnorando({
+        [&] { frm.pIdArticulo.clear(); },
+        [&] { frm.inicializa(); },
+        [&] { ayuda.EnfocarControl(campo("nrodocumento")); },
+        [&] { dialogos().MostrarModal(frm); },
+    });
+    return;
+  }
   EjecutarIgnorando({
       [&] { doc = g.TextMatrix(g.Row(), kColumnaDocumento).trimmed(); },
       [&] { frm.pIdArticulo = doc; },

@@ -66,15 +66,15 @@ TEST_F(Acceso, BusquedaFallidaDejaLaTareaVacia) {
 }
 
 // The login reaches SQL with its apostrophes doubled; the program-wide login
-// keeps them, and the row carries them removed, as the builder does.
+// keeps them, and so does the row.
 TEST_F(Acceso, UsuarioConApostrofe) {
   gConexion().Usuario(QStringLiteral("O'Brien"));
   RegistrarAcceso(QStringLiteral("Pro'ceso"));
   ASSERT_EQ(Filas(), 1);
   EXPECT_EQ(gUsuarioLogeado, QStringLiteral("O'Brien"));
-  EXPECT_EQ(Campo("Usuario"), QStringLiteral("OBRIEN"));
-  EXPECT_EQ(Campo("NombreUsuario"), QStringLiteral("OBrien"));
-  EXPECT_EQ(Campo("Formulario"), QStringLiteral("PROCESO"));
+  EXPECT_EQ(Campo("Usuario"), QStringLiteral("O'BRIEN"));
+  EXPECT_EQ(Campo("NombreUsuario"), QStringLiteral("O'Brien"));
+  EXPECT_EQ(Campo("Formulario"), QStringLiteral("PRO'CESO"));
   EXPECT_TRUE(guion->registros().empty());
   EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).AEntero(), 0);
 }
