@@ -65,9 +65,7 @@ Error ErrorDeConexion(AccesoDatos& cn) {
   ErroresADO& errores = cn.ConexionADO().Errors();
   if (errores.Count() > 0) {
     const ErrorADO& e = errores.Item(0);
-    return Error(e.NativeError != 0 ? e.NativeError : 4060,
-                 QStringLiteral("No se pudo conectar con la base de datos '%1': %2").arg(cn.BaseDatos(), e.Description),
-                 QStringLiteral("AccesoDatos"));
+    return Error(e.NativeError != 0 ? e.NativeError : 4060, e.Description, QStringLiteral("AccesoDatos"));
   }
   return Error(4060, QStringLiteral("No se pudo conectar con la base de datos '%1'.").arg(cn.BaseDatos()),
                QStringLiteral("AccesoDatos"));

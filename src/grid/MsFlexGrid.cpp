@@ -24,8 +24,8 @@ class Delegado : public QStyledItemDelegate {
     QStyledItemDelegate::paint(p, o, i);
     if (i != vista_->currentIndex()) return;
     p->save();
-    QPen pluma(vista_->palette().color(QPalette::Highlight));
-    pluma.setWidth(2);
+    // The text colour stands out on the selection and on plain cells alike.
+    QPen pluma(vista_->palette().color(QPalette::Text), 2, Qt::DotLine);
     p->setPen(pluma);
     p->setBrush(Qt::NoBrush);
     p->drawRect(o.rect.adjusted(1, 1, -1, -1));

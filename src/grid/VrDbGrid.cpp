@@ -195,6 +195,8 @@ void VrDbGrid::CrearControles() {
   txtBuscar_ = new QLineEdit(FrmFiltros_);
   txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
   txtBuscar_->installEventFilter(this);
+  // The cue text shows whole.
+  txtBuscar_->setMinimumWidth(txtBuscar_->fontMetrics().horizontalAdvance(TextoBuscarVacio()) + 16);
   CboFiltroCampo_ = new QComboBox(FrmFiltros_);
   CboFiltroCampo_->setObjectName(QStringLiteral("CboFiltroCampo"));
   CboFiltroCampo_->setMinimumWidth(120);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace tamblor {
@@ -69,7 +70,11 @@ FrmEditHuesped::FrmEditHuesped(QWidget* padre) : QMainWindow(padre) {
   connect(CmdSalir_, &QPushButton::clicked, this, &FrmEditHuesped::CmdSalir_Click);
   connect(VrDbGrid1_, &VrDbGrid::MsFlexGridDblClick, this, &FrmEditHuesped::VrDbGrid1_MsFlexGridDblClick);
   connect(VrDbGrid1_, &VrDbGrid::MSFlexGridKeyDown, this, &FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown);
-  resize(Px(12000), Px(8000));
+  // Wide enough for every toolbar button, the search box's cue and all the
+  // list's columns on a 1366 x 768 screen; never beyond the screen.
+  QSize tamano(1366, 720);
+  if (const QScreen* pantalla = screen()) tamano = tamano.boundedTo(pantalla->availableGeometry().size());
+  resize(tamano);
 }
 
 FrmEditHuesped::~FrmEditHuesped() = default;
@@ -86,6 +91,12 @@ void FrmEditHuesped::Form_Load() {
       [&] { g.FijarPropiedad(23, Variante(0)); },
       [&] { g.FijarPropiedad(24, Variante(0)); },
       [&] { g.FijarPropiedad(47, Variante(0)); },
+      [&] {
+        // A slightly smaller type, so that the guests' seven columns fit the window.
+        QFont letra = g.vista()->font();
+        letra.setPointSizeF(letra.pointSizeF() * 0.9);
+        g.vista()->setFont(letra);
+      },
       [&] { CargarStatusBar(sbStatusBar_, QString()); },
       [&] { g.FijarPropiedad(47, Variante(1)); },
       [&] { CargarDatos(QString()); },

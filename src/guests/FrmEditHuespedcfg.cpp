@@ -83,8 +83,7 @@ void FrmEditHuespedcfg::CrearControles() {
     if (*c.descripcion) {
       // A description's length never moves the fields.
       QLabel* d = NuevaEtiqueta(this, QString::fromLatin1(c.descripcion), QStringLiteral("..."));
-      d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      d->setMinimumWidth(260);
+      d->setFixedWidth(260);
       rejilla->addWidget(d, i, 2);
     }
     Txtfields_.push_back(campo);

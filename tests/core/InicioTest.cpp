@@ -113,7 +113,7 @@ TEST_F(Inicio, ConexionFallidaTerminaElPrograma) {
   // Never silent: each failure went to the error dialog and to the log.
   ASSERT_EQ(guion->Mensajes().size(), 2u);
   for (const auto& r : guion->registros()) {
-    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (4060) No se pudo conectar")))
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (4060) No se puede abrir la base de datos")))
         << r.texto.toStdString();
     EXPECT_TRUE(r.titulo.startsWith(QStringLiteral("AccesoDatosInicializar - "))) << r.titulo.toStdString();
   }
