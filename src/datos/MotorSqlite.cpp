@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace tamblor {
@@ -406,8 +408,13 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
   const char* resto = texto.constData();
   const char* fin = resto + texto.size();
   size_t siguienteParametro = 0;
-  // Column names as the statement spells them, as a server gives them.
-  const NombresComoEscritos comoEscrito(sql);
+  // Column names as the statement spells them, as a server gives them;
+  // looked at only for statements that return rows.
+  std::optional<NombresComoEscritos> escritos;
+  auto comoEscrito = [&](const QString& nombre) {
+    if (!escritos) escritos.emplace(sql);
+    return (*escritos)(nombre);
+  };
   while (resto < fin) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
