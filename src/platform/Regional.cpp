@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <optional>
@@ -16,10 +17,11 @@ std::optional<QLocale>& Elegida() {
 }
 
 QLocale Leer(const QString& nombre) {
+  // A name of the form "es", "es_AR" or "es-AR"; QLocale reads anything else loosely.
+  static const QRegularExpression forma(QStringLiteral("^[a-z]{2,3}(?:[_-][A-Z]{2})?$"));
   const QString n = nombre.trimmed();
-  if (!n.isEmpty()) {
+  if (forma.match(n).hasMatch()) {
     const QLocale l(n);
-    // QLocale gives "C" for a name it does not know.
     if (l.language() != QLocale::C) return l;
   }
   return QLocale(QLocale::Spanish, QLocale::Argentina);
