@@ -3,6 +3,7 @@
 // back through its members.
 #pragma once
 
+#include "datos/Recordset.h"
 #include "platform/Variante.h"
 
 #include <QDialog>
@@ -13,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
@@ -39,6 +40,11 @@ struct ProgramasNuevo {
   QString tablas, clientes, tecnicos, vendedores, articulos;
 };
 ProgramasNuevo LeerProgramasNuevo();
+
+// The statement of the F5 re-query: `actual` with one more condition on
+// `campo`. Without LIKE searches, "*" in `texto` becomes "%" (in the
+// caller's text too).
+QString SentenciaReconsulta(const QString& actual, const QString& campo, QString& texto, bool like);
 
 class Lib_FrmCons3 : public QDialog {
   Q_OBJECT
@@ -106,6 +112,8 @@ class Lib_FrmCons3 : public QDialog {
   double ColumnWidth(int columna) const;          // twips
   void ColumnWidth(int columna, double twips);
   double ColumnLeft(int columna) const;           // twips
+  // The characters the loading gave the column (its field size, capped).
+  int LargoColumna(int columna) const;
   QString Celda(int item, int columna) const;     // 1-based both; column 1 the item text
   void FijarCelda(int item, int columna, const QString& texto);
   bool Checked(int item) const;
@@ -133,7 +141,7 @@ class Lib_FrmCons3 : public QDialog {
 
   // Controls, by their design names.
   QTreeView* ListView1() const { return ListView1_; }
-  QComboBox* CmbSearch(int Index) const;
+  QLineEdit* CmbSearch(int Index) const;
   int CmbSearchCount() const { return static_cast<int>(CmbSearch_.size()); }
   QPushButton* CmdAceptar() const { return CmdAceptar_; }
   QPushButton* CmdCancelar() const { return CmdCancelar_; }
@@ -156,6 +164,7 @@ class Lib_FrmCons3 : public QDialog {
   bool eventFilter(QObject* objeto, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -163,7 +172,7 @@ class Lib_FrmCons3 : public QDialog {
   void Form_Resize();
   void CargarAnchos();
   void GrabarAnchos();
-  QComboBox* AgregarBusqueda(int Index);
+  QLineEdit* AgregarBusqueda(int Index);
   void AplicarColumnas();
   void CmbSearch_GotFocus(int Index);
   void CmbSearch_LostFocus(int Index);
@@ -173,7 +182,8 @@ class Lib_FrmCons3 : public QDialog {
 
   QTreeView* ListView1_ = nullptr;
   ModeloConsulta* modelo_ = nullptr;
-  std::vector<QComboBox*> CmbSearch_;
+  std::vector<QLineEdit*> CmbSearch_;
+  QWidget* marco_ = nullptr;  // clips picFields, which scrolls sideways in it
   QWidget* picFields_ = nullptr;
   QScrollBar* HScroll1_ = nullptr;
   QLabel* lblFieldName_ = nullptr;
@@ -190,7 +200,11 @@ class Lib_FrmCons3 : public QDialog {
   QString tabla_;
   int indice_ = 0;
   QString flagLlena_;
+  Recordset rs_;  // open during loading only
   std::vector<double> anchos_;  // twips, one per column
+  std::vector<int> largos_;
+  std::vector<double> izquierdas_, anchosCajas_;
+  bool ajustando_ = false;
   double anchoLista_ = 0, anchoCampos_ = 0, anchoBarra_ = 0, anchoFormulario_ = 0;
   int maxBarra_ = 0;
   double pantalla_ = 0;
