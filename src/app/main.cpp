@@ -1,4 +1,5 @@
 #include "guests/FrmEditHuesped.h"
+#include "lookup/Lib_ClsCons3.h"
 
 #include <QApplication>
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
 
   // The guest list starts the program: its load runs the start-up with the
   // parameter string of the command line. Closing it ends the program.
+  // The lookup class is the program-wide lookup object from the start.
+  tamblor::InstalarConsultas();
   tamblor::FrmEditHuesped lista;
   lista.Form_Load();
   lista.show();
