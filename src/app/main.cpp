@@ -1,4 +1,5 @@
 #include "guests/FrmEditHuesped.h"
+#include "lookup/FrmArtAlta.h"
 #include "lookup/Lib_ClsCons3.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // parameter string of the command line. Closing it ends the program.
   // The lookup class is the program-wide lookup object from the start.
   tamblor::InstalarConsultas();
+  tamblor::InstalarAltaRapida();
   tamblor::FrmEditHuesped lista;
   lista.Form_Load();
   lista.show();

@@ -8,6 +8,7 @@
 #include "guests/ReglasHuesped.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/QConsulta.h"
+#include "lookup/SubConsultaLike.h"
 #include "datos/AccesoDatos.h"
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
@@ -556,8 +557,19 @@ void FrmEditHuespedcfg::ConsultaCampo() {
     resultado = buscar(QStringLiteral("idtipo"), QStringLiteral("SELECT idtipo,descripcion FROM H_TA_TIPOHABITACION"));
   } else if (es("H_HUESPED")) {
     resultado = buscar(QStringLiteral("NroDocumento"), QStringLiteral("SELECT NroDocumento,Nombre FROM H_HUESPED"));
-  } else if (es("V_MA_ARTICULOS") || es("MA_CUENTAS")) {
-    // The type-ahead lookups of articles and accounts.
+  } else if (es("V_MA_ARTICULOS")) {
+    QString tabla = QStringLiteral("V_MA_Articulos"), texto = campo->text(), sucursal, auxiliar, cliente;
+    SubConsultaLike(tabla, texto, resultado, 0, consultaPorCodigo_, QString(), sucursal, auxiliar, cliente);
+    consultas.CampoDevuelto = QStringLiteral("IdArticulo");
+    resultado = consultas.ValorDevuelto.ATexto();
+  } else if (es("MA_CUENTAS")) {
+    const QString dato = AyudaFormularios::CampoDatos(campo);
+    const bool contable = dato.compare(QLatin1String("CUENTACONTABLE"), Qt::CaseInsensitive) == 0 ||
+                          dato.compare(QLatin1String("CUENTACONTABLEC"), Qt::CaseInsensitive) == 0;
+    QString tabla = QStringLiteral("ma_cuentas"), texto = campo->text(), sucursal, auxiliar, cliente;
+    SubConsultaLike(tabla, texto, resultado, 0, false,
+                    contable ? QStringLiteral("  TITULO = 0 ") : QStringLiteral("  TIPOVISTA = 'PR' "), sucursal,
+                    auxiliar, cliente);
   } else {
     QString tabla = tag, descripcion, extra;
     QConsulta(tabla, descripcion, resultado, extra, true, QString());

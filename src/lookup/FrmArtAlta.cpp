@@ -7,6 +7,7 @@
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
 #include "grid/MsFlexGrid.h"
+#include "lookup/Lib_FrmCons3.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/Utilidades.h"
@@ -323,6 +324,10 @@ QString AltaRapidaDesdeConsulta(QWidget* padre) {
   EjecutarIgnorando({[&] { f.Txtfields()[0]->setText(QString::number(SiguienteNumeroArticulo())); }});
   dialogos().MostrarModal(f);
   return f.pAceptar ? f.CodArtNuevo : QString();
+}
+
+void InstalarAltaRapida() {
+  InstalarAltaRapidaArticulo([](Lib_FrmCons3& f) { return AltaRapidaDesdeConsulta(&f); });
 }
 
 }  // namespace tamblor

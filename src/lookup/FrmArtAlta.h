@@ -82,5 +82,7 @@ long long SiguienteNumeroArticulo();
 // in its first field, shown modally; the new article's code, or "" when
 // none was created.
 QString AltaRapidaDesdeConsulta(QWidget* padre);
+// Hooks the form to "N&uevo" of the list lookup dialog.
+void InstalarAltaRapida();
 
 }  // namespace tamblor

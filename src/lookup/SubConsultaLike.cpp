@@ -2,7 +2,10 @@
 
 #include "core/Configuracion.h"
 #include "core/Consultas.h"
+#include "core/Globales.h"
+#include "core/ManejoError.h"
 #include "core/MascaraConsultas.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "datos/AccesoDatos.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
@@ -208,6 +211,72 @@ PlanConsultaLike ArmarConsultaLike(DatosConsultaLike& d, const CamposDeTabla& ca
     }
   }
   return p;
+}
+
+void SubConsultaLike(QString& Tabla, QString& Texto, QString& Resultado, int Reservado, bool SoloActivos,
+                     const QString& Condicion, QString& Sucursal, QString& Auxiliar, QString& Cliente) {
+  (void)Reservado;
+  // The caller's table comes back as it was, whichever way the routine ends.
+  struct Restaurar {
+    QString& tabla;
+    const QString original;
+    ~Restaurar() { tabla = original; }
+  } restaurar{Tabla, Tabla};
+
+  Lib_ClsCons3& consultas = gConsultas3();
+  DatosConsultaLike d;
+  PlanConsultaLike plan;
+  bool consultado = false;
+  EjecutarPasos(
+      {
+          [&] { gTopConsArt = TopConsultas(Cfg(QStringLiteral("TopConsArt"))); },
+          [&] {
+            d.condicion = Condicion;
+            d.tablaOriginal = restaurar.original;
+            if (Igual(Tabla, QStringLiteral("STK_MA_ARTICULOS"))) Tabla = QStringLiteral("V_MA_ARTICULOS");
+            d.tabla = Tabla;
+          },
+          [&] {
+            // A field that still shows its caption counts as empty.
+            if (Igual(Texto, gTituloClientes)) Texto.clear();
+            if (Igual(Texto, gTituloProveedores)) Texto.clear();
+          },
+          [&] {
+            const QString mascara = CondicionMascara(Tabla);
+            if (d.condicion.isEmpty()) d.condicion = mascara;
+            else if (!mascara.isEmpty()) d.condicion = mascara + QStringLiteral(" and ") + d.condicion;
+          },
+          [&] {
+            d.texto = Texto;
+            d.top = gTopConsArt;
+            d.exigeClave = gExigeClaveConsultaLikeArticulos;
+            if (Igual(Tabla, QStringLiteral("V_MA_ARTICULOS")))
+              d.usaLike = Igual(Cfg(QStringLiteral("UsaConsultaLIKE")), QStringLiteral("SI"));
+            plan = ArmarConsultaLike(d, [](const QString& t, QString& c, QString& p) { CamposPersonalizados(t, c, p); });
+            Texto = d.texto;
+          },
+          [&] {
+            if (!plan.mensaje.isEmpty()) MsgBox(plan.mensaje, plan.botonesMensaje, Utilidades::kTituloError);
+          },
+          [&] {
+            if (plan.sql.isEmpty()) return;
+            consultas.CampoDevuelto = plan.campoDevuelto;
+            consultas.ConsultaSearch(plan.sql, plan.conCmpsDevueltos ? &consultas.CmpsDevueltos : nullptr);
+            consultado = true;
+          },
+          [&] {
+            if (!consultado) return;
+            const QString id = consultas.ValorDevuelto.ATexto();
+            Resultado = id.trimmed();
+            if (!plan.destinatarios || Resultado.isEmpty()) return;
+            // Client in 1-4, code in 5-20, branch in 21-26.
+            Resultado = id.mid(4, 16).trimmed();
+            Sucursal = id.mid(20, 6).trimmed();
+            Auxiliar.clear();
+            Cliente = id.left(4).trimmed();
+          },
+      },
+      ManejadorError(QStringLiteral("SubConsultaLike")));
 }
 
 }  // namespace tamblor
