@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/ImprimirQt.h"
+
 #include <optional>
 
 using namespace tamblor;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/ImprimirQt.h"
+
 #include <chrono>
 #include <mutex>
 #include <string>

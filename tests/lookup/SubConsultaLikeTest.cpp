@@ -7,6 +7,8 @@
 #include "core/Consultas.h"
 #include "core/Globales.h"
 #include "core/MascaraConsultas.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Lib_FrmCons3.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "comun/ImprimirQt.h"
 
 #include <optional>
 
@@ -269,6 +273,161 @@ TEST_F(ConsultaLike, CondicionDeLaMascara) {
   EXPECT_EQ(CondicionMascara(QStringLiteral("NINGUNA")), QString());
   gConsultas().gRutaMascaraConsultas = QDir(programa_.path()).filePath(QStringLiteral("no-existe.vrd"));
   EXPECT_EQ(CondicionMascara(QStringLiteral("MA_EXTRA")), QString());
+}
+
+// ---- The lookup itself -----------------------------------------------------------
+
+class ConsultaLikeDialogo : public ConsultaLike {
+ protected:
+  void SetUp() override {
+    InstalarConsultas();
+    ConsultaLike::SetUp();
+  }
+  void TearDown() override {
+    ConsultaLike::TearDown();
+    InstalarFabricaConsultas(nullptr);
+  }
+
+  // Answers the next list dialog: notes its statement and rows, then picks
+  // the row whose cell of `columna` is `valor` (cancels when empty).
+  void Elegir(const QString& columna = {}, const QString& valor = {}) {
+    guion_->ResponderModal([this, columna, valor](QDialog& d) {
+      auto& f = static_cast<Lib_FrmCons3&>(d);
+      // The lookup class ends the statement with one blank of its own.
+      sql_ = f.SentenciaActual().chopped(f.SentenciaActual().endsWith(u' ') ? 1 : 0);
+      filas_ = f.ListItemsCount();
+      if (columna.isEmpty()) {
+        f.CmdCancelar_Click();
+        return f.result();
+      }
+      const int c = f.IndiceColumna(columna);
+      for (int i = 1; i <= f.ListItemsCount(); ++i)
+        if (f.Celda(i, c).trimmed() == valor) f.SelectedItem(i);
+      f.CmdAceptar_Click();
+      return f.result();
+    });
+  }
+  void Llamar(QString& tabla, QString& texto, bool soloActivos = false, const QString& condicion = {}) {
+    sql_.clear();
+    filas_ = -1;
+    SubConsultaLike(tabla, texto, resultado_, 0, soloActivos, condicion, sucursal_, auxiliar_, cliente_);
+  }
+  void Configurar(const QString& clave, const QString& valor) {
+    base_.Ejecutar(QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = %1 WHERE Clave = %2")
+                       .arg(LiteralSQL(valor), LiteralSQL(clave)));
+  }
+
+  QString sql_;
+  int filas_ = -1;
+  QString resultado_ = QStringLiteral("(antes)"), sucursal_ = QStringLiteral("(antes)"),
+          auxiliar_ = QStringLiteral("(antes)"), cliente_ = QStringLiteral("(antes)");
+};
+
+TEST_F(ConsultaLikeDialogo, ArticulosQueContienenElTexto) {
+  Elegir(QStringLiteral("IDARTICULO"), QStringLiteral("2"));
+  QString tabla = QStringLiteral("V_MA_ARTICULOS"), texto = QStringLiteral("agua min");
+  Llamar(tabla, texto);
+  EXPECT_EQ(sql_, QStringLiteral("SELECT top 1000 VT_MA_ARTICULOS.DESCRIPCION,VT_MA_ARTICULOS.IDARTICULO FROM "
+                                 "VT_MA_ARTICULOS with(nolock)   WHERE VT_MA_ARTICULOS.DESCRIPCION LIKE '%agua%min%' "));
+  EXPECT_EQ(filas_, 2);
+  EXPECT_EQ(resultado_, QStringLiteral("2"));
+  EXPECT_EQ(texto, QStringLiteral("agua%min"));
+  EXPECT_EQ(gTopConsArt, 1000);
+  EXPECT_TRUE(guion_->Mensajes().empty());
+}
+
+TEST_F(ConsultaLikeDialogo, ArticulosDeStockVuelvenASuTabla) {
+  Configurar(QStringLiteral("USACONSULTALIKE"), QStringLiteral("no"));
+  Configurar(QStringLiteral("TOPCONSART"), QStringLiteral("250"));
+  Elegir();
+  QString tabla = QStringLiteral("STK_MA_ARTICULOS"), texto = QStringLiteral("Vermut D'");
+  Llamar(tabla, texto);
+  EXPECT_EQ(sql_, QStringLiteral("SELECT top 250 STK_MA_ARTICULOS.DESCRIPCION,STK_MA_ARTICULOS.IDARTICULO,Deposito FROM "
+                                 "STK_MA_ARTICULOS  with(nolock)  WHERE STK_MA_ARTICULOS.DESCRIPCION LIKE 'Vermut D''%' "));
+  EXPECT_GE(filas_, 1);
+  EXPECT_EQ(resultado_, QString());  // cancelled
+  EXPECT_EQ(tabla, QStringLiteral("STK_MA_ARTICULOS"));
+  EXPECT_EQ(texto, QStringLiteral("Vermut D'"));
+  EXPECT_EQ(gTopConsArt, 250);
+
+  // The key-first warning leaves without a lookup, and the table is back too.
+  gExigeClaveConsultaLikeArticulos = true;
+  QString blancos = QStringLiteral("  ");
+  Llamar(tabla, blancos);
+  EXPECT_EQ(sql_, QString());
+  EXPECT_EQ(resultado_, QString());
+  EXPECT_EQ(tabla, QStringLiteral("STK_MA_ARTICULOS"));
+  ASSERT_EQ(guion_->registros().size(), 2u);  // the list dialog, then the warning
+  EXPECT_EQ(guion_->registros()[1].texto, kAvisoClaveArticulos);
+  EXPECT_EQ(guion_->registros()[1].botones, mb::Question);
+  EXPECT_EQ(guion_->registros()[1].titulo, QStringLiteral("Aviso al Operador"));
+}
+
+TEST_F(ConsultaLikeDialogo, ClientesConLeyendaYCondiciones) {
+  // A mask file whose clients' record carries a condition.
+  QFile::remove(gConsultas().gRutaMascaraConsultas);
+  AgregarMascara(QStringLiteral("VT_CLIENTES"), QStringLiteral("|RAZON_SOCIAL|CODIGO|"), QStringLiteral("IdProvincia <> ''"));
+  gTituloClientes = QStringLiteral("<Clientes>");
+  const QString codigo = base_.Valor(QStringLiteral("SELECT Codigo FROM MA_CLIENTES WHERE Razon_Social LIKE '%Brien%'")).ATexto();
+  Elegir(QStringLiteral("CODIGO"), codigo.trimmed());
+  QString tabla = QStringLiteral("VT_CLIENTES"), texto = QStringLiteral("<CLIENTES>");
+  Llamar(tabla, texto, false, QStringLiteral("Email <> ''"));
+  EXPECT_EQ(texto, QString());
+  EXPECT_EQ(sql_, QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_CLIENTES with(nolock)   WHERE IdProvincia <> '' "
+                                 "and Email <> '' and Dada_De_Baja = 0"));
+  EXPECT_EQ(filas_, 13);
+  EXPECT_EQ(resultado_, codigo.trimmed());
+
+  Elegir(QStringLiteral("CODIGO"), codigo.trimmed());
+  QString brien = QStringLiteral("O'Brien");
+  Llamar(tabla, brien);
+  EXPECT_EQ(filas_, 1);
+  EXPECT_EQ(brien, QStringLiteral("O'Brien"));
+  EXPECT_EQ(resultado_, codigo.trimmed());
+}
+
+TEST_F(ConsultaLikeDialogo, ClientesSinCamposSiguenSinBajas) {
+  QFile::remove(gConsultas().gRutaMascaraConsultas);
+  const QString baja = base_.Valor(QStringLiteral("SELECT Codigo FROM MA_CLIENTES WHERE Dada_De_Baja = 1")).ATexto();
+  const QString alta = base_.Valor(QStringLiteral("SELECT MIN(Codigo) FROM MA_CLIENTES WHERE Dada_De_Baja = 0")).ATexto();
+  Elegir(QStringLiteral("Codigo"), alta.trimmed());
+  QString tabla = QStringLiteral("VT_CLIENTESvs"), texto = QStringLiteral("zzz");
+  Llamar(tabla, texto);
+  EXPECT_EQ(guion_->Mensajes(), std::vector<QString>{AvisoSinCampos(QStringLiteral("Clientes"))});
+  EXPECT_EQ(sql_, QStringLiteral("SELECT top 1000 * FROM VT_CLIENTES  with(nolock)  WHERE Dada_De_Baja = 0"));
+  EXPECT_EQ(filas_, 13);
+  EXPECT_FALSE(baja.isEmpty());
+  EXPECT_EQ(resultado_, alta.trimmed());
+  EXPECT_EQ(tabla, QStringLiteral("VT_CLIENTESvs"));
+}
+
+TEST_F(ConsultaLikeDialogo, DestinatariosPartenElId) {
+  Elegir(QStringLiteral("Nombre"), QStringLiteral("Sucursal 4"));
+  QString tabla = QStringLiteral("MA_DESTINATARIOS"), texto = QStringLiteral("Sucursal");
+  Llamar(tabla, texto);
+  EXPECT_EQ(filas_, 6);
+  // Client 1 + 4 % 3 = 2, code 4, branch 1, each stored padded.
+  EXPECT_EQ(resultado_, QStringLiteral("4"));
+  EXPECT_EQ(sucursal_, QStringLiteral("1"));
+  EXPECT_EQ(cliente_, QStringLiteral("2"));
+  EXPECT_EQ(auxiliar_, QString());
+
+  // Nothing chosen: the parts stay.
+  resultado_ = sucursal_ = auxiliar_ = cliente_ = QStringLiteral("(antes)");
+  Elegir();
+  Llamar(tabla, texto);
+  EXPECT_EQ(resultado_, QString());
+  EXPECT_EQ(sucursal_, QStringLiteral("(antes)"));
+  EXPECT_EQ(cliente_, QStringLiteral("(antes)"));
+  EXPECT_EQ(auxiliar_, QStringLiteral("(antes)"));
+}
+
+TEST_F(ConsultaLikeDialogo, TablaSinMascaraSoloAvisa) {
+  QString tabla = QStringLiteral("TA_RUBROS"), texto = QStringLiteral("x");
+  Llamar(tabla, texto);
+  EXPECT_EQ(guion_->Mensajes(), std::vector<QString>{AvisoSinCampos(QStringLiteral("TA_RUBROS"))});
+  EXPECT_EQ(resultado_, QStringLiteral("(antes)"));
+  EXPECT_EQ(sql_, QString());
 }
 
 }  // namespace
