@@ -19,6 +19,7 @@ QColor ColorPlataforma(long valor) { return QColor(valor & 0xFF, (valor >> 8) & 
 }  // namespace
 
 void ModeloConsulta::Limpiar() {
+  ++version_;
   beginResetModel();
   encabezados_.clear();
   columnas_.clear();
@@ -30,6 +31,7 @@ void ModeloConsulta::Limpiar() {
 }
 
 void ModeloConsulta::FijarEncabezados(QStringList encabezados) {
+  ++version_;
   beginResetModel();
   encabezados_ = std::move(encabezados);
   endResetModel();
@@ -41,6 +43,7 @@ QString ModeloConsulta::Encabezado(int columna) const {
 
 void ModeloConsulta::Cargar(std::vector<std::vector<QString>> columnas, std::vector<char> marcas,
                             std::vector<long> colores) {
+  ++version_;
   beginResetModel();
   const size_t n = columnas.empty() ? 0 : columnas.front().size();
   columnas_ = std::move(columnas);
@@ -61,6 +64,7 @@ const QString& ModeloConsulta::Texto(int fila, int columna) const {
 
 void ModeloConsulta::FijarTexto(int fila, int columna, const QString& texto) {
   if (fila < 0 || fila >= Filas() || columna < 0 || columna >= static_cast<int>(columnas_.size())) return;
+  ++version_;
   columnas_[static_cast<size_t>(columna)][static_cast<size_t>(orden_[static_cast<size_t>(fila)])] = texto;
   emit dataChanged(index(fila, columna), index(fila, columna));
 }
@@ -130,6 +134,7 @@ int ModeloConsulta::Comparar(const QString& a, const QString& b) {
 }
 
 void ModeloConsulta::Ordenar(int columna, bool descendente) {
+  ++version_;
   ordenado_ = true;
   claveOrden_ = columna;
   descendente_ = descendente;

@@ -96,6 +96,18 @@ TEST_F(DialogoConsulta, BuscaMientrasSeEscribe) {
   EXPECT_EQ(f.Busqueda(-1, "Sant"), f.Busqueda(0, "Sant"));
   EXPECT_EQ(f.Busqueda(1, "  15"), f.Busqueda(0, "Salta"));
   EXPECT_EQ(f.Busqueda(2, "99"), 0);
+  // Texts typed one after another, taken back and typed again: each search
+  // finds what a walk from the first row finds.
+  auto recorrido = [&](int columna, const QString& t) {
+    for (int i = 1; i <= f.ListItemsCount(); ++i)
+      if (f.Celda(i, columna).trimmed().startsWith(t.trimmed(), Qt::CaseInsensitive)) return i;
+    return 0;
+  };
+  for (const char* t : {"s", "sa", "san", "sant", "santa", "santa c", "sa", "sal", "salx", "salxy", "s", "t", "",
+                        "c", "co", "cor", "cord", "corr"})
+    EXPECT_EQ(f.Busqueda(0, t), recorrido(1, t)) << t;
+  f.ListView1_ColumnClick(1);
+  for (const char* t : {"s", "sa", "c", "ch"}) EXPECT_EQ(f.Busqueda(0, t), recorrido(1, t)) << t;
   EXPECT_EQ(f.IndiceColumna(" codigo "), 2);
   EXPECT_EQ(f.IndiceColumna("Nada"), 0);
 }
