@@ -621,11 +621,23 @@ long Lib_FrmCons3::Busqueda(long Clave, const QString& QueValor) const {
   const int columna = Clave < 1 ? 0 : static_cast<int>(Clave);
   const QString buscado = QueValor.trimmed();
   const int n = modelo_->Filas();
-  for (int i = 0; i < n; ++i) {
+  // Rows that start with a longer text all start with the shorter one: a
+  // search that extends the last one goes on from the row it found.
+  int desde = 0;
+  const bool sigue = ultima_.version == modelo_->Version() && ultima_.columna == columna &&
+                     buscado.startsWith(ultima_.texto, Qt::CaseInsensitive);
+  if (sigue && ultima_.resultado == 0) return 0;
+  if (sigue) desde = static_cast<int>(ultima_.resultado) - 1;
+  long r = 0;
+  for (int i = desde; i < n; ++i) {
     const QStringView c = QStringView(modelo_->Texto(i, columna)).trimmed();
-    if (c.startsWith(buscado, Qt::CaseInsensitive)) return i + 1;
+    if (c.startsWith(buscado, Qt::CaseInsensitive)) {
+      r = i + 1;
+      break;
+    }
   }
-  return 0;
+  ultima_ = {modelo_->Version(), columna, buscado, r};
+  return r;
 }
 
 int Lib_FrmCons3::IndiceColumna(const QString& Columna) const {

@@ -19,6 +19,7 @@ QColor ColorPlataforma(long valor) { return QColor(valor & 0xFF, (valor >> 8) & 
 }  // namespace
 
 void ModeloConsulta::Limpiar() {
+  ++version_;
   beginResetModel();
   encabezados_.clear();
   columnas_.clear();
@@ -30,6 +31,7 @@ void ModeloConsulta::Limpiar() {
 }
 
 void ModeloConsulta::FijarEncabezados(QStringList encabezados) {
+  ++version_;
   beginResetModel();
   encabezados_ = std::move(encabezados);
   endResetModel();
@@ -41,6 +43,7 @@ QString ModeloConsulta::Encabezado(int columna) const {
 
 void ModeloConsulta::Cargar(std::vector<std::vector<QString>> columnas, std::vector<char> marcas,
                             std::vector<long> colores) {
+  ++version_;
   beginResetModel();
   const size_t n = columnas.empty() ? 0 : columnas.front().size();
   columnas_ = std::move(columnas);
@@ -61,6 +64,7 @@ const QString& ModeloConsulta::Texto(int fila, int columna) const {
 
 void ModeloConsulta::FijarTexto(int fila, int columna, const QString& texto) {
   if (fila < 0 || fila >= Filas() || columna < 0 || columna >= static_cast<int>(columnas_.size())) return;
+  ++version_;
   columnas_[static_cast<size_t>(columna)][static_cast<size_t>(orden_[static_cast<size_t>(fila)])] = texto;
   emit dataChanged(index(fila, columna), index(fila, columna));
 }
@@ -86,14 +90,61 @@ void ModeloConsulta::Casillas(bool valor) {
   endResetModel();
 }
 
-int ModeloConsulta::Comparar(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive); }
+namespace {
+
+// The order of the list's sort: letters without regard to case or accents,
+// ñ between n and o, then the rest by code. Built once for the first 256 codes.
+struct Pesos {
+  uint32_t p[256];
+  Pesos() {
+    for (uint32_t c = 0; c < 256; ++c) p[c] = c << 1;
+    for (uint32_t c = 'a'; c <= 'z'; ++c) p[c] = (c - 'a' + 'A') << 1;
+    auto base = [&](const char* letras, char b) {
+      for (const unsigned char* l = reinterpret_cast<const unsigned char*>(letras); *l; ++l) p[*l] = uint32_t(b) << 1;
+    };
+    base("\xC0\xC1\xC2\xC3\xC4\xC5\xE0\xE1\xE2\xE3\xE4\xE5", 'A');
+    base("\xC7\xE7", 'C');
+    base("\xC8\xC9\xCA\xCB\xE8\xE9\xEA\xEB", 'E');
+    base("\xCC\xCD\xCE\xCF\xEC\xED\xEE\xEF", 'I');
+    base("\xD2\xD3\xD4\xD5\xD6\xF2\xF3\xF4\xF5\xF6", 'O');
+    base("\xD9\xDA\xDB\xDC\xF9\xFA\xFB\xFC", 'U');
+    base("\xDD\xFD\xFF", 'Y');
+    p[0xD1] = p[0xF1] = (uint32_t('N') << 1) | 1;
+  }
+};
+
+inline uint32_t Peso(char16_t c) {
+  static const Pesos pesos;
+  return c < 256 ? pesos.p[c] : (uint32_t(c) << 1) + 0x10000;
+}
+
+}  // namespace
+
+int ModeloConsulta::Comparar(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+  const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+  for (qsizetype i = 0; i < n; ++i) {
+    const uint32_t px = Peso(x[i]), py = Peso(y[i]);
+    if (px != py) return px < py ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  // Equal but for case or accents: a fixed order all the same.
+  return a.compare(b);
+}
 
 void ModeloConsulta::Ordenar(int columna, bool descendente) {
+  ++version_;
   ordenado_ = true;
   claveOrden_ = columna;
   descendente_ = descendente;
   if (columna < 0 || columna >= static_cast<int>(columnas_.size())) return;
   emit layoutAboutToBeChanged();
+  // Indexes kept by the view (current row, selection) follow their rows.
+  const QModelIndexList antes = persistentIndexList();
+  std::vector<int> filas;
+  filas.reserve(static_cast<size_t>(antes.size()));
+  for (const QModelIndex& i : antes) filas.push_back(orden_[static_cast<size_t>(i.row())]);
   const std::vector<QString>& c = columnas_[static_cast<size_t>(columna)];
   std::iota(orden_.begin(), orden_.end(), 0);
   if (descendente)
@@ -104,7 +155,14 @@ void ModeloConsulta::Ordenar(int columna, bool descendente) {
     std::stable_sort(orden_.begin(), orden_.end(), [&](int x, int y) {
       return Comparar(c[static_cast<size_t>(x)], c[static_cast<size_t>(y)]) < 0;
     });
-  // Nothing outside the model keeps indexes of it: the layout change is enough.
+  if (!antes.isEmpty()) {
+    std::vector<int> posicion(orden_.size());
+    for (size_t p = 0; p < orden_.size(); ++p) posicion[static_cast<size_t>(orden_[p])] = static_cast<int>(p);
+    QModelIndexList despues;
+    for (qsizetype k = 0; k < antes.size(); ++k)
+      despues << index(posicion[static_cast<size_t>(filas[static_cast<size_t>(k)])], antes[k].column());
+    changePersistentIndexList(antes, despues);
+  }
   emit layoutChanged();
 }
 

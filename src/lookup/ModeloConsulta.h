@@ -42,6 +42,9 @@ class ModeloConsulta : public QAbstractTableModel {
   int ClaveOrden() const { return claveOrden_; }
   bool Descendente() const { return descendente_; }
 
+  // Changes whenever rows, their order or a text change.
+  quint64 Version() const { return version_; }
+
   // The text comparison of the list's sort.
   static int Comparar(const QString& a, const QString& b);
 
@@ -62,6 +65,7 @@ class ModeloConsulta : public QAbstractTableModel {
   bool ordenado_ = false;
   int claveOrden_ = 0;
   bool descendente_ = false;
+  quint64 version_ = 0;
 };
 
 }  // namespace tamblor
