@@ -9,6 +9,8 @@
 #include "core/Globales.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Lib_FrmCons3.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/Utilidades.h"
@@ -397,6 +399,35 @@ TEST_F(ArtAlta, AltaRapidaDevuelveElCodigo) {
     return d.result();
   });
   EXPECT_EQ(AltaRapidaDesdeConsulta(nullptr), QString());
+}
+
+TEST_F(ArtAlta, NuevoEnUnaConsultaDeArticulos) {
+  InstalarConsultas();
+  InstalarAltaRapida();
+  Lib_ClsCons3& consultas = gConsultas3();
+  // The list finds nothing; "N&uevo" opens the form, which creates the article.
+  guion_->ResponderModal([](QDialog& d) {
+    auto& lista = static_cast<Lib_FrmCons3&>(d);
+    EXPECT_EQ(lista.ListItemsCount(), 0);
+    lista.CmdNuevo_Click();
+    return lista.result();
+  });
+  guion_->ResponderModal([](QDialog& d) {
+    auto& f = static_cast<FrmArtAlta&>(d);
+    f.Campo(QStringLiteral("Codigo"))->setText(QStringLiteral("7790009990001"));
+    f.Campo(QStringLiteral("Descripcion"))->setText(QStringLiteral("Mate cocido x 25"));
+    f.Form_KeyDown(113, 0);
+    return f.result();
+  });
+  consultas.CampoDevuelto = QStringLiteral("IDARTICULO");
+  consultas.ConsultaSearch(QStringLiteral("SELECT top 1000 IdArticulo, Descripcion FROM V_MA_ARTICULOS WHERE Descripcion "
+                                          "LIKE '%mate cocido%'"),
+                           &consultas.CmpsDevueltos);
+  EXPECT_EQ(consultas.ValorDevuelto.ATexto(), QStringLiteral("38"));
+  EXPECT_EQ(Texto(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE CodigoBarra = '7790009990001'")),
+            QStringLiteral("Mate cocido x 25"));
+  InstalarAltaRapidaArticulo(nullptr);
+  InstalarFabricaConsultas(nullptr);
 }
 
 TEST(ArtAltaVacia, SinArticulosElPrimeroEsUno) {
