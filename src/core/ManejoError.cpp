@@ -7,6 +7,7 @@
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Utilidades.h"
+#include "tsql/MascaraClaves.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,7 +48,7 @@ int ManejoError(const Error& error, int botones, const QString& rutina) {
   }
 
   const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Numero()) +
-                          QStringLiteral(") ") + error.Descripcion().trimmed();
+                          QStringLiteral(") ") + EnmascararClaves(error.Descripcion().trimmed());
   const QString textoRutina = rutina.isEmpty() ? QString() : rutina + QStringLiteral(" - ");
   const QString titulo = error.Origen() + textoRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
 
@@ -91,8 +92,8 @@ void GrabarError(const QString& sql, QString& proceso, long error, const QString
         rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
       },
       [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
-      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(descripcion, 250)); },
-      [&] { rs.Fields(QStringLiteral("SQL")).Value(sql); },
+      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250)); },
+      [&] { rs.Fields(QStringLiteral("SQL")).Value(EnmascararClaves(sql)); },
       [&] { rs.Fields(QStringLiteral("PC")).Value(gEquipo().NombreEquipo()); },
       [&] { rs.Fields(QStringLiteral("Usuario")).Value(gConexion().Usuario()); },
       [&] { rs.Update(); },

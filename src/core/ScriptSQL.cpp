@@ -14,6 +14,7 @@
 #include "platform/Programa.h"
 #include "datos/Traza.h"
 #include "platform/Utilidades.h"
+#include "tsql/MascaraClaves.h"
 #include "tsql/TraductorArbol.h"
 
 #include <QCoreApplication>
@@ -296,7 +297,7 @@ void CorridaScript::Registrar(const QString& sql) {
 void CorridaScript::FallaAlInstante(const QString& sql) {
   if (Errores().Count() == 0) return;
   if (mostrarErrores_) {
-    const int r = MsgBox(QStringLiteral("Ocurrio el siguiente error ") + Errores().Item(0).Description + kCRLF +
+    const int r = MsgBox(QStringLiteral("Ocurrio el siguiente error ") + EnmascararClaves(Errores().Item(0).Description) + kCRLF +
                              QStringLiteral("- De continuar los errores, desea seguir visualizandolos?"),
                          mb::YesNo, QStringLiteral("Atencion"));
     if (r == mb::No) mostrarErrores_ = false;
@@ -402,7 +403,7 @@ void CorridaScript::Ejecutar() {
       Errores().Clear();
       gConexion().EjecutarSQL(sql);
       if (Errores().Count() > 0) {
-        MsgBox(Errores().Item(0).Description, mb::OKOnly);
+        MsgBox(EnmascararClaves(Errores().Item(0).Description), mb::OKOnly);
         Registrar(sql);
         Errores().Clear();
       }
@@ -411,7 +412,7 @@ void CorridaScript::Ejecutar() {
     Errores().Clear();
     gConexion().EjecutarSQL(QStringLiteral("SET NOCOUNT ON"));
     if (Errores().Count() > 0) {
-      MsgBox(Errores().Item(0).Description, mb::OKOnly);
+      MsgBox(EnmascararClaves(Errores().Item(0).Description), mb::OKOnly);
       Errores().Clear();
     }
     Ciclos();
