@@ -42,6 +42,7 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_PADRON_URL", QStringLiteral("PadronDireccion"), QStringLiteral("https://soa.afip.gob.ar")),
         Leer("TAMBLOR_PADRON_TIEMPO", QStringLiteral("PadronTiempo"), QStringLiteral("30")),
         Leer("TAMBLOR_PROVEEDOR", QStringLiteral("Proveedor"), QString()),
+        Leer("TAMBLOR_RESPUESTA_MAXIMA_KB", QStringLiteral("RespuestaMaximaKB"), QStringLiteral("1024")),
     };
   }
   return *a;

@@ -11,6 +11,7 @@
 //   TAMBLOR_PADRON_URL           PadronDireccion                    "https://soa.afip.gob.ar"
 //   TAMBLOR_PADRON_TIEMPO        PadronTiempo (seconds)             "30"
 //   TAMBLOR_PROVEEDOR            Proveedor                          "" (the embedded engine)
+//   TAMBLOR_RESPUESTA_MAXIMA_KB  RespuestaMaximaKB                  "1024"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -29,6 +30,7 @@ struct Ajustes {
   QString padronDireccion;      // base address of the taxpayer registry
   QString padronTiempo;         // seconds to wait for the registry, decimals allowed
   QString proveedor;            // the main connection's provider: empty for the embedded engine
+  QString respuestaMaximaKB;    // largest web-service reply read, in KB
 };
 
 // The settings file of the workstation, named without a folder.
