@@ -57,33 +57,46 @@ void UCSearch::Elegir(int fila) {
 void UCSearch::Buscar() {
   TextoBuscar = txtFields_->text();
   if (!Lvw) return;
+  // A list's rows are all of one height; without saying so the view measures
+  // every row to scroll to a match.
+  if (!Lvw->uniformRowHeights()) Lvw->setUniformRowHeights(true);
   const int marca = ColumnaMarca();
   const int ultimaSub = std::min(4, Lvw->columnCount() - 1);
   const int filas = Lvw->topLevelItemCount();
   int primera = -1;
+  int desde = filas, hasta = -1;  // the rows whose marker changed
+  auto marcar = [&](QTreeWidgetItem* item, int i, const QString& texto) {
+    if (item->text(marca) == texto) return;
+    item->setText(marca, texto);
+    desde = std::min(desde, i);
+    hasta = std::max(hasta, i);
+  };
   {
     // One repaint for the whole pass instead of one per changed cell.
     QSignalBlocker bloqueo(Lvw->model());
     for (int i = 0; i < filas; ++i) {
       QTreeWidgetItem* item = Lvw->topLevelItem(i);
-      if (marca >= 0 && !item->text(marca).isEmpty()) item->setText(marca, QString());
       bool coincide = false;
       for (int c = 1; c <= ultimaSub && !coincide; ++c) {
         const QString texto = item->text(c);
         coincide = !texto.isEmpty() && texto.contains(TextoBuscar, Qt::CaseInsensitive);
       }
-      if (!coincide) continue;
-      if (primera < 0) {
-        primera = i;
-        if (marca >= 0) item->setText(marca, QStringLiteral("1"));
-      } else if (marca >= 0) {
-        item->setText(marca, QString::number(i + 1));
+      if (marca < 0) {
+        if (coincide && primera < 0) primera = i;
+        continue;
       }
+      if (!coincide)
+        marcar(item, i, QString());
+      else if (primera < 0)
+        marcar(item, primera = i, QStringLiteral("1"));
+      else
+        marcar(item, i, QString::number(i + 1));
     }
   }
-  if (marca >= 0 && filas > 0)
-    emit Lvw->model()->dataChanged(Lvw->model()->index(0, marca), Lvw->model()->index(filas - 1, marca));
-  Lvw->viewport()->update();
+  if (hasta >= 0) {
+    emit Lvw->model()->dataChanged(Lvw->model()->index(desde, marca), Lvw->model()->index(hasta, marca));
+    Lvw->viewport()->update();
+  }
   if (primera >= 0) {
     Lvw->setProperty("HideSelection", false);
     Elegir(primera);

@@ -251,3 +251,48 @@ TEST_F(ArbolConsulta, UnaSentenciaQueFallaSeInformaConSuRutina) {
 
 }  // namespace
 }  // namespace tamblor::pruebas
+
+namespace tamblor::pruebas {
+namespace {
+
+// The builder finds the parent through the new code's prefixes; the tree must
+// be the one a walk over every node gives (longest matching key, first in
+// node order, without regard to case).
+TEST_F(ArbolConsulta, ElArbolRapidoEsElDelRecorridoCompleto) {
+  base_.Ejecutar(QStringLiteral("CREATE TABLE T_ARBOL (Codigo VARCHAR(12), Descripcion VARCHAR(30), Orden INT)"));
+  QStringList codigos;
+  quint32 semilla = 12345;
+  auto azar = [&](int n) {
+    semilla = semilla * 1103515245u + 12345u;
+    return static_cast<int>((semilla >> 16) % static_cast<quint32>(n));
+  };
+  const QString letras = QStringLiteral("aAb1-2");
+  while (codigos.size() < 300) {
+    QString c;
+    for (int i = 0, n = 1 + azar(5); i < n; ++i) c += letras[azar(letras.size())];
+    bool repetido = false;
+    for (const auto& o : codigos) repetido = repetido || o.compare(c, Qt::CaseInsensitive) == 0;
+    if (!repetido) codigos << c;
+  }
+  base_.Ejecutar(QStringLiteral("BEGIN TRANSACTION"));
+  for (int i = 0; i < codigos.size(); ++i)
+    base_.Conexion().EjecutarSQL(QStringLiteral("INSERT INTO T_ARBOL VALUES (?, 'x', ?)"),
+                                 {Variante(codigos[i]), Variante(static_cast<int64_t>(i))});
+  base_.Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
+  Abrir(QStringLiteral("SELECT Codigo, Descripcion FROM T_ARBOL ORDER BY Orden"));
+
+  QStringList claves{QStringLiteral("A")};
+  QStringList esperada{QStringLiteral("A<")};
+  for (const QString& c : codigos) {
+    const QString clave = QStringLiteral("A") + c;
+    QString padre;
+    for (const QString& k : claves)
+      if (clave.startsWith(k, Qt::CaseInsensitive) && k.size() < clave.size() && k.size() > padre.size()) padre = k;
+    claves << clave;
+    esperada << clave + QLatin1Char('<') + padre;
+  }
+  EXPECT_EQ(Forma(), esperada);
+}
+
+}  // namespace
+}  // namespace tamblor::pruebas
