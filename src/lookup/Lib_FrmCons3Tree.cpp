@@ -392,4 +392,18 @@ bool Lib_FrmCons3Tree::eventFilter(QObject* objeto, QEvent* evento) {
   return QDialog::eventFilter(objeto, evento);
 }
 
+ResultadoArbol MostrarArbolConsulta(const PeticionArbol& peticion) {
+  Lib_FrmCons3Tree f;
+  f.SQL = peticion.SQL;
+  f.CampoDevuelto = peticion.CampoDevuelto;
+  f.CheckBoxes = peticion.CheckBoxes;
+  f.Form_Load();
+  dialogos().MostrarModal(f);
+  ResultadoArbol r;
+  r.ValorDevuelto = f.ValorDevuelto;
+  for (const Variante& v : f.Valores) r.Valores << v.ATexto();
+  f.Form_Unload();
+  return r;
+}
+
 }  // namespace tamblor

@@ -2,6 +2,7 @@
 // under the longest code that begins it (or, for families, under its parent).
 #pragma once
 
+#include "lookup/Lib_ClsCons3.h"
 #include "platform/Variante.h"
 
 #include <QDialog>
@@ -100,5 +101,9 @@ class Lib_FrmCons3Tree : public QDialog {
   std::vector<QTreeWidgetItem*> nodos_;
   bool propagando_ = false;
 };
+
+// What the lookup class runs for a TreeView request: the dialog with the
+// request's members, shown modally, its result read and the dialog dropped.
+ResultadoArbol MostrarArbolConsulta(const PeticionArbol& peticion);
 
 }  // namespace tamblor

@@ -1,6 +1,7 @@
 // The tree lookup dialog on the demo families, cost centres, positions and accounts.
 #include "EntornoConsultas.h"
 
+#include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
 
 #include <QApplication>
@@ -292,6 +293,69 @@ TEST_F(ArbolConsulta, ElArbolRapidoEsElDelRecorridoCompleto) {
     esperada << clave + QLatin1Char('<') + padre;
   }
   EXPECT_EQ(Forma(), esperada);
+}
+
+}  // namespace
+}  // namespace tamblor::pruebas
+
+namespace tamblor::pruebas {
+namespace {
+
+// The tree through the lookup class, as a caller asks for it.
+class ArbolPorLaClase : public EntornoConsultas {
+ protected:
+  // The next tree dialog: `accion` acts on it in place of a person.
+  void AlMostrar(std::function<int(Lib_FrmCons3Tree&)> accion) {
+    dlg_->ResponderModal([accion](QDialog& d) {
+      auto* arbol = qobject_cast<Lib_FrmCons3Tree*>(&d);
+      EXPECT_NE(arbol, nullptr);
+      return arbol ? accion(*arbol) : int(QDialog::Rejected);
+    });
+  }
+};
+
+TEST_F(ArbolPorLaClase, UnaEleccionVuelveComoValor) {
+  Lib_ClsCons3& c = gConsultas3();
+  QString visto;
+  AlMostrar([&](Lib_FrmCons3Tree& f) {
+    visto = f.SQL;
+    EXPECT_FALSE(f.CheckBoxes);
+    f.TreeV()->setCurrentItem(f.Nodo(QStringLiteral("A132")));
+    f.CmdAceptar()->click();
+    return f.result();
+  });
+  c.CampoDevuelto = QStringLiteral("IdFamilia");
+  c.ConsultaSearch(QStringLiteral("SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS"), nullptr, {}, nullptr, nullptr,
+                   {}, true);
+  EXPECT_TRUE(visto.contains(QStringLiteral("V_TA_FAMILIAS")));
+  EXPECT_EQ(c.ValorDevuelto.ATexto(), QStringLiteral("132"));
+  EXPECT_TRUE(c.CampoDevuelto.isEmpty());
+}
+
+TEST_F(ArbolPorLaClase, VariasEleccionesYCancelar) {
+  Lib_ClsCons3& c = gConsultas3();
+  AlMostrar([&](Lib_FrmCons3Tree& f) {
+    EXPECT_TRUE(f.CheckBoxes);
+    f.Nodo(QStringLiteral("A1"))->setCheckState(0, Qt::Checked);
+    f.CmdAceptar()->click();
+    return f.result();
+  });
+  c.CampoDevuelto = QStringLiteral("CODIGO");
+  c.Checks = true;
+  c.ConsultaSearch(QStringLiteral("SELECT Codigo, Descripcion FROM TA_CCOSTO ORDER BY Codigo"), nullptr, {}, nullptr,
+                   nullptr, {}, true);
+  EXPECT_EQ(c.Valores, (QStringList{"1", "11"}));
+  EXPECT_FALSE(c.Checks);
+
+  AlMostrar([&](Lib_FrmCons3Tree& f) {
+    f.CmdCancelar()->click();
+    return f.result();
+  });
+  c.CampoDevuelto = QStringLiteral("CODIGO");
+  c.ConsultaSearch(QStringLiteral("SELECT Codigo, Descripcion FROM TA_CCOSTO ORDER BY Codigo"), nullptr, {}, nullptr,
+                   nullptr, {}, true);
+  EXPECT_EQ(c.ValorDevuelto.ATexto(), QString());
+  EXPECT_TRUE(c.Valores.isEmpty());
 }
 
 }  // namespace
