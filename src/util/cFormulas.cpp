@@ -93,7 +93,7 @@ class Anidado {
       f_.presupuesto_ = cFormulas::kTrabajoBase + cFormulas::kTrabajoPorCaracter * caracteres;
     }
     if (f_.profundidad_ >= cFormulas::kProfundidadMaxima) throw ErrorEjecucion(kErrPilaInsuficiente);
-    f_.trabajo_ += caracteres + 1;
+    f_.trabajo_ += caracteres + cFormulas::kTrabajoPorEvaluacion;
     if (f_.trabajo_ > f_.presupuesto_) throw ErrorEjecucion(kErrPilaInsuficiente);
     ++f_.profundidad_;
   }

@@ -76,11 +76,14 @@ class cFormulas {
   long CantidadFuncionesInternas() const { return cantidadFuncionesInternas_; }
 
   // Bounds that keep every input finite: nested evaluations (ParseFormula,
-  // Calcular, FunctionVal within one another), and the characters that one
-  // outermost call may hand to them in all.
+  // Calcular, FunctionVal within one another), and the work that one
+  // outermost call may start in all, counted as the characters handed to
+  // them plus a fixed cost per evaluation. Past a bound the call ends with
+  // error 28.
   static constexpr int kProfundidadMaxima = 300;
-  static constexpr long long kTrabajoBase = 4'000'000;
-  static constexpr long long kTrabajoPorCaracter = 2'000;
+  static constexpr long long kTrabajoBase = 2'000'000;
+  static constexpr long long kTrabajoPorCaracter = 1'000;
+  static constexpr long long kTrabajoPorEvaluacion = 100;
 
  private:
   friend class PruebaFormulas;
