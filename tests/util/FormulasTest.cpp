@@ -118,6 +118,14 @@ const Caso kCasos[] = {
     {"Calcular", "2^3*2", "64"},
     {"Calcular", "64/8/2/2", "64"},
     {"Calcular", "1+2*-3", "-9"},
+    {"Formula", "2^3/2", "2.82842712474619", "2,82842712474619"},
+    {"Formula", "2^2*3+1", "65"},
+    {"Formula", "1+2^3*2", "18"},
+    {"Formula", "16/4/2/2", "16"},
+    {"Formula", "10%50^2", "250"},
+    {"Formula", "2*3\\2", "2"},
+    {"Formula", "-2^2", "-4"},
+    {"Formula", "12/4/3", "9.00000000000002", "9,00000000000002"},  // operands are read as doubles
     {"Calcular", "1/3", "0.3333333333333333333333333333", "0,3333333333333333333333333333"},
     {"Calcular", "FF", "FF"},
     // Built-in functions.
@@ -181,7 +189,6 @@ const Caso kCasos[] = {
     // Tables, text steps and the tokenizer.
     {"MTrim", "1 + 2", "1+2"},
     {"MTrim", "a \"b c", "a\"b c\""},
-    {"MTrim", "\t1\u0000 ", "1"},
     {"SiguienteToken", "1E+05*2", "1E+05||*2"},
     {"SiguienteToken", "1.5E+05", "1.5E|+|05"},
     {"SiguienteToken", "ab", "ab||"},
@@ -267,6 +274,13 @@ TEST(cFormulas, TablasDeNombres) {
 
   EXPECT_TRUE(f.IsFunVB(QStringLiteral("@Log10(3)")));
   EXPECT_FALSE(f.IsFunVB(QStringLiteral("Log10")));
+}
+
+TEST(cFormulas, MTrimQuitaBlancosTabuladoresYNulos) {
+  cFormulas f(u'.');
+  const QString texto = QStringLiteral("\t1 ") + QChar(0) + QStringLiteral("+ \"a\t \"+") + QChar(0) + u'2';
+  EXPECT_EQ(f.MTrim(texto, QStringLiteral("\"")), QStringLiteral("1+\"a\t \"+2"));
+  EXPECT_EQ(f.MTrim(QStringLiteral("a b"), QString()), QStringLiteral("ab"));
 }
 
 TEST(cFormulas, Asignaciones) {
