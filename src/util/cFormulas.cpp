@@ -39,12 +39,6 @@ QString Recortar(const QString& s) {
   return s.mid(i, f - i);
 }
 
-QString RecortarIzquierda(const QString& s) {
-  qsizetype i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
-  return s.mid(i);
-}
-
 bool ContieneAlguno(const QString& s, const QString& caracteres) {
   for (QChar c : s)
     if (caracteres.contains(c)) return true;
@@ -224,10 +218,14 @@ void cFormulas::ShowVariables(ListaDestino& aList) const {
 // tie the entry earlier in the list, with no search repeated per entry.
 long cFormulas::Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const {
   const QStringView t(texto);
+  QString primeras;  // each entry's first character, folded, to skip most positions cheaply
+  for (const QString& e : entradas) primeras += e.isEmpty() ? QChar() : e[0].toCaseFolded();
   for (qsizetype p = std::max(1L, inicio) - 1; p < t.size(); ++p) {
+    const QChar c = t[p].toCaseFolded();
+    if (!primeras.contains(c)) continue;
     const QStringView resto = t.mid(p);
     for (const QString& e : entradas) {
-      if (resto.startsWith(e, Qt::CaseInsensitive)) {
+      if (!e.isEmpty() && e[0].toCaseFolded() == c && resto.startsWith(e, Qt::CaseInsensitive)) {
         sSimb = e;
         return static_cast<long>(p) + 1;
       }
@@ -245,6 +243,8 @@ long cFormulas::RInStrTexto(long inicio, const QString& texto, const QString& bu
   if (buscado.isEmpty()) return 0;
   long n = std::min(inicio - static_cast<long>(buscado.size()) + 1,
                     static_cast<long>(texto.size() - buscado.size()) + 1);
+  if (n < 1) return 0;
+  if (buscado.size() == 1) return static_cast<long>(texto.lastIndexOf(buscado[0], n - 1, Qt::CaseInsensitive)) + 1;
   for (; n >= 1; --n)
     if (QStringView(texto).mid(n - 1).startsWith(buscado, Qt::CaseInsensitive)) return n;
   return 0;
@@ -338,32 +338,47 @@ QString cFormulas::AsignarVariables(const QString& sVar, const QString& NoEval) 
 }
 
 QString cFormulas::SiguienteToken(QString& texto, QString& simbolo) const {
+  qsizetype inicio = 0;
+  qsizetype comillas = texto.count(u'"');
+  const QString token = SiguienteToken(texto, inicio, comillas, simbolo);
+  texto = texto.mid(inicio);
+  return token;
+}
+
+QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& simbolo) const {
   simbolo.clear();
-  if (Recortar(texto).isEmpty()) {
+  qsizetype k = inicio;
+  while (k < texto.size() && texto[k] == u' ') ++k;
+  if (k >= texto.size()) {
     texto.clear();
+    inicio = 0;
     return {};
   }
   QString encontrado;
-  const long p = Buscar(texto, busquedaToken_, encontrado, 1);
+  const long p = Buscar(texto, busquedaToken_, encontrado, static_cast<long>(inicio) + 1);
   if (p == 0) {
-    const QString token = texto;
+    const QString token = texto.mid(inicio);
     texto.clear();
+    inicio = 0;
     return token;
   }
   QString token;
-  const qsizetype comilla = texto.indexOf(u'"');
-  if (comilla >= 0) {
+  if (comillas > 0) {
+    // A quoted part anywhere in the text is the next token.
+    const qsizetype comilla = texto.indexOf(u'"', inicio);
     qsizetype cierre = texto.indexOf(u'"', comilla + 1);
+    comillas -= cierre < 0 ? 1 : 2;
     if (cierre < 0) {
       texto += u'"';
       cierre = texto.size() - 1;
     }
     token = texto.mid(comilla, cierre - comilla + 1);
-    texto = texto.left(comilla) + texto.mid(cierre + 1);
+    texto = texto.mid(inicio, comilla - inicio) + texto.mid(cierre + 1);
+    inicio = 0;
   } else {
-    token = texto.left(p - 1);
+    token = texto.mid(inicio, p - 1 - inicio);
     simbolo = encontrado;
-    texto = texto.mid(p - 1 + encontrado.size());
+    inicio = p - 1 + encontrado.size();
   }
   // 1E+05 stays one token: a mantissa of digits only, then the exponent.
   if (token.endsWith(u'E', Qt::CaseInsensitive)) {
@@ -371,8 +386,9 @@ QString cFormulas::SiguienteToken(QString& texto, QString& simbolo) const {
     for (qsizetype i = 0; i + 1 < token.size(); ++i)
       if (token[i] < u'0' || token[i] > u'9') cifras = false;
     if (cifras) {
-      token += simbolo + texto.left(2);
-      texto = texto.mid(2);
+      const qsizetype dos = std::min<qsizetype>(2, texto.size() - inicio);
+      token += simbolo + texto.mid(inicio, dos);
+      inicio += dos;
       simbolo.clear();
     }
   }
@@ -403,10 +419,12 @@ QString cFormulas::ExtraerParentesis(QString& texto) const {
 QString cFormulas::ParseFormula(const QString& sF) {
   Anidado anidado(*this, sF.size());
   QString salida;
-  QString resto = sF;
+  QString texto = sF;
+  qsizetype inicio = 0;
+  qsizetype comillas = texto.count(u'"');
   QString simbolo;
-  while (!resto.isEmpty()) {
-    QString token = SiguienteToken(resto, simbolo);
+  while (inicio < texto.size()) {
+    QString token = SiguienteToken(texto, inicio, comillas, simbolo);
     if (token.isEmpty() || !IsFuncOrVar(token)) {
       salida += token + simbolo;
       continue;
@@ -421,6 +439,10 @@ QString cFormulas::ParseFormula(const QString& sF) {
       salida += token + simbolo;
       continue;
     }
+    // A call takes in all that follows it.
+    QString resto = texto.mid(inicio);
+    texto.clear();
+    inicio = 0;
     const QString parametros = funciones_[f - 1].parametros;
     QString cuerpo = funciones_[f - 1].formula;
     if (!parametros.isEmpty()) {
@@ -442,7 +464,6 @@ QString cFormulas::ParseFormula(const QString& sF) {
     } else {
       salida += Calcular(cuerpo) + simbolo + resto;
     }
-    resto.clear();
   }
   return salida;
 }
@@ -590,34 +611,46 @@ double cFormulas::LeerDoble(const QString& texto) const {
 }
 
 void cFormulas::SiguienteNumero(QString& texto, QString& num) const {
+  qsizetype inicio = 0;
+  SiguienteNumero(texto, inicio, num);
+  texto = texto.mid(inicio);
+}
+
+void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num) const {
+  const auto blancos = [&] {
+    while (inicio < texto.size() && texto[inicio] == u' ') ++inicio;
+  };
   // A failing step leaves what the steps before it did.
   try {
-    texto = RecortarIzquierda(texto);
-    if (texto.startsWith(u'"')) return;
+    blancos();
+    if (inicio < texto.size() && texto[inicio] == u'"') return;
     double signo = 1;
-    if (texto.startsWith(u'-')) {
+    if (inicio < texto.size() && texto[inicio] == u'-') {
       signo = -1;
-      texto.remove(0, 1);
+      ++inicio;
     }
     static const QString kCifras = QStringLiteral("0123456789., ");
-    qsizetype n = 0;
-    while (n < texto.size() && kCifras.contains(texto[n])) ++n;
-    if (n == 0) {
+    qsizetype fin = inicio;
+    while (fin < texto.size() && kCifras.contains(texto[fin])) ++fin;
+    if (fin == inicio) {
       num.clear();
     } else {
       QString d, dn;
-      num = DobleATexto(TextoADoble(ConvDecimal(texto.left(n), d, dn), separador_) * signo, separador_);
+      num = DobleATexto(TextoADoble(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_) * signo,
+                        separador_);
     }
-    texto = RecortarIzquierda(texto.mid(n));
-    if (texto.startsWith(u'E', Qt::CaseInsensitive)) {
+    inicio = fin;
+    blancos();
+    if (inicio < texto.size() && (texto[inicio] == u'E' || texto[inicio] == u'e')) {
       long long exponente = 0;
-      for (qsizetype i = 2; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i)
+      for (qsizetype i = inicio + 2; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i)
         if (exponente < 100000) exponente = exponente * 10 + (texto[i].unicode() - u'0');
       const double factor = TextoADoble(QStringLiteral("1E") + QString::number(exponente), u'.');
       const double valor = TextoADoble(num, separador_);
-      const bool divide = texto.size() > 1 && texto[1] == u'-';
+      const bool divide = inicio + 1 < texto.size() && texto[inicio + 1] == u'-';
       num = DobleATexto(ComprobarDoble(divide ? valor / factor : valor * factor), separador_);
-      texto = Desde(texto, 5);
+      // Two exponent digits are always taken off.
+      inicio = std::min(texto.size(), inicio + 4);
     }
   } catch (const Error&) {
   }
@@ -675,6 +708,10 @@ QString cFormulas::Calcular(const QString& sFormula) {
     // Each inserted pair of parentheses adds two characters per operator;
     // more than that only comes from the copied tail of the "*-" case.
     const qsizetype tope = 4 * f.size() + 64;
+    // Parentheses put in never make a "*-", "/-" or "\-", so only a text
+    // that holds one from the start needs looking for it again.
+    const bool hayMenos = f.contains(QStringLiteral("*-")) || f.contains(QStringLiteral("/-")) ||
+                          f.contains(QStringLiteral("\\-"));
     for (QChar c : kProductos) {
       const QString op(c);
       long limite = static_cast<long>(f.size());
@@ -696,8 +733,13 @@ QString cFormulas::Calcular(const QString& sFormula) {
               break;
             }
           }
-          QString s;
-          const long m = Buscar(f, {QStringLiteral("*-"), QStringLiteral("/-"), QStringLiteral("\\-")}, s, 1);
+          long m = 0;
+          if (r != 0 && hayMenos) {
+            for (const char16_t* par : {u"*-", u"/-", u"\\-"}) {
+              const long en = static_cast<long>(f.indexOf(QStringView(par))) + 1;
+              if (en > 0 && (m == 0 || en < m)) m = en;
+            }
+          }
           if (r == 0) {
             f = Hasta(f, l) + u'(' + Desde(f, l + 1) + u')';
           } else if (m > 0) {
@@ -714,8 +756,12 @@ QString cFormulas::Calcular(const QString& sFormula) {
     }
   }
 
-  while (f.contains(u'(')) {
-    qsizetype cierre = f.indexOf(u')');
+  // Nothing before the group just replaced holds a ")", so the next search
+  // starts there.
+  qsizetype aperturas = f.count(u'(');
+  qsizetype desde = 0;
+  while (aperturas > 0) {
+    const qsizetype cierre = f.indexOf(u')', desde);
     if (cierre < 0) {
       f += u')';
       continue;
@@ -723,7 +769,10 @@ QString cFormulas::Calcular(const QString& sFormula) {
     const qsizetype apertura = f.lastIndexOf(u'(', cierre);
     // A ")" before every "(" closes no group.
     if (apertura < 0) throw ErrorEjecucion(kErrLlamadaNoValida);
-    f = f.left(apertura) + Calcular(f.mid(apertura + 1, cierre - apertura - 1)) + f.mid(cierre + 1);
+    const QString valor = Calcular(f.mid(apertura + 1, cierre - apertura - 1));
+    f.replace(apertura, cierre - apertura + 1, valor);
+    aperturas += valor.count(u'(') - 1;
+    desde = apertura;
   }
 
   if (!ContieneAlguno(f, kOperadores)) {
@@ -735,15 +784,16 @@ QString cFormulas::Calcular(const QString& sFormula) {
   }
 
   QString a, op, b;
-  while (!f.isEmpty()) {
-    if (a.isEmpty()) SiguienteNumero(f, a);
-    op = f.left(1);
-    f.remove(0, 1);
-    SiguienteNumero(f, b);
+  qsizetype pos = 0;
+  while (pos < f.size()) {
+    if (a.isEmpty()) SiguienteNumero(f, pos, a);
+    op = f.mid(pos, 1);
+    pos += op.size();
+    SiguienteNumero(f, pos, b);
     if (op == u'"') {
-      const qsizetype comilla = f.indexOf(u'"');
-      if (comilla >= 0) return u'"' + f.left(comilla + 1) + Calcular(f.mid(comilla + 1));
-      return u'"' + f;
+      const qsizetype comilla = f.indexOf(u'"', pos);
+      if (comilla >= 0) return u'"' + f.mid(pos, comilla - pos + 1) + Calcular(f.mid(comilla + 1));
+      return u'"' + f.mid(pos);
     }
     a = Operar(a, op, b);
     if (op.isEmpty()) break;

@@ -101,6 +101,11 @@ class cFormulas {
 
   QString SiguienteToken(QString& texto, QString& simbolo) const;
   void SiguienteNumero(QString& texto, QString& num) const;
+  // The same steps on the text from `inicio` on, moving `inicio` instead of
+  // cutting the text, so that reading a long formula stays linear.
+  // `comillas` counts the double quotes left in the text.
+  QString SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& simbolo) const;
+  void SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num) const;
   QString ExtraerParentesis(QString& texto) const;
 
   long Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const;
