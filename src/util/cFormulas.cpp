@@ -14,7 +14,7 @@ namespace tamblor {
 
 namespace {
 
-const QString kFuncionesVB = QStringLiteral(
+const QString kFuncionesPlataforma = QStringLiteral(
     "Int( Fix( Abs( Sgn( Sqr( Cos( Sin( Tan( Atn( Exp( Log( Ln( Log10( Round( Hex( Dec2Hex( Oct( Dec2Oct( Bin2Dec( "
     "Hex2Dec( Oct2Dec( ");
 const QString kSinNotacion = QStringLiteral("Bin( Bin2Dec Dec2Bin Hex( Oct( ");
@@ -25,8 +25,8 @@ const QString kErrorArgumentos = QStringLiteral("Error: hay que usarla con @ o a
 
 QStringList Entradas(const QString& lista) { return lista.split(u' ', Qt::SkipEmptyParts); }
 
-const QStringList& ListaVB() {
-  static const QStringList l = Entradas(kFuncionesVB);
+const QStringList& ListaPlataforma() {
+  static const QStringList l = Entradas(kFuncionesPlataforma);
   return l;
 }
 
@@ -107,7 +107,10 @@ cFormulas::cFormulas(QChar separadorDecimal, Aleatorio aleatorio)
     : separador_(separadorDecimal == u',' ? QChar(u',') : QChar(u'.')), aleatorio_(std::move(aleatorio)) {
   if (!aleatorio_) {
     auto motor = std::make_shared<std::mt19937>(std::random_device{}());
-    aleatorio_ = [motor] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(*motor); };
+    // The distribution may round up to 1 itself, which Rnd never gives.
+    aleatorio_ = [motor] {
+      return std::min(std::uniform_real_distribution<float>(0.0f, 1.0f)(*motor), std::nextafter(1.0f, 0.0f));
+    };
   }
   simbolos_ = QStringLiteral(":= < > = >= <= ( ) ^ * / \\ - + $ ! # @ { } [ ] ");
   separadores_ = QStringLiteral("; ' // ");
@@ -129,7 +132,7 @@ cFormulas::cFormulas(QChar separadorDecimal, Aleatorio aleatorio)
   NewVariable(QStringLiteral("Pi"), QStringLiteral("3.1415926535897932384626433832795"));
   agregar("Grados2Radianes", "Num", QStringLiteral("Num*(Pi/180)"));
   agregar("Radianes2Grados", "Num", QStringLiteral("Num*(180/Pi)"));
-  for (const QString& entrada : ListaVB()) {
+  for (const QString& entrada : ListaPlataforma()) {
     const QString nombre = entrada.left(entrada.size() - 1);
     funciones_.push_back({nombre, QStringLiteral("Num"), u'@' + nombre + QStringLiteral("(Num)")});
   }
@@ -201,7 +204,7 @@ bool cFormulas::IsFunVB(const QString& sName) const {
   const qsizetype arroba = t.indexOf(u'@');
   if (arroba >= 0) t.remove(arroba, 1);
   QString s;
-  return Buscar(t, ListaVB(), s, 1) > 0;
+  return Buscar(t, ListaPlataforma(), s, 1) > 0;
 }
 
 void cFormulas::ShowFunctions(ListaDestino& aList) const {
@@ -803,7 +806,7 @@ QString cFormulas::Calcular(const QString& sFormula) {
 
 // ---- Built-in functions ----------------------------------------------
 
-QString cFormulas::ValorFuncionVB(const QString& nombre, const QString& x) const {
+QString cFormulas::ValorFuncionPlataforma(const QString& nombre, const QString& x) const {
   const auto texto = [this](double v) { return DobleATexto(ComprobarDoble(v), separador_); };
   const auto dominio = [](bool dentro) {
     if (!dentro) throw ErrorEjecucion(kErrLlamadaNoValida);
@@ -854,12 +857,12 @@ QString cFormulas::FunctionVal(const QString& sName) {
     resultado = cuerpo.left(rnd) + u'(' + SimpleATexto(aleatorio_(), separador_) + u')' + cuerpo.mid(rnd + 3);
 
   QString nombre;
-  long p = Buscar(cuerpo, ListaVB(), nombre, 1);
+  long p = Buscar(cuerpo, ListaPlataforma(), nombre, 1);
   if (p > 0) {
     const qsizetype parentesis = cuerpo.indexOf(u'(', p - 1);
     QString argumentos = parentesis >= 0 ? cuerpo.mid(parentesis) : Desde(cuerpo, p + 2);
     const QString interior = ExtraerParentesis(argumentos);
-    const QString valor = ValorFuncionVB(nombre, Calcular(interior));
+    const QString valor = ValorFuncionPlataforma(nombre, Calcular(interior));
     marca_ = valor;
     return u'(' + valor + u')' + argumentos;
   }

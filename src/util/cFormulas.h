@@ -111,7 +111,7 @@ class cFormulas {
   long Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const;
   long RInStrTexto(long inicio, const QString& texto, const QString& buscado) const;
   QString Operar(const QString& a, const QString& op, const QString& b) const;
-  QString ValorFuncionVB(const QString& nombre, const QString& x) const;
+  QString ValorFuncionPlataforma(const QString& nombre, const QString& x) const;
   double LeerDoble(const QString& texto) const;
   QString ReemplazarParametros(const QString& cuerpo, const QStringList& nombres, const QStringList& argumentos) const;
 
