@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/time.h>
+#include <unistd.h>
+
 #if defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
@@ -59,9 +62,34 @@ void AlFallar(int senal) {
   std::raise(senal);
 }
 
+// One input may take this long (TAMBLOR_FUZZ_LIMITE_MS, 5 s by default):
+// a hang is a fault like a crash.
+void AlExcederTiempo(int) {
+  static const char aviso[] = "\n*** una entrada excedió el tiempo por llamada\n";
+  [[maybe_unused]] auto n = write(2, aviso, sizeof aviso - 1);
+  GuardarActual();
+  std::abort();
+}
+
+itimerval LimitePorLlamada() {
+  static const long ms = [] {
+    const char* v = std::getenv("TAMBLOR_FUZZ_LIMITE_MS");
+    const long n = v ? std::atol(v) : 0;
+    return n > 0 ? n : 5000L;
+  }();
+  itimerval t{};
+  t.it_value.tv_sec = ms / 1000;
+  t.it_value.tv_usec = (ms % 1000) * 1000;
+  return t;
+}
+
 void Correr(const std::string& entrada) {
   gActual = &entrada;
+  const itimerval limite = LimitePorLlamada();
+  const itimerval cero{};
+  setitimer(ITIMER_REAL, &limite, nullptr);
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(entrada.data()), entrada.size());
+  setitimer(ITIMER_REAL, &cero, nullptr);
   gActual = nullptr;
 }
 
@@ -160,6 +188,7 @@ int main(int argc, char** argv) {
   __sanitizer_set_death_callback(&GuardarActual);
 #endif
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(s, &AlFallar);
+  std::signal(SIGALRM, &AlExcederTiempo);
 
   std::vector<std::string> corpus;
   for (const fs::path& r : rutas) {
