@@ -68,6 +68,7 @@ FrmEditHuesped::FrmEditHuesped(QWidget* padre) : QMainWindow(padre) {
   connect(CmdSalir_, &QPushButton::clicked, this, &FrmEditHuesped::CmdSalir_Click);
   connect(VrDbGrid1_, &VrDbGrid::MsFlexGridDblClick, this, &FrmEditHuesped::VrDbGrid1_MsFlexGridDblClick);
   connect(VrDbGrid1_, &VrDbGrid::MSFlexGridKeyDown, this, &FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown);
+  ConectarMarcado();
   resize(Px(12000), Px(8000));
 }
 
@@ -131,7 +132,10 @@ void FrmEditHuesped::resizeEvent(QResizeEvent* e) {
 void FrmEditHuesped::CmdArticulos_Click() { AbrirEditor(false); }
 
 void FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown(int& KeyCode, int& Shift) {
-  (void)Shift;
+  // Shift or Ctrl alone; both together mark like no key.
+  if (Shift == 1) mayusculas_ = true;
+  if (Shift == 2) control_ = true;
+  if ((Shift & 3) == 3) mayusculas_ = control_ = false;
   if (KeyCode == 13) AbrirEditor(true);
 }
 
