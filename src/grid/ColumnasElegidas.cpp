@@ -26,6 +26,7 @@ ListaSelector ArmarListaSelector(const QString& campos, const QString& camposSel
                                  const QString& primaryKey) {
   ListaSelector r;
   QString s = camposSel, o = ordinalSel;
+  QStringList elegidas;  // as the lists write them, brackets and all
   if (!s.trimmed().isEmpty()) {
     // One chosen entry per "|"-ended item of the ordinals, while both the
     // ordinals and the chosen columns last.
@@ -33,18 +34,19 @@ ListaSelector ArmarListaSelector(const QString& campos, const QString& camposSel
       const qsizetype coma = s.indexOf(QLatin1Char(','));
       const QString parte = coma < 0 ? s : s.left(coma);
       r.entradas.push_back({SinCorchetes(parte).trimmed(), true});
+      elegidas << parte.trimmed();
       const qsizetype barra = o.indexOf(QLatin1Char('|'));
       o = barra < 0 ? QString() : o.mid(barra + 1);
       s = coma < 0 ? QString() : s.mid(coma + 1);
     }
   }
-  // What follows the last chosen column is the key.
+  // Every other column follows, the key included; a choice whose ordinals
+  // ran out first loses no column.
   const QStringList items = campos.split(QLatin1Char('|'));
   for (qsizetype i = 0; i < items.size(); ++i) {
     const QString& p = items[i];
     if (p.isEmpty() && i == items.size() - 1) break;
-    if (p.trimmed().compare(s.trimmed(), CI) == 0 || !camposSel.contains(p, CI))
-      r.entradas.push_back({SinCorchetes(p), false});
+    if (!elegidas.contains(p.trimmed(), CI)) r.entradas.push_back({SinCorchetes(p), false});
   }
   // The key is the last entry named as the key, wherever the statement put it.
   const QString clave = ClaveOId(primaryKey);
