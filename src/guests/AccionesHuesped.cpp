@@ -193,7 +193,9 @@ void FrmEditHuesped::RealizaAccion(MsFlexGrid& MsGrid, QObject* Lvw, const QStri
             for (int i = 1; i < MsGrid.Rows(); ++i) {
               QColor fondo = MsGrid.modelo()->Fondo(i, 2);
               if (!fondo.isValid()) fondo = MsGrid.BackColor();
-              if (fondo == marcado) lista << MsGrid.TextMatrix(i, 2).trimmed();
+              // A marked blank row (an empty page shows one) holds no code.
+              const QString codigoFila = MsGrid.TextMatrix(i, 2).trimmed();
+              if (fondo == marcado && !codigoFila.isEmpty()) lista << codigoFila;
             }
             if (lista.isEmpty()) terminar = true;
           },

@@ -6,10 +6,10 @@
 
 #include "comun/BaseDePrueba.h"
 #include "comun/Guion.h"
+#include "comun/SqliteDirecto.h"
 #include "core/Globales.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
-#include "datos/FuncionesSqlite.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -18,7 +18,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -27,6 +26,7 @@
 using namespace tamblor;
 using namespace tamblor::grilla;
 using tamblor::pruebas::BaseDePrueba;
+using tamblor::pruebas::SqliteDirecto;
 
 namespace {
 
@@ -35,19 +35,6 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 const QString kLinea = Q(" ; @server=(local); @dbname=Hotel; @usuario=demo; @Password=secreta; "
                          "@ParametroAdicional=; @UsuarioLogeado = demo; @Caja=1;");
 const QString kReservas = Q("SELECT IdReserva, Fecha, NroDocumento, Desde, Hasta, Estado, Cantidad FROM H_RESERVAS");
-
-// Schema changes the translator does not take, straight on the file.
-void SqliteDirecto(const QString& archivo, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(archivo.toUtf8().constData(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 5000);
-  RegistrarFuncionesSqlite(db);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-  EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 BaseDePrueba::Opciones ConDemo() {
   BaseDePrueba::Opciones o;
@@ -221,13 +208,13 @@ TEST_F(Selector, ApostrofesEnLaLineaYElUsuario) {
 TEST_F(Selector, UnInsertQueFallaConservaLaEleccionAnterior) {
   ElegirTres(NuevaGrilla());
   const QString antes = ValorGuardadoEnBase();
-  SqliteDirecto(base_.Archivo(), "ALTER TABLE TA_CONFIG_FORM RENAME COLUMN VALOR TO VALOR_X");
+  SqliteDirecto(base_.Archivo(), Q("ALTER TABLE TA_CONFIG_FORM RENAME COLUMN VALOR TO VALOR_X"));
   VrDbGrid& g = NuevaGrilla();
   g.cmdColumnas_Click();
   Elegir(g, Q("Hasta"));
   g.SelectorColumnas()->cmdAplicar->click();
   EXPECT_TRUE(g.CamposSel().contains(Q("[Hasta]")));  // the grid shows the new choice
-  SqliteDirecto(base_.Archivo(), "ALTER TABLE TA_CONFIG_FORM RENAME COLUMN VALOR_X TO VALOR");
+  SqliteDirecto(base_.Archivo(), Q("ALTER TABLE TA_CONFIG_FORM RENAME COLUMN VALOR_X TO VALOR"));
   EXPECT_EQ(FilasGuardadas(), 1);
   EXPECT_EQ(ValorGuardadoEnBase(), antes);
   EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
@@ -238,7 +225,7 @@ TEST_F(Selector, UnaPruebaQueFallaNoCambiaNada) {
   g.cmdColumnas_Click();
   Elegir(g, Q("Estado"));
   const QString sentencia = g.UltimaSentencia();
-  SqliteDirecto(base_.Archivo(), "ALTER TABLE H_RESERVAS RENAME COLUMN Estado TO EstadoReserva");
+  SqliteDirecto(base_.Archivo(), Q("ALTER TABLE H_RESERVAS RENAME COLUMN Estado TO EstadoReserva"));
   g.SelectorColumnas()->cmdAplicar->click();
   ASSERT_EQ(dlg_.Mensajes().size(), 1u);
   EXPECT_TRUE(dlg_.Mensajes()[0].startsWith(Q("No se pudo aplicar la selección de columnas.")));
