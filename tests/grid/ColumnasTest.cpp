@@ -169,6 +169,13 @@ TEST_F(Selector, ElegirMoverYAplicarGuardaLaEleccion) {
   EXPECT_TRUE(dlg_.registros().empty());
 }
 
+TEST_F(Selector, LaTablaTieneSuIndicePorFormularioUsuarioYNombre) {
+  EXPECT_EQ(base_.Valor(Q("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'IX_TA_CONFIG_FORM'"))
+                .ATexto()
+                .simplified(),
+            "CREATE INDEX IX_TA_CONFIG_FORM ON TA_CONFIG_FORM (FORMULARIO, USUARIO, NOMBRE)");
+}
+
 TEST_F(Selector, UnaGrillaNuevaRecuperaLaEleccionDelMismoProgramaYUsuario) {
   ElegirTres(NuevaGrilla());
   VrDbGrid& otra = NuevaGrilla();

@@ -161,8 +161,22 @@ TEST_F(ListaMarcado, LaAccionBConSuListaVaciaNoBorraNada) {
   EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{Q("Proceso Finalizado!.")});
 }
 
+// Notes whether the wait window was still open when each message came.
+class DialogosConEspera : public DialogosGuionados {
+ public:
+  std::vector<bool> esperaAbierta;
+  int Mensaje(const QString& texto, int botones, const QString& titulo) override {
+    esperaAbierta.push_back(gEspera().Visible());
+    return DialogosGuionados::Mensaje(texto, botones, titulo);
+  }
+};
+
 TEST_F(ListaMarcado, LaAccionRAsignaElRubroElegido) {
   CargarArticulos();
+  auto propio = std::make_unique<DialogosConEspera>();
+  DialogosConEspera& cajas = *propio;
+  InstalarDialogos(std::move(propio));
+  dlg_ = &cajas;
   QString tablaPedida;
   InstalarConsultaCodigo([&](QString& tabla, QString&, QString& codigo, QString&, bool, QString&) {
     tablaPedida = tabla;
@@ -173,6 +187,7 @@ TEST_F(ListaMarcado, LaAccionRAsignaElRubroElegido) {
   for (int r : {2, 3, 4}) EXPECT_EQ(Articulo(Codigo(r), "IdRubro").ATexto(), "   5") << r;
   EXPECT_NE(Articulo(Codigo(5), "IdRubro").ATexto(), "   5");
   EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{Q("Proceso Finalizado!.")});
+  EXPECT_EQ(cajas.esperaAbierta, std::vector<bool>{false});  // "Asignando Datos" closed before it
   EXPECT_FALSE(gEspera().Visible());
 
   // Nothing chosen ends the action: nothing changes, nothing is said.
