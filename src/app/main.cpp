@@ -1,10 +1,15 @@
+#include "core/Ajustes.h"
 #include "guests/FrmEditHuesped.h"
+#include "platform/Regional.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tamblor"));
+  // One locale for dates, money and Qt's own texts, whatever the machine's.
+  tamblor::FijarRegion(tamblor::gAjustes().region);
+  tamblor::CargarTraduccionesQt();
 
   // The guest list starts the program: its load runs the start-up with the
   // parameter string of the command line. Closing it ends the program.

@@ -11,6 +11,7 @@
 //   TAMBLOR_PADRON_URL           PadronDireccion                    "https://soa.afip.gob.ar"
 //   TAMBLOR_PADRON_TIEMPO        PadronTiempo (seconds)             "30"
 //   TAMBLOR_PROVEEDOR            Proveedor                          "" (the embedded engine)
+//   TAMBLOR_REGION               Region                             "es_AR"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -29,6 +30,7 @@ struct Ajustes {
   QString padronDireccion;      // base address of the taxpayer registry
   QString padronTiempo;         // seconds to wait for the registry, decimals allowed
   QString proveedor;            // the main connection's provider: empty for the embedded engine
+  QString region;               // the program's locale: dates, times, money, Qt's texts
 };
 
 // The settings file of the workstation, named without a folder.

@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+
+#include "platform/Regional.h"
 #include <QRegularExpression>
 
 namespace tamblor {
@@ -30,8 +32,9 @@ const QString kMarcaUtf8Ansi = QStringLiteral("\u00EF\u00BB\u00BF");
 // The UTF-16 one.
 const QString kMarcaUtf16Ansi = QStringLiteral("\u00FF\u00FE");
 
-QString FechaCorta(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
-QString HoraCorta(const QTime& t) { return QLocale().toString(t, QLocale::ShortFormat); }
+// The system's short date and time are the program's regional forms.
+QString FechaCorta(const QDate& d) { return FechaCortaRegional(d); }
+QString HoraCorta(const QTime& t) { return HoraRegional(t); }
 
 QString TituloPrograma() {
   return QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();

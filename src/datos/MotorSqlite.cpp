@@ -1,6 +1,9 @@
 #include "datos/MotorSqlite.h"
 
 #include "datos/FuncionesSqlite.h"
+#include "datos/LargosSqlite.h"
+#include "datos/MensajesServidor.h"
+#include "datos/NombresComoEscritos.h"
 #include "platform/Programa.h"
 #include "tsql/TraductorTSql.h"
 #include "datos/Traza.h"
@@ -9,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -181,6 +186,8 @@ int ProgresoSqlite(void* p) {
 }
 
 long NumeroNativoSqlite(int codigo, const QString& mensaje) {
+  // The declared-length triggers raise it; it is no constraint conflict.
+  if (mensaje.contains(QLatin1String("would be truncated"))) return 8152;
   switch (codigo) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
@@ -283,6 +290,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
   RegistrarFuncionesSqlite(nuevo, usuario_);
+  InstalarLargosDeclarados(nuevo);
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
   if (db_) sqlite3_close_v2(db_);
   db_ = nuevo;
@@ -328,9 +336,17 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
   for (const SentenciaSqlite& s : t.sentencias) {
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
-      case SentenciaSqlite::Clase::Sql:
+      case SentenciaSqlite::Clase::Sql: {
         EjecutarSql(s.sql, parametros, resultado, afectados, errores);
+        // New tables get their declared lengths held; a changed one is looked at again.
+        static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+TABLE\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression alterar(QStringLiteral(R"(^\s*ALTER\s+TABLE\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (crear.match(s.sql).hasMatch()) InstalarLargosNuevos(db_);
+        else if (alterar.match(s.sql).hasMatch()) InstalarLargosDeclarados(db_);
         break;
+      }
       case SentenciaSqlite::Clase::SinEfecto:
         break;
       case SentenciaSqlite::Clase::CrearBase: {
@@ -392,13 +408,21 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
   const char* resto = texto.constData();
   const char* fin = resto + texto.size();
   size_t siguienteParametro = 0;
+  // Column names as the statement spells them, as a server gives them;
+  // looked at only for statements that return rows.
+  std::optional<NombresComoEscritos> escritos;
+  auto comoEscrito = [&](const QString& nombre) {
+    if (!escritos) escritos.emplace(sql);
+    return (*escritos)(nombre);
+  };
   while (resto < fin) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
     int rc = sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola);
     if (rc != SQLITE_OK) {
       const QString m = Mensaje(db_);
-      AgregarError(errores, NumeroNativoSqlite(sqlite3_extended_errcode(db_), m), m, "42000");
+      const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
+      AgregarError(errores, nativo, MensajeServidor(nativo, m), "42000");
       return;
     }
     resto = cola;
@@ -420,7 +444,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       if (!llenar) continue;
       if (primera) {
         for (int i = 0; i < columnas; ++i) {
-          InfoCampo c = CampoDesdeTipo(QString::fromUtf8(sqlite3_column_name(st, i)), sqlite3_column_decltype(st, i),
+          InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), sqlite3_column_decltype(st, i),
                                        sqlite3_column_type(st, i));
           if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
           resultado->campos.push_back(c);
@@ -436,7 +460,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (llenar && primera) {
       // No rows: the shape still comes from the declared types.
       for (int i = 0; i < columnas; ++i) {
-        InfoCampo c = CampoDesdeTipo(QString::fromUtf8(sqlite3_column_name(st, i)), sqlite3_column_decltype(st, i),
+        InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), sqlite3_column_decltype(st, i),
                                      SQLITE_NULL);
         if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
         resultado->campos.push_back(c);
@@ -445,7 +469,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (rc != SQLITE_DONE) {
       const QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
       const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
-      AgregarError(errores, nativo, m,
+      AgregarError(errores, nativo, MensajeServidor(nativo, m),
                    rc == SQLITE_INTERRUPT ? QStringLiteral("HYT00")
                    : nativo == 241        ? QStringLiteral("22007")
                                           : QStringLiteral("23000"));

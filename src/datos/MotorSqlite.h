@@ -66,6 +66,7 @@ class MotorSqlite : public Motor {
 //   busy or locked                                1222
 //   interrupted by the query time-out               -2
 //   read-only database                            3906
+//   a text longer than its declared length        8152
 //   anything else                                50000
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of

@@ -43,9 +43,12 @@ QColor ColorPlataforma(int32_t valor) {
   return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF);
 }
 
+// Only the enabled look changes: a disabled field keeps the disabled look
+// whatever colour the focus left on it.
 void PintarFondo(QLineEdit* campo, const QColor& color) {
   QPalette p = campo->palette();
-  p.setColor(QPalette::Base, color);
+  p.setColor(QPalette::Active, QPalette::Base, color);
+  p.setColor(QPalette::Inactive, QPalette::Base, color);
   campo->setPalette(p);
 }
 
@@ -77,8 +80,12 @@ void FrmEditHuespedcfg::CrearControles() {
     campo->setProperty("Tag", QString::fromLatin1(c.tag));
     campo->installEventFilter(this);
     rejilla->addWidget(campo, i, 1);
-    if (*c.descripcion)
-      rejilla->addWidget(NuevaEtiqueta(this, QString::fromLatin1(c.descripcion), QStringLiteral("...")), i, 2);
+    if (*c.descripcion) {
+      // A description's length never moves the fields.
+      QLabel* d = NuevaEtiqueta(this, QString::fromLatin1(c.descripcion), QStringLiteral("..."));
+      d->setFixedWidth(260);
+      rejilla->addWidget(d, i, 2);
+    }
     Txtfields_.push_back(campo);
     ++i;
   }
@@ -150,6 +157,7 @@ void FrmEditHuespedcfg::Form_Load() {
       [&] { lista_ = Cfg(QStringLiteral("GOUR_ListaPr")).trimmed(); },
       [&] { clase_ = Cfg(QStringLiteral("GOUR_ClasePr")).trimmed(); },
       [&] { tabla_ = kTablaHuesped; },
+      [&] { LeerLargos(); },
   });
   const QString clave = pIdArticulo.trimmed();
   if (clave.isEmpty()) return;
@@ -216,6 +224,46 @@ void FrmEditHuespedcfg::inicializa() {
 void FrmEditHuespedcfg::InicializaDetalle() {
   gAyudaForm().InicializarControles(this, 1);
   for (QLabel* l : {lblprovincia_, lblcondiva_, lbltipodoc_}) l->setText(QStringLiteral("..."));
+  LimpiarLeyenda();
+}
+
+void FrmEditHuespedcfg::LimpiarLeyenda() {
+  // The registry's last words belong to the guest they were about.
+  LblProceso_->setText(QStringLiteral("..."));
+  LblProceso_->setAutoFillBackground(false);
+}
+
+void FrmEditHuespedcfg::LeerLargos() {
+  // The boxes take what the table's columns hold, as the database declares it.
+  Recordset rs;
+  gConexion().AbrirRecordset(QStringLiteral("SELECT * FROM H_HUESPED WHERE 1 = 0"), rs, nullptr, 0, 1, -1, true);
+  if (!rs.Abierto()) return;
+  for (const InfoCampo& c : rs.Estructura()) {
+    if (c.tipo != adtipo::VarWChar && c.tipo != adtipo::WChar && c.tipo != adtipo::VarChar && c.tipo != adtipo::Char)
+      continue;
+    if (c.tamano <= 0 || c.tamano >= 4000) continue;
+    const int i = gAyudaForm().IndiceCampo(c.nombre, Txtfields_);
+    if (i < 0) continue;
+    largos_[c.nombre.toLower()] = static_cast<int>(c.tamano);
+    Txtfields_[static_cast<size_t>(i)]->setMaxLength(static_cast<int>(c.tamano));
+  }
+  gConexion().CerrarRecordset(rs);
+}
+
+bool FrmEditHuespedcfg::LargosValidos() {
+  for (QLineEdit* t : Txtfields_) {
+    const QString dataField = AyudaFormularios::CampoDatos(t);
+    const auto it = largos_.find(dataField.toLower());
+    if (it == largos_.end()) continue;
+    const qsizetype largo = ValorParaGrabar(dataField, t->text()).size();
+    if (largo <= it->second) continue;
+    const CampoHuesped* c = BuscarCampo(dataField);
+    QString mensaje = MensajeLargoExcedido(c ? QString::fromUtf8(c->etiqueta) : dataField, largo, it->second);
+    ErrorValidacion_ = true;
+    Reportar(t, mensaje);
+    return false;
+  }
+  return true;
 }
 
 void FrmEditHuespedcfg::DetalleOn(bool On) {
@@ -319,6 +367,7 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
                                 true);
       }});
       if (Grabando_) return;  // the user's edits are what a save writes
+      LimpiarLeyenda();
       if (!hay) {
         cmdAfip_Click();
         return;
@@ -404,6 +453,8 @@ void FrmEditHuespedcfg::ActualizarDatos() {
     Borrar();
     return;
   }
+  // Nothing is written when a value is longer than its column.
+  if (!LargosValidos()) return;
   std::vector<std::pair<QString, QString>> campos;
   for (QLineEdit* t : Txtfields()) campos.emplace_back(AyudaFormularios::CampoDatos(t), t->text());
   bool hayError = false;

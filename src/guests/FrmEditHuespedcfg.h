@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QLabel;
@@ -89,6 +90,11 @@ class FrmEditHuespedcfg : public QDialog {
   void CopiarColumna(Recordset& rs, const QString& columna, const QString& campo);
   void Reportar(QLineEdit* campo, QString& mensaje);
   void Borrar();
+  void LimpiarLeyenda();
+  // The columns' declared lengths set the boxes' limits; a value longer than
+  // its column is refused with a message naming the field.
+  void LeerLargos();
+  bool LargosValidos();
 
   // Field events.
   void Txtfields_GotFocus(int Index);
@@ -113,6 +119,7 @@ class FrmEditHuespedcfg : public QDialog {
   Recordset rs_;
   QString tabla_;
   QStringList sentencias_;
+  std::map<QString, int> largos_;  // by lower-case column name
 
   // Configuration read at load and clear time (the price routine's).
   bool clase2ConIVA_ = false, consultaPorCodigo_ = false;

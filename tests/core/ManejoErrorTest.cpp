@@ -2,9 +2,11 @@
 
 #include "core/Globales.h"
 #include "core/ManejoError.h"
+#include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,23 @@ TEST_F(ManejoErrorPrueba, SinRutina) {
   ManejoError(Error(9, QStringLiteral("d"), QStringLiteral("Src")));
   EXPECT_EQ(guion->registros().at(0).titulo, QStringLiteral("Src Aviso al operador!!! - 2 "));
   EXPECT_TRUE(TextoLog().contains(QStringLiteral(" Rutina:  Mensaje Ha ocurrido")));
+}
+
+// The title begins with the source: the component that raised it, else the program.
+TEST_F(ManejoErrorPrueba, ElTituloEmpiezaConElOrigen) {
+  const QString antes = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QStringLiteral("Tamblor"));
+  ManejoError(Error(9, QStringLiteral("d")), kBotonesError, QStringLiteral("Cfg"));
+  ErroresADO errores;
+  ErrorADO e;
+  e.NativeError = 208;
+  e.Description = QStringLiteral("El nombre de objeto 'X' no es válido.");
+  errores.Agregar(e);
+  ManejoError(errores.PrimeroComoError());
+  QCoreApplication::setApplicationName(antes);
+  ASSERT_EQ(guion->registros().size(), 2u);
+  EXPECT_EQ(guion->registros().at(0).titulo, QStringLiteral("TamblorCfg -  Aviso al operador!!! - 2 "));
+  EXPECT_EQ(guion->registros().at(1).titulo, QStringLiteral("AccesoDatos Aviso al operador!!! - 2 "));
 }
 
 TEST_F(ManejoErrorPrueba, VariasLineasSeAgregan) {

@@ -65,13 +65,12 @@ TEST(ReglasScript, ComandosDeEliminacion) {
 }
 
 TEST(ReglasScript, Tokens) {
+  // The program's short date, whatever the machine's locale.
   const QDateTime ahora(QDate(2024, 2, 29), QTime(13, 4, 5));
-  const QLocale l;
-  const QString hoy = l.toString(QDate(2024, 2, 29), QLocale::ShortFormat);
+  const QString hoy = "29/02/2024";
   EXPECT_EQ(ReemplazarTokens("a '<DATE>' b '<date>'", ahora, "Hotel"), "a '" + hoy + "' b '" + hoy + "'");
   EXPECT_EQ(ReemplazarTokens("<Now>", ahora, "Hotel"), hoy + " 13:04:05");
-  EXPECT_EQ(ReemplazarTokens("<DATE+YEAR>|<date-year>", ahora, "Hotel"),
-            l.toString(QDate(2025, 2, 28), QLocale::ShortFormat) + "|" + l.toString(QDate(2023, 2, 28), QLocale::ShortFormat));
+  EXPECT_EQ(ReemplazarTokens("<DATE+YEAR>|<date-year>", ahora, "Hotel"), "28/02/2025|28/02/2023");
   EXPECT_EQ(ReemplazarTokens("USE <DATABASE>; USE <database>", ahora, "Hotel_x"), "USE HOTEL_X; USE HOTEL_X");
   EXPECT_EQ(ReemplazarTokens("sin tokens <DATO>", ahora, "h"), "sin tokens <DATO>");
 }
@@ -93,10 +92,8 @@ TEST(ReglasScript, NombreDelLog) {
 
 TEST(ReglasScript, LineasDelLog) {
   const QDateTime cuando(QDate(2024, 3, 1), QTime(9, 5, 7));
-  const QLocale l;
   const QString texto = LineasLogScript(cuando, 102, "Sintaxis incorrecta", "SELECT\r\nFROM\r\n");
-  EXPECT_EQ(texto, kAsteriscos + "\r\n" + l.toString(cuando.date(), QLocale::ShortFormat) + " - " +
-                       l.toString(cuando.time(), QLocale::ShortFormat) + "\r\n  Error 102 Sintaxis incorrecta\r\n" +
+  EXPECT_EQ(texto, kAsteriscos + "\r\n" + "01/03/2024 - 09:05:07" + "\r\n  Error 102 Sintaxis incorrecta\r\n" +
                        kAsteriscos + "\r\nSELECT\r\nFROM\r\n\r\n" + kAsteriscos + "\r\n");
 }
 
@@ -374,8 +371,24 @@ TEST_F(Script, FiltroYTokens) {
   Sql("INSERT INTO TOK VALUES ('', '')");
   Correr("UPDATE C1 SET n = 5\r\nGO\r\nUPDATE TOK SET d = '<date>', b = '<DataBase>'\r\nGO\r\n", false, "tok");
   EXPECT_EQ(N("C1"), 0);
-  EXPECT_EQ(Valor("SELECT d FROM TOK").ATexto(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+  EXPECT_EQ(Valor("SELECT d FROM TOK").ATexto(), QDate::currentDate().toString("dd/MM/yyyy"));
   EXPECT_EQ(Valor("SELECT b FROM TOK").ATexto(), "PRUEBA");
+}
+
+// Under the machine's C locale the date tokens still give a date the
+// database takes: the first cycle stores both rows and nothing is logged.
+TEST_F(Script, FechasDeLosTokensBajoLaConfiguracionC) {
+  const QLocale antes;
+  QLocale::setDefault(QLocale::c());
+  Sql("CREATE TABLE FEC (n INT, d DATETIME)");
+  Sql("INSERT INTO FEC (n) VALUES (1)");
+  Sql("INSERT INTO FEC (n) VALUES (2)");
+  Correr("UPDATE FEC SET d = '<DATE>' WHERE n = 1\r\nGO\r\nUPDATE FEC SET d = '<NOW>' WHERE n = 2\r\nGO\r\n");
+  QLocale::setDefault(antes);
+  EXPECT_TRUE(LeerLog().isEmpty()) << DecodificarAnsi(LeerLog()).toStdString();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM FEC").AEntero(), 2);
+  EXPECT_EQ(Valor("SELECT d FROM FEC WHERE n = 1").AFecha().date(), QDate::currentDate());
+  EXPECT_EQ(Valor("SELECT d FROM FEC WHERE n = 2").AFecha().date(), QDate::currentDate());
 }
 
 TEST_F(Script, ArchivoUtf8ConMarcaYArchivoAnsi) {
