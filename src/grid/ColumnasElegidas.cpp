@@ -159,12 +159,21 @@ std::optional<QString> EleccionGuardada(const QString& valor, const QStringList&
   if (items.size() < 2) return std::nullopt;
   if (items.last().compare(ClaveOId(primaryKey), CI) != 0) return std::nullopt;
 
-  auto esColumna = [&](const QString& n) {
-    if (columnas.contains(n, CI)) return true;
-    for (const ParAlias& p : alias) {
-      if (!p.Alias.isEmpty() && SinCorchetes(p.Alias).compare(n, CI) == 0) return true;
+  // The column as the statement names it; empty when it has none such.
+  auto columna = [&](const QString& n) -> QString {
+    for (const QString& c : columnas) {
+      if (c.compare(n, CI) == 0) return c;
     }
-    return false;
+    for (const ParAlias& p : alias) {
+      if (!p.Alias.isEmpty() && SinCorchetes(p.Alias).compare(n, CI) == 0) return SinCorchetes(p.Alias);
+    }
+    return {};
+  };
+  auto FechaDe = [&](const QString& n) -> QString {
+    for (const QString& c : columnasFecha) {
+      if (c.compare(n, CI) == 0) return c;
+    }
+    return {};
   };
   static const QRegularExpression simple(QStringLiteral(R"(^\[([^\[\]]+)\]$)"));
   static const QRegularExpression fecha(
@@ -175,18 +184,20 @@ std::optional<QString> EleccionGuardada(const QString& valor, const QStringList&
   for (qsizetype i = 0; i + 1 < items.size(); ++i) {
     const QString& item = items[i];
     if (const auto m = simple.match(item); m.hasMatch()) {
-      if (!esColumna(m.captured(1))) return std::nullopt;
-      r += (r.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + m.captured(1) + QStringLiteral("]");
+      const QString n = columna(m.captured(1));
+      if (n.isEmpty()) return std::nullopt;
+      r += (r.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n + QStringLiteral("]");
     } else if (const auto f = fecha.match(item); f.hasMatch()) {
-      const QString n = f.captured(1);
-      if (n.compare(f.captured(3), CI) != 0 || !columnasFecha.contains(n, CI)) return std::nullopt;
+      const QString n = FechaDe(f.captured(1));
+      if (n.isEmpty() || n.compare(f.captured(3), CI) != 0) return std::nullopt;
       r += (r.isEmpty() ? QStringLiteral(" CONVERT(NVARCHAR,[") : QStringLiteral(", CONVERT(NVARCHAR,[")) + n + "]," +
            f.captured(2) + ") AS [" + n + "]";
     } else {
       return std::nullopt;
     }
   }
-  return r + QStringLiteral(", ") + items.last();
+  // Names as the statement and the key write them.
+  return r + QStringLiteral(", ") + ClaveOId(primaryKey);
 }
 
 QString LineaComandosRecibida() {

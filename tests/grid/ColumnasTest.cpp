@@ -277,7 +277,7 @@ TEST_F(Selector, UnValorGuardadoAjenoNoLlegaALaConsulta) {
   const Caso casos[] = {
       // An older row, without the blanks.
       {"[NroDocumento]|CONVERT(NVARCHAR|[Desde]|103)AS[Desde]|IdReserva", {"NroDocumento", "Desde", "IdReserva"}},
-      {"[Estado]|idreserva", {"Estado", "IdReserva"}},
+      {"[estado]|idreserva", {"Estado", "IdReserva"}},  // names as the statement writes them
       {"[Estado]|(SELECT name FROM sqlite_master)|IdReserva", {}},
       {"[Estado]|[Clave]|IdReserva", {}},
       {"[Estado]|[Estado]] FROM H_HUESPED --]|IdReserva", {}},
