@@ -34,6 +34,30 @@ QString Fecha(QDate d, int hora = 0, int minuto = 0) { return Fecha(QDateTime(d,
 Variante Dinero(double v) { return Moneda::DesdeDouble(v); }
 Variante NuloSiVacio(const QString& t) { return t.isEmpty() ? Variante::Nulo() : Variante(t); }
 
+// The further codes of a demo good, in the order of the demo's UPDATE: the
+// box's bar code (a DUN-14 of boxes of the first twelve), four alternative
+// bar codes with their units (articles 1 and 6), and the supplier's code
+// and account (drinks; the other goods are bought through the purchase list
+// alone). Bar codes are stored as typed; the key comes last.
+std::vector<Variante> CodigosArticulo(int n, const QString& id, const QString& ean, const QByteArray& familia) {
+  std::vector<Variante> v;
+  const bool caja = n <= 12;
+  v.push_back(caja ? Variante(QStringLiteral("1") + ean) : Variante::Nulo());
+  v.push_back(caja ? Variante(ClaveCodigo(4, 4)) : Variante::Nulo());
+  for (int i = 1; i <= 4; ++i) {
+    const bool alternativos = n == 1 || n == 6;
+    v.push_back(alternativos ? Variante(QStringLiteral("20%1%2").arg(n, 3, 10, QLatin1Char('0')).arg(i) + QStringLiteral("000000"))
+                             : Variante::Nulo());
+    v.push_back(alternativos ? Variante(ClaveCodigo(std::array{4, 2, 3, 1}[static_cast<size_t>(i - 1)], 4))
+                             : Variante::Nulo());
+  }
+  const bool bebida = familia == "11" || familia == "12";
+  v.push_back(bebida ? Variante(QStringLiteral("P-%1").arg(n, 4, 10, QLatin1Char('0'))) : Variante::Nulo());
+  v.push_back(bebida ? Variante(ClaveCodigo(familia == "12" ? 2 : 7, 4)) : Variante::Nulo());
+  v.push_back(id);
+  return v;
+}
+
 // ---- Reference tables ----------------------------------------------------
 
 // Local province codes, in the order of the registry's numbering.
@@ -891,7 +915,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
       const char* familia;
       double costo;
     };
-    const std::array<Articulo, 36> articulos = {{
+    const std::array<Articulo, 37> articulos = {{
         {"Agua mineral sin gas 500 ml", 3, 1, 1, "11", 450},
         {"Agua mineral con gas 500 ml", 3, 1, 1, "11", 450},
         {"Gaseosa cola 500 ml", 3, 1, 1, "11", 700},
@@ -928,6 +952,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
         {"Cuna para bebé (por noche)", 4, 5, 2, "2", 0},
         {"Late check-out", 4, 5, 2, "2", 15000},
         {"Kit de higiene dental", 3, 1, 1, "1", 800},
+        {"Vermut D'Angelo 750 ml", 1, 1, 1, "12", 6100},
     }};
     Insertador art(a, QStringLiteral("MA_ARTICULOS"),
                    {QStringLiteral("IdArticulo"), QStringLiteral("Descripcion"), QStringLiteral("CodigoBarra"),
@@ -946,6 +971,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
                     QStringLiteral("FhDtoHasta"), QStringLiteral("Dto4"), QStringLiteral("Dto7"), QStringLiteral("Rec1")});
     Insertador stk(a, QStringLiteral("MA_STOCK"),
                    {QStringLiteral("IdArticulo"), QStringLiteral("IdDeposito"), QStringLiteral("Stock")});
+    std::vector<std::vector<Variante>> codigos;
     int n = 0;
     for (const auto& x : articulos) {
       ++n;
@@ -957,6 +983,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
       ean += QString::number((10 - suma % 10) % 10);
       const bool mercaderia = x.tipo == 1;
       const double precio = x.costo * 1.8;
+      if (mercaderia) codigos.push_back(CodigosArticulo(n, id, ean, QByteArray(x.familia)));
       art.Fila({id, QString::fromUtf8(x.descripcion), mercaderia ? Variante(ean) : Variante::Nulo(),
                 ClaveCodigo(x.unidad, 4), ClaveCodigo(x.rubro, 4), QString::fromLatin1(x.familia), ClaveCodigo(x.tipo, 4),
                 false, false, x.rubro == 6, n == 36, QStringLiteral("1"), Dinero(x.costo), Dinero(precio),
@@ -979,6 +1006,13 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     terminar(art);
     terminar(pre);
     terminar(stk);
+    for (const auto& c : codigos)
+      if (!a.EjecutarSQL(QStringLiteral("UPDATE MA_ARTICULOS SET CodigoBarraDUN = ?, UD_TTE = ?, CodigoBarra1 = ?, "
+                                        "UMCB1 = ?, CodigoBarra2 = ?, UMCB2 = ?, CodigoBarra3 = ?, UMCB3 = ?, "
+                                        "CodigoBarra4 = ?, UMCB4 = ?, CodigoArtProveedor = ?, CuentaProveedor = ? "
+                                        "WHERE IdArticulo = ?"),
+                         c))
+        errores << ListaErrores(a);
   }
 
   if (!errores.isEmpty()) {

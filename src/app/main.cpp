@@ -1,6 +1,8 @@
 #include "core/Ajustes.h"
 #include "guests/FrmEditHuesped.h"
 #include "platform/Regional.h"
+#include "lookup/FrmArtAlta.h"
+#include "lookup/Lib_ClsCons3.h"
 
 #include <QApplication>
 
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
 
   // The guest list starts the program: its load runs the start-up with the
   // parameter string of the command line. Closing it ends the program.
+  // The lookup class is the program-wide lookup object from the start.
+  tamblor::InstalarConsultas();
+  tamblor::InstalarAltaRapida();
   tamblor::FrmEditHuesped lista;
   lista.Form_Load();
   lista.show();

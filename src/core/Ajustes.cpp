@@ -44,6 +44,8 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_PADRON_TIEMPO", QStringLiteral("PadronTiempo"), QStringLiteral("30")),
         Leer("TAMBLOR_PROVEEDOR", QStringLiteral("Proveedor"), QString()),
         Leer("TAMBLOR_REGION", QStringLiteral("Region"), kRegionPorDefecto),
+        Leer("TAMBLOR_MAESTRA_URL", QStringLiteral("MaestraDireccion"), QString()),
+        Leer("TAMBLOR_MAESTRA_TIEMPO", QStringLiteral("MaestraTiempo"), QStringLiteral("30")),
     };
   }
   return *a;

@@ -12,6 +12,8 @@
 //   TAMBLOR_PADRON_TIEMPO        PadronTiempo (seconds)             "30"
 //   TAMBLOR_PROVEEDOR            Proveedor                          "" (the embedded engine)
 //   TAMBLOR_REGION               Region                             "es_AR"
+//   TAMBLOR_MAESTRA_URL          MaestraDireccion                   "" (the article-code service is off)
+//   TAMBLOR_MAESTRA_TIEMPO       MaestraTiempo (seconds)            "30"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -31,6 +33,8 @@ struct Ajustes {
   QString padronTiempo;         // seconds to wait for the registry, decimals allowed
   QString proveedor;            // the main connection's provider: empty for the embedded engine
   QString region;               // the program's locale: dates, times, money, Qt's texts
+  QString maestraDireccion;     // base address of the article-code service; empty: not configured
+  QString maestraTiempo;        // seconds to wait for it, decimals allowed
 };
 
 // The settings file of the workstation, named without a folder.

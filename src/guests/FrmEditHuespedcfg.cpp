@@ -6,6 +6,9 @@
 #include "guests/Comvix.h"
 #include "guests/ConsultaPadron.h"
 #include "guests/ReglasHuesped.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/QConsulta.h"
+#include "lookup/SubConsultaLike.h"
 #include "datos/AccesoDatos.h"
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
@@ -554,7 +557,7 @@ void FrmEditHuespedcfg::Comvix1_click(const QString& BTag) {
                                      QStringLiteral("Habitaciones"));
     });
   } else if (comando == QLatin1String("CONSULTAR")) {
-    // The lookup of the focused field comes with the editor's field lookups.
+    paso([&] { ConsultaCampo(); });
   } else if (comando == QLatin1String("CERRAR")) {
     paso([&] { Form_Unload(); }) && paso([&] { pCancelar = true; });
   } else if (comando == QLatin1String("CANCELAR")) {
@@ -563,6 +566,71 @@ void FrmEditHuespedcfg::Comvix1_click(const QString& BTag) {
       paso([&] { inicializa(); }) && paso([&] { EnfocarClave(); });
     }
   }
+}
+
+// ---- Field lookups ----
+
+void FrmEditHuespedcfg::ConsultaCampo() {
+  QLineEdit* campo = CampoActual_;
+  if (!campo) return;
+  const QString tag = campo->property("Tag").toString();
+  if (tag.isEmpty()) return;
+  auto es = [&](const char* t) { return tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
+  Lib_ClsCons3& consultas = gConsultas3();
+  auto buscar = [&](const QString& campoDevuelto, const QString& sql) {
+    consultas.CampoDevuelto = campoDevuelto;
+    QString campoBusqueda, where;
+    consultas.ConsultaSearch(sql, &consultas.CmpsDevueltos, QString(), &campoBusqueda, &where, QString(), false,
+                             QString());
+    return consultas.ValorDevuelto.ATexto();
+  };
+
+  QString resultado;
+  if (es("ConsLotes")) {
+  } else if (es("CLASES_PRECIOS")) {
+    consultas.CampoDevuelto.clear();
+    Coleccion opciones{Variante("Costo")};
+    for (int n = 1; n <= 8; ++n) opciones.emplace_back(QStringLiteral("Precio%1").arg(n));
+    const QString elegida = consultas.MenuOpciones(QStringLiteral("Clases de Precios"), opciones);
+    if (elegida.compare(QLatin1String("Costo"), Qt::CaseInsensitive) == 0)
+      resultado = QStringLiteral("0");
+    else if (!elegida.isEmpty())
+      resultado = elegida.right(1);
+  } else if (es("FECHA")) {
+    if (gUtil().SeleccionarFecha(gFechaElegida)) resultado = gFechaElegida;
+  } else if (es("ESTADOS_CFG")) {
+    resultado = buscar(QStringLiteral("Codigo"),
+                       QStringLiteral("SELECT SUBSTRING(clave,9,5) as Codigo,valor FROM TA_CONFIGURACION WHERE CLAVE "
+                                      "LIKE 'HESTADO_%'"));
+  } else if (es("H_MA_HABITACIONES")) {
+    resultado = buscar(QStringLiteral("IdHabitacion"), QStringLiteral("SELECT IdHabitacion,Nombre FROM H_MA_HABITACIONES"));
+  } else if (es("H_TA_TIPOHABITACION")) {
+    resultado = buscar(QStringLiteral("idtipo"), QStringLiteral("SELECT idtipo,descripcion FROM H_TA_TIPOHABITACION"));
+  } else if (es("H_HUESPED")) {
+    resultado = buscar(QStringLiteral("NroDocumento"), QStringLiteral("SELECT NroDocumento,Nombre FROM H_HUESPED"));
+  } else if (es("V_MA_ARTICULOS")) {
+    QString tabla = QStringLiteral("V_MA_Articulos"), texto = campo->text(), sucursal, auxiliar, cliente;
+    SubConsultaLike(tabla, texto, resultado, 0, consultaPorCodigo_, QString(), sucursal, auxiliar, cliente);
+    consultas.CampoDevuelto = QStringLiteral("IdArticulo");
+    resultado = consultas.ValorDevuelto.ATexto();
+  } else if (es("MA_CUENTAS")) {
+    const QString dato = AyudaFormularios::CampoDatos(campo);
+    const bool contable = dato.compare(QLatin1String("CUENTACONTABLE"), Qt::CaseInsensitive) == 0 ||
+                          dato.compare(QLatin1String("CUENTACONTABLEC"), Qt::CaseInsensitive) == 0;
+    QString tabla = QStringLiteral("ma_cuentas"), texto = campo->text(), sucursal, auxiliar, cliente;
+    SubConsultaLike(tabla, texto, resultado, 0, false,
+                    contable ? QStringLiteral("  TITULO = 0 ") : QStringLiteral("  TIPOVISTA = 'PR' "), sucursal,
+                    auxiliar, cliente);
+  } else {
+    QString tabla = tag, descripcion, extra;
+    QConsulta(tabla, descripcion, resultado, extra, true, QString());
+  }
+
+  if (resultado.trimmed().isEmpty()) return;
+  if (es("COMPROBANTES")) return;
+  campo->setText(es("FECHA") ? gFechaElegida : resultado.trimmed());
+  if (campo->objectName().compare(QLatin1String("txtfields"), Qt::CaseInsensitive) == 0)
+    Txtfields_KeyDown(campo->property("Index").toInt(), 13);
 }
 
 // ---- Field events ----

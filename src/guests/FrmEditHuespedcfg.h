@@ -100,6 +100,8 @@ class FrmEditHuespedcfg : public QDialog {
   void Txtfields_GotFocus(int Index);
   void Txtfields_LostFocus(int Index, bool validar);
   bool Txtfields_KeyDown(int Index, int KeyCode);
+  // CONSULTAR: the lookup of the focused field's lookup table.
+  void ConsultaCampo();
 
   std::vector<QLineEdit*> Txtfields_;
   std::vector<bool> pendiente_;  // the field awaits its check when left
