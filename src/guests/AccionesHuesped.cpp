@@ -1,10 +1,10 @@
 // The guest list's row marking and its batch actions over the marked rows.
-#include "guests/ConsultaCodigo.h"
 #include "guests/FrmEditHuesped.h"
 
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "grid/VrDbGrid.h"
+#include "lookup/QConsulta.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/Utilidades.h"
@@ -16,11 +16,6 @@
 namespace tamblor {
 
 namespace {
-
-ConsultaCodigo& ConsultaInstalada() {
-  static ConsultaCodigo c;
-  return c;
-}
 
 // The data cells of rows r1 to r2 become the selection.
 void SeleccionarFilas(MsFlexGrid& g, int r1, int r2) {
@@ -51,17 +46,6 @@ class Congelar {
 const QString kTituloOperador = QStringLiteral("Aviso al Operador");
 
 }  // namespace
-
-void InstalarConsultaCodigo(ConsultaCodigo consulta) { ConsultaInstalada() = std::move(consulta); }
-
-void QConsultaCodigo(QString& Tabla, QString& CampoDescripcion, QString& CampoCodigo, QString& CampoExtra,
-                     bool bBuscar, QString& sWhere) {
-  if (ConsultaInstalada()) {
-    ConsultaInstalada()(Tabla, CampoDescripcion, CampoCodigo, CampoExtra, bBuscar, sWhere);
-    return;
-  }
-  CampoCodigo.clear();
-}
 
 void FrmEditHuesped::ConectarMarcado() {
   connect(VrDbGrid1_, &VrDbGrid::MSFlexGridKeyUp, this, &FrmEditHuesped::VrDbGrid1_MSFlexGridKeyUp);
@@ -211,8 +195,8 @@ void FrmEditHuesped::RealizaAccion(MsFlexGrid& MsGrid, QObject* Lvw, const QStri
                 const bool rubro = Accion == QLatin1String("R");
                 if (n == 0) {
                   if (rubro) {
-                    QString tabla = QStringLiteral("V_TA_RUBROS"), descripcion, clave, extra, donde;
-                    QConsultaCodigo(tabla, descripcion, clave, extra, true, donde);
+                    QString tabla = QStringLiteral("V_TA_RUBROS"), descripcion, clave, extra;
+                    QConsulta(tabla, descripcion, clave, extra, true, QString());
                     eleccion = clave;
                     if (eleccion.isEmpty()) terminar = true;
                   } else if (!pedirComanda()) {

@@ -6,8 +6,9 @@
 #include "comun/SqliteDirecto.h"
 #include "grid/ExportarExcel.h"
 #include "grid/VrDbGrid.h"
-#include "guests/ConsultaCodigo.h"
 #include "guests/FrmEditHuesped.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Lib_FrmCons3.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Componentes.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -48,6 +50,7 @@ class ListaMarcado : public EntornoHuespedes {
  protected:
   ListaMarcado() {
     FijarCarpetaPrograma(base_.Carpeta());
+    InstalarConsultas();
     lista_ = std::make_unique<FrmEditHuesped>();
     lista_->Form_Load();
     lista_->show();
@@ -55,8 +58,8 @@ class ListaMarcado : public EntornoHuespedes {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(lista_.get()));
   }
   ~ListaMarcado() override {
-    InstalarConsultaCodigo(nullptr);
     lista_.reset();
+    ReiniciarConsultas();
     FijarCarpetaPrograma(QString());
   }
   MsFlexGrid& Grilla() { return lista_->VrDbGrid1()->MsFlexGrid(); }
@@ -95,6 +98,22 @@ class ListaMarcado : public EntornoHuespedes {
     ASSERT_GT(Grilla().Rows(), 6);
     Clic(2);
     Clic(4, Qt::Key_Shift);  // rows 2 to 4
+  }
+  // The category lookup, answered as the user would: the row found by the
+  // typed text is accepted; without a text the lookup is cancelled.
+  void ResponderRubro(const char* buscado) {
+    dlg_->ResponderModal([buscado](QDialog& d) {
+      auto* f = dynamic_cast<Lib_FrmCons3*>(&d);
+      EXPECT_NE(f, nullptr) << d.objectName().toStdString();
+      if (!f) return int(QDialog::Rejected);
+      if (buscado) {
+        f->CmbSearch(0)->setText(Q(buscado));
+        f->CmdAceptar_Click();
+      } else {
+        f->CmdCancelar_Click();
+      }
+      return d.result();
+    });
   }
   QString Codigo(int r) { return Grilla().TextMatrix(r, 2).trimmed(); }
   Variante Articulo(const QString& codigo, const char* columna) {
@@ -172,18 +191,18 @@ class DialogosConEspera : public DialogosGuionados {
 };
 
 TEST_F(ListaMarcado, LaAccionRAsignaElRubroElegido) {
+  base_.Ejecutar(Q("UPDATE MA_ARTICULOS SET IdRubro = '   1'"));
   CargarArticulos();
   auto propio = std::make_unique<DialogosConEspera>();
   DialogosConEspera& cajas = *propio;
   InstalarDialogos(std::move(propio));
   dlg_ = &cajas;
-  QString tablaPedida;
-  InstalarConsultaCodigo([&](QString& tabla, QString&, QString& codigo, QString&, bool, QString&) {
-    tablaPedida = tabla;
-    codigo = Q("5");
-  });
+  QString sentencia;
+  gConsultas3().AntesDeMostrar = [&](Lib_FrmCons3& f) { sentencia = f.SentenciaInicial(); };
+  ResponderRubro("Lavand");
   lista_->RealizaAccion(Grilla(), nullptr, Q("R"));
-  EXPECT_EQ(tablaPedida, "V_TA_RUBROS");
+  gConsultas3().AntesDeMostrar = {};
+  EXPECT_EQ(sentencia.trimmed(), "select DESCRIPCION,IDRUBRO from V_TA_RUBROS");
   for (int r : {2, 3, 4}) EXPECT_EQ(Articulo(Codigo(r), "IdRubro").ATexto(), "   5") << r;
   EXPECT_NE(Articulo(Codigo(5), "IdRubro").ATexto(), "   5");
   EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{Q("Proceso Finalizado!.")});
@@ -192,9 +211,11 @@ TEST_F(ListaMarcado, LaAccionRAsignaElRubroElegido) {
 
   // Nothing chosen ends the action: nothing changes, nothing is said.
   dlg_->Limpiar();
-  InstalarConsultaCodigo(nullptr);
+  base_.Ejecutar(Q("UPDATE MA_ARTICULOS SET IdRubro = '   1'"));
+  ResponderRubro(nullptr);
   lista_->RealizaAccion(Grilla(), nullptr, Q("R"));
-  EXPECT_TRUE(dlg_->registros().empty());
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  for (int r : {2, 3, 4}) EXPECT_EQ(Articulo(Codigo(r), "IdRubro").ATexto(), "   1") << r;
 }
 
 TEST_F(ListaMarcado, LaAccionCPideElDestinoHastaQueEsValido) {
@@ -235,13 +256,14 @@ TEST_F(ListaMarcado, LaAccionCPideElDestinoHastaQueEsValido) {
 }
 
 TEST_F(ListaMarcado, UnaSentenciaQueFallaNoCambiaNada) {
+  base_.Ejecutar(Q("UPDATE MA_ARTICULOS SET IdRubro = '   1'"));
   CargarArticulos();
   // The third marked code cannot be updated: the whole batch is rolled back.
   SqliteDirecto(base_.Archivo(), Q("CREATE TRIGGER rechazo BEFORE UPDATE ON MA_ARTICULOS WHEN LTRIM(NEW.IdArticulo) = '") + Codigo(4) +
                  Q("' BEGIN SELECT RAISE(ABORT, 'artículo bloqueado'); END"));
-  InstalarConsultaCodigo([](QString&, QString&, QString& codigo, QString&, bool, QString&) { codigo = Q("7"); });
+  ResponderRubro("Excursiones");
   lista_->RealizaAccion(Grilla(), nullptr, Q("R"));
-  for (int r : {2, 3, 4}) EXPECT_NE(Articulo(Codigo(r), "IdRubro").ATexto(), "   7") << r;
+  for (int r : {2, 3, 4}) EXPECT_EQ(Articulo(Codigo(r), "IdRubro").ATexto(), "   1") << r;
   ASSERT_EQ(dlg_->Mensajes().size(), 1u);
   // The server's first error, never the success message.
   EXPECT_FALSE(dlg_->Mensajes()[0].trimmed().isEmpty());
@@ -260,7 +282,7 @@ TEST_F(ListaMarcado, UnCodigoConComaOApostrofeLlegaEntero) {
   ASSERT_EQ(Grilla().Rows(), 3);
   Clic(1);
   Clic(2, Qt::Key_Control);
-  InstalarConsultaCodigo([](QString&, QString&, QString& codigo, QString&, bool, QString&) { codigo = Q("3"); });
+  ResponderRubro("Minibar");
   lista_->RealizaAccion(Grilla(), nullptr, Q("R"));
   EXPECT_EQ(base_.Valor(Q("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = 'A,1'")).ATexto(), "   3");
   EXPECT_EQ(base_.Valor(Q("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = 'O''B'")).ATexto(), "   3");
