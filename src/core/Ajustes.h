@@ -14,6 +14,7 @@
 //   TAMBLOR_REGION               Region                             "es_AR"
 //   TAMBLOR_MAESTRA_URL          MaestraDireccion                   "" (the article-code service is off)
 //   TAMBLOR_MAESTRA_TIEMPO       MaestraTiempo (seconds)            "30"
+//   TAMBLOR_RESPUESTA_MAXIMA_KB  RespuestaMaximaKB                  "1024"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -35,6 +36,7 @@ struct Ajustes {
   QString region;               // the program's locale: dates, times, money, Qt's texts
   QString maestraDireccion;     // base address of the article-code service; empty: not configured
   QString maestraTiempo;        // seconds to wait for it, decimals allowed
+  QString respuestaMaximaKB;    // largest web-service reply read, in KB
 };
 
 // The settings file of the workstation, named without a folder.

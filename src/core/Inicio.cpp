@@ -115,6 +115,8 @@ void ConfigurarTimeOut() {
   if (conectada) {
     EjecutarIgnorando({
         [&] { est.ConexionADO().DefaultDatabase(a.baseEstadisticas); },
+        // A database whose creation was cut short gets its tables now.
+        [&] { CompletarBaseEstadisticas(est, a.baseEstadisticas); },
         [] {
           // A value beyond 16 bits leaves the default.
           const auto v = RedondearEntero(ValorNumerico(CfgVR(QStringLiteral("TimeOut"))), 16);

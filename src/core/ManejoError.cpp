@@ -7,6 +7,7 @@
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Utilidades.h"
+#include "tsql/MascaraClaves.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,7 +49,7 @@ int ManejoError(const Error& error, int botones, const QString& rutina) {
   }
 
   const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Numero()) +
-                          QStringLiteral(") ") + error.Descripcion().trimmed();
+                          QStringLiteral(") ") + EnmascararClaves(error.Descripcion().trimmed());
   const QString textoRutina = rutina.isEmpty() ? QString() : rutina + QStringLiteral(" - ");
   // The source is the component that raised the error, else the program.
   QString origen = error.Origen();
@@ -96,8 +97,8 @@ void GrabarError(const QString& sql, QString& proceso, long error, const QString
         rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
       },
       [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
-      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(descripcion, 250)); },
-      [&] { rs.Fields(QStringLiteral("SQL")).Value(sql); },
+      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250)); },
+      [&] { rs.Fields(QStringLiteral("SQL")).Value(EnmascararClaves(sql)); },
       // Cut to their columns, as the description is: a long host name must not lose the row.
       [&] { rs.Fields(QStringLiteral("PC")).Value(gUtil().RecortarTexto(gEquipo().NombreEquipo(), kLargoMaquina)); },
       [&] { rs.Fields(QStringLiteral("Usuario")).Value(gUtil().RecortarTexto(gConexion().Usuario(), kLargoMaquina)); },

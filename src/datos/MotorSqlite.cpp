@@ -8,10 +8,14 @@
 #include "tsql/TraductorTSql.h"
 #include "datos/Traza.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <optional>
 
@@ -185,6 +189,25 @@ int ProgresoSqlite(void* p) {
   return QDateTime::currentMSecsSinceEpoch() - m->inicioSentencia_ > m->tiempoEspera_ * 1000 ? 1 : 0;
 }
 
+// Another connection holds the write lock: wait for it as a server waits
+// for a lock, up to the connection's command time-out (0: no limit), with
+// the wait cursor on meanwhile.
+int EsperaBloqueoSqlite(void* p, int intentos) {
+  auto* m = static_cast<MotorSqlite*>(p);
+  const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+  if (intentos == 0) {
+    m->inicioBloqueo_ = ahora;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!m->cursorEspera_ && app && QThread::currentThread() == app->thread()) {
+      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+      m->cursorEspera_ = true;
+    }
+  }
+  if (m->tiempoEspera_ > 0 && ahora - m->inicioBloqueo_ >= m->tiempoEspera_ * 1000) return 0;
+  sqlite3_sleep(intentos < 10 ? 1 : 10);
+  return 1;
+}
+
 long NumeroNativoSqlite(int codigo, const QString& mensaje) {
   // The declared-length triggers raise it; it is no constraint conflict.
   if (mensaje.contains(QLatin1String("would be truncated"))) return 8152;
@@ -286,7 +309,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
     return false;
   }
   sqlite3_extended_result_codes(nuevo, 1);
-  sqlite3_busy_timeout(nuevo, 5000);
+  sqlite3_busy_handler(nuevo, &EsperaBloqueoSqlite, this);
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
   RegistrarFuncionesSqlite(nuevo, usuario_);
@@ -333,11 +356,23 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     return;
   }
   ResultadoTraduccion t = TraducirLote(sql);
+  // The wait cursor a lock wait put on goes when the statement is done.
+  struct QuitarCursor {
+    bool& puesto;
+    ~QuitarCursor() {
+      if (puesto) QGuiApplication::restoreOverrideCursor();
+      puesto = false;
+    }
+  } quitarCursor{cursorEspera_};
   for (const SentenciaSqlite& s : t.sentencias) {
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
       case SentenciaSqlite::Clase::Sql: {
-        EjecutarSql(s.sql, parametros, resultado, afectados, errores);
+        // An explicit transaction takes the write lock at its start: one
+        // that reads before it writes waits for another writer there,
+        // instead of failing when it would upgrade a stale read.
+        EjecutarSql(s.sql == QLatin1String("BEGIN") ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado,
+                    afectados, errores);
         // New tables get their declared lengths held; a changed one is looked at again.
         static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+TABLE\b)"),
                                               QRegularExpression::CaseInsensitiveOption);

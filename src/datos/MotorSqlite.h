@@ -47,7 +47,10 @@ class MotorSqlite : public Motor {
   QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;
+  qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
+  bool cursorEspera_ = false;  // the wait cursor is shown while that lasts
   friend int ProgresoSqlite(void*);
+  friend int EsperaBloqueoSqlite(void*, int);
 };
 
 // SQLite's error as SQL Server's native number, which callers test:

@@ -5,6 +5,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 #include "platform/Programa.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 #include "util/ErroresEjecucion.h"
 
@@ -959,6 +960,10 @@ void VrDbGrid::BuscarEnGrid() {
   if (t.isEmpty()) {
     t = InputBox(QStringLiteral("Campo seleccionado: ") + CboFiltroCampo_->currentText() + QStringLiteral("\r\n") +
                  QStringLiteral("Ingrese el texto que desea buscar para el campo seleccionado: "));
+  }
+  if (TieneCaracterNulo(t)) {
+    MsgBox(MensajeCaracterNulo(), mb::Information, kTitulo);
+    return;
   }
   if (find_ == 1) {
     PintarBusqueda(t);

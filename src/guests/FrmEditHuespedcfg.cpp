@@ -13,6 +13,7 @@
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 #include "datos/VisorListado.h"
 
@@ -320,9 +321,15 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
   ErrorValidacion_ = false;
   if (!texto) return;
   const QString valor = texto->text();
+  QString mensaje;
+  if (TieneCaracterNulo(valor)) {
+    ErrorValidacion_ = true;
+    mensaje = MensajeCaracterNulo();
+    Reportar(texto, mensaje);
+    return;
+  }
   const CampoHuesped* campo = BuscarCampo(AyudaFormularios::CampoDatos(texto));
   if (!campo) return;
-  QString mensaje;
   AccesoDatos& cn = gConexion();
 
   switch (campo->regla) {

@@ -5,6 +5,7 @@
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "lookup/Lib_FrmCons3Tree.h"
 #include "platform/Codificacion.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
@@ -22,7 +23,7 @@ namespace tamblor {
 namespace {
 
 DialogoArbol& Arbol() {
-  static DialogoArbol d;
+  static DialogoArbol d = MostrarArbolConsulta;
   return d;
 }
 
@@ -43,7 +44,9 @@ QString Limpio(const QString& campo) {
 
 }  // namespace
 
-void InstalarDialogoArbol(DialogoArbol dialogo) { Arbol() = std::move(dialogo); }
+void InstalarDialogoArbol(DialogoArbol dialogo) {
+  Arbol() = dialogo ? std::move(dialogo) : DialogoArbol(MostrarArbolConsulta);
+}
 
 Lib_ClsCons3::Lib_ClsCons3() {
   EjecutarIgnorando({

@@ -17,8 +17,8 @@ namespace tamblor {
 class Lib_FrmCons3;
 
 // What the tree dialog is asked and what it gives back. The tree dialog
-// plugs in through InstalarDialogoArbol; without it a TreeView request
-// leaves the results empty.
+// (Lib_FrmCons3Tree) answers by default; InstalarDialogoArbol puts another
+// in its place, null puts it back.
 struct PeticionArbol {
   QString SQL;
   QString CampoDevuelto;

@@ -164,3 +164,28 @@ TEST_F(ManejoErrorPrueba, GrabarErrorSinTablaNoDiceNada) {
 }
 
 }  // namespace
+
+namespace {
+
+// A description that quotes a password (a driver's message, a login
+// statement) shows and stores it masked: the dialog, the log and AUX_ERR.
+TEST_F(ManejoErrorPrueba, LaClaveNoSeMuestraNiSeGuarda) {
+  guion->Responder(mb::Abort);
+  ManejoError(Error(18456, QStringLiteral("Falló el inicio de sesión: PWD='se;creta';UID=sa"), QString()),
+              kBotonesError, QString());
+  ASSERT_EQ(guion->registros().size(), 1u);
+  EXPECT_FALSE(guion->registros()[0].texto.contains(QLatin1String("creta")));
+  EXPECT_TRUE(guion->registros()[0].texto.contains(QLatin1String("PWD=****;UID=sa")));
+  EXPECT_FALSE(TextoLog().contains(QLatin1String("creta")));
+
+  ConectarHotel();
+  QString proceso;
+  GrabarError(QStringLiteral("EXEC sp_password @old = NULL, @new = 'nu;eva'"), proceso, 1,
+              QStringLiteral("EXEC  sp_addlogin N'u', 'otra;clave', 'D'"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT SQL FROM AUX_ERR")).ATexto(),
+            QStringLiteral("EXEC sp_password @old = NULL, @new = '****'"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT Descripcion FROM AUX_ERR")).ATexto(),
+            QStringLiteral("EXEC  sp_addlogin N'u', '****', 'D'"));
+}
+
+}  // namespace

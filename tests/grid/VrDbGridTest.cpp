@@ -1,5 +1,6 @@
 // The paged grid on a real embedded database, driven through its controls,
 // keys and public interface, with a host window that counts its events.
+#include "platform/TextoIngresado.h"
 #include "grid/VrDbGrid.h"
 
 #include "datos/AccesoDatos.h"
@@ -776,6 +777,18 @@ TEST_F(Grilla, BusquedaVaciaEnLaPaginaNoPintaCeldasVacias) {
     }
   }
   EXPECT_TRUE(f.TextMatrix(1, 3).isEmpty());
+}
+
+TEST_F(Grilla, UnTextoConCaracterNuloSeRechazaConUnMensajeClaro) {
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  const long total = g->TotalRegistros();
+  Guion().Limpiar();
+  Buscar(Q("Sal") + QChar(u'\0') + Q("ta"));
+  ASSERT_EQ(Guion().registros().size(), 1u);
+  EXPECT_EQ(Guion().registros()[0].texto, MensajeCaracterNulo());
+  EXPECT_FALSE(Guion().registros()[0].texto.contains(Q("unrecognized")));
+  EXPECT_TRUE(g->FiltroBusqueda().isEmpty());
+  EXPECT_EQ(g->TotalRegistros(), total);
 }
 
 }  // namespace

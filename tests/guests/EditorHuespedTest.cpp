@@ -1,6 +1,7 @@
 // The guest editor as a real window on a demo database.
 #include "EntornoHuespedes.h"
 
+#include "platform/TextoIngresado.h"
 #include "guests/Comvix.h"
 #include "guests/FrmEditHuespedcfg.h"
 #include "guests/ReglasHuesped.h"
@@ -439,6 +440,20 @@ TEST_F(EditorHuesped, LimpiarTrasUnComandoNoValidaElCampoConFoco) {
     EXPECT_EQ(QApplication::focusWidget(), Campo("NroDocumento")) << c.comando;
     EXPECT_TRUE(Texto("Nombre").isEmpty()) << c.comando;
   }
+}
+
+TEST_F(EditorHuesped, UnCampoConCaracterNuloNoSeGraba) {
+  const QString doc = SinReservaActiva();
+  const Variante nombre = Columna(doc, "Nombre");
+  for (const char* campo : {"Nombre", "Domicilio", "eMail", "IdProvincia"}) {
+    Abrir(doc);
+    Campo(campo)->setText(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"));
+    dlg_->Limpiar();
+    Comando("GRABAR");
+    EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{MensajeCaracterNulo()}) << campo;
+    EXPECT_FALSE(frm_->pAceptar) << campo;
+  }
+  EXPECT_EQ(Columna(doc, "Nombre"), nombre);
 }
 
 }  // namespace
