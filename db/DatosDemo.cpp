@@ -442,6 +442,17 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     for (const auto& h : huespedes)
       ins.Fila({h.documento, h.nombre, h.telefonos, NuloSiVacio(h.domicilio), h.localidad, NuloSiVacio(h.cp),
                 NuloSiVacio(h.provincia), h.condIva, h.tipoDocumento, NuloSiVacio(h.email)});
+    // Texts a spreadsheet would take for a number or a formula: a passport
+    // with leading zeros, an address that opens with "-" or "=". They are
+    // not among the guests the reservations are drawn from.
+    const std::array<std::array<const char*, 5>, 2> deBorde = {{
+        {"Costa, Valentina", "000451278", "Asunción, Paraguay", "+595 21 555 123", "- Sin domicilio declarado -"},
+        {"Ibarra, Tomás", "007340912", "Santa Cruz de la Sierra, Bolivia", "+591 3 3456789", "=Calle Sucre 245"},
+    }};
+    for (const auto& [nombre, pasaporte, localidad, telefono, domicilio] : deBorde)
+      ins.Fila({QString::fromLatin1(pasaporte), QString::fromUtf8(nombre), QString::fromLatin1(telefono),
+                QString::fromLatin1(domicilio), QString::fromUtf8(localidad), Variante::Nulo(), Variante::Nulo(),
+                ClaveCodigo(kConsumidorFinal, 4), ClaveCodigo(kPasaporte, 4), Variante::Nulo()});
     terminar(ins);
   }
 

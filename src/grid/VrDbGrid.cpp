@@ -101,6 +101,7 @@ QString VrDbGrid::TextoBuscarVacio() { return QStringLiteral("Ingrese el texto a
 VrDbGrid::VrDbGrid(QWidget* padre) : QWidget(padre) {
   setObjectName(QStringLiteral("VrDbGrid"));
   CrearControles();
+  CrearSelectorColumnas();
   paginaActual_ = 1;
   camposSel_.clear();
   CboRegistros_->setEditText(QString());
@@ -475,11 +476,6 @@ void VrDbGrid::inicializa() {
   txtEdit1_->hide();
   ordenSent_ = 3;
 }
-
-// The saved column choice and the chooser come with the column chooser.
-void VrDbGrid::LeerCampos() {}
-void VrDbGrid::GrabaCampos() {}
-void VrDbGrid::CargarCamposSel() {}
 
 void VrDbGrid::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

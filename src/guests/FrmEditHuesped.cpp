@@ -70,6 +70,7 @@ FrmEditHuesped::FrmEditHuesped(QWidget* padre) : QMainWindow(padre) {
   connect(CmdSalir_, &QPushButton::clicked, this, &FrmEditHuesped::CmdSalir_Click);
   connect(VrDbGrid1_, &VrDbGrid::MsFlexGridDblClick, this, &FrmEditHuesped::VrDbGrid1_MsFlexGridDblClick);
   connect(VrDbGrid1_, &VrDbGrid::MSFlexGridKeyDown, this, &FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown);
+  ConectarMarcado();
   // Wide enough for every toolbar button, the search box's cue and all the
   // list's columns on a 1366 x 768 screen; never beyond the screen.
   QSize tamano(1366, 720);
@@ -143,7 +144,10 @@ void FrmEditHuesped::resizeEvent(QResizeEvent* e) {
 void FrmEditHuesped::CmdArticulos_Click() { AbrirEditor(false); }
 
 void FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown(int& KeyCode, int& Shift) {
-  (void)Shift;
+  // Shift or Ctrl alone; both together mark like no key.
+  if (Shift == 1) mayusculas_ = true;
+  if (Shift == 2) control_ = true;
+  if ((Shift & 3) == 3) mayusculas_ = control_ = false;
   if (KeyCode == 13) AbrirEditor(true);
 }
 
