@@ -44,6 +44,7 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_PROVEEDOR", QStringLiteral("Proveedor"), QString()),
         Leer("TAMBLOR_MAESTRA_URL", QStringLiteral("MaestraDireccion"), QString()),
         Leer("TAMBLOR_MAESTRA_TIEMPO", QStringLiteral("MaestraTiempo"), QStringLiteral("30")),
+        Leer("TAMBLOR_EJECUTABLE_COMPRAS", QStringLiteral("EjecutableCompras"), QStringLiteral("Compras")),
     };
   }
   return *a;

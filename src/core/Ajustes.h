@@ -13,6 +13,7 @@
 //   TAMBLOR_PROVEEDOR            Proveedor                          "" (the embedded engine)
 //   TAMBLOR_MAESTRA_URL          MaestraDireccion                   "" (the article-code service is off)
 //   TAMBLOR_MAESTRA_TIEMPO       MaestraTiempo (seconds)            "30"
+//   TAMBLOR_EJECUTABLE_COMPRAS   EjecutableCompras                  "Compras"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -33,6 +34,7 @@ struct Ajustes {
   QString proveedor;            // the main connection's provider: empty for the embedded engine
   QString maestraDireccion;     // base address of the article-code service; empty: not configured
   QString maestraTiempo;        // seconds to wait for it, decimals allowed
+  QString ejecutableCompras;    // executable name of the suite's purchase-voucher program
 };
 
 // The settings file of the workstation, named without a folder.

@@ -6,6 +6,7 @@
 #include "guests/Comvix.h"
 #include "guests/ConsultaPadron.h"
 #include "guests/ReglasHuesped.h"
+#include "guests/Reservas.h"
 #include "datos/AccesoDatos.h"
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
@@ -110,6 +111,7 @@ void FrmEditHuespedcfg::CrearControles() {
     botones->addWidget(b);
   }
   connect(cmdAfip_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdAfip_Click);
+  connect(cmdCacelarReserva_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdCacelarReserva_Click);
   botones->addStretch(1);
   principal->addLayout(botones);
   resize(800, 560);
@@ -211,6 +213,7 @@ void FrmEditHuespedcfg::inicializa() {
   piva_ = static_cast<float>(u.ValorMoneda(Cfg(QStringLiteral("piva"))).ADouble());
   InicializaDetalle();
   DetalleOn(false);
+  reservas::CargarGrilla(*MSFlexGrid1_, QString());
 }
 
 void FrmEditHuespedcfg::InicializaDetalle() {
@@ -231,8 +234,10 @@ void FrmEditHuespedcfg::DetalleOn(bool On) {
   });
 }
 
-void FrmEditHuespedcfg::inicializaGrid() {
-  // The reservations grid is filled by the reservations feature.
+void FrmEditHuespedcfg::inicializaGrid() { reservas::InicializarGrilla(*MSFlexGrid1_); }
+
+void FrmEditHuespedcfg::cmdCacelarReserva_Click() {
+  if (reservas::CancelarDesdeGrilla(*MSFlexGrid1_)) CampoValida(Campo(QStringLiteral("NroDocumento")));
 }
 
 void FrmEditHuespedcfg::AsignarDatos() {
@@ -306,6 +311,8 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
       break;
     }
     case ReglaCampo::Clave: {
+      // The grid always shows the reservations of the key just checked.
+      reservas::CargarGrilla(*MSFlexGrid1_, valor);
       if (FaltaDato(valor)) {
         ErrorValidacion_ = true;
         mensaje = QString::fromUtf8(campo->mensaje);
