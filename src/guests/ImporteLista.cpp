@@ -17,7 +17,10 @@
 #include "platform/VentanaEspera.h"
 #include "util/ErroresEjecucion.h"
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <optional>
 
 namespace tamblor {
 
@@ -97,6 +100,29 @@ void Abrir(const QString& sql, Recordset& rs) {
 }
 
 QString TextoDoble(double v) { return QString::number(v, 'g', 15); }
+
+// A date and time as the wall clock shows it, in milliseconds: dates are
+// compared as the values they hold, with no time-zone work on every call.
+std::optional<qint64> Momento(const QDateTime& f) {
+  if (!f.isValid()) return std::nullopt;
+  return f.date().toJulianDay() * 86400000 + f.time().msecsSinceStartOfDay();
+}
+
+std::optional<qint64> Momento(const Variante& v) {
+  if (v.tipo() == Variante::Tipo::Texto) {
+    // The voucher's usual forms first: dd/mm/yyyy with an optional time.
+    static const QRegularExpression dmy(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    const auto m = dmy.match(v.ATexto());
+    if (m.hasMatch()) {
+      const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+      const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+      if (!d.isValid() || !t.isValid()) return std::nullopt;
+      return d.toJulianDay() * 86400000 + t.msecsSinceStartOfDay();
+    }
+  }
+  return Momento(v.AFecha());
+}
 
 }  // namespace
 
@@ -187,10 +213,10 @@ Moneda FrmEditHuespedcfg::ImporteLista(const QString& IdLista, int& ClasePR, con
       if (!hayFila || oferta == 0) return;
       const Variante desde = rs[QStringLiteral("fhofertadesde")];
       if (desde.EsNulo()) return;
-      const QDateTime fecha = Variante(FechaCPte).AFecha();
-      if (!fecha.isValid() || fecha < desde.AFecha()) return;
+      const auto fecha = Momento(Variante(FechaCPte));
+      if (!fecha || fecha < Momento(desde)) return;
       const Variante hasta = rs[QStringLiteral("fhofertahasta")];
-      if (hasta.EsNulo() || fecha <= hasta.AFecha()) ClasePR = oferta;
+      if (hasta.EsNulo() || fecha <= Momento(hasta)) ClasePR = oferta;
     });
   } else {
     paso([&] {
@@ -320,12 +346,12 @@ Moneda FrmEditHuespedcfg::ImporteLista(const QString& IdLista, int& ClasePR, con
       vigente = false;
       const Variante desde = ValorColumna(rs, QStringLiteral("FhDtoDesde"));
       const Variante hasta = ValorColumna(rs, QStringLiteral("FhDtoHasta"));
-      const QDateTime fd = desde.AFecha(), fh = hasta.AFecha();
-      if (fd.isValid() && fh.isValid()) {
-        vigente = fh >= fd;
+      const auto fd = Momento(desde), fh = Momento(hasta);
+      if (fd && fh) {
+        vigente = *fh >= *fd;
         if (vigente) {
-          const bool empezo = fd <= FechaServidor();
-          const bool sigue = fh >= FechaServidor();
+          const bool empezo = *fd <= Momento(FechaServidor());
+          const bool sigue = *fh >= Momento(FechaServidor());
           vigente = empezo && sigue;
         }
       }
