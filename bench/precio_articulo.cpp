@@ -119,8 +119,6 @@ int main(int argc, char** argv) {
       precio = frm.ImporteLista(c.lista, clase, articulo, tieneIva, conIva, c.tipoLista, 21, fecha, 0,
                                 QStringLiteral("1"), codArtPro, precioLista, c.proveedor, nullptr, false);
     };
-    Tiempos(100, llamar);
-    const double rutina = Mediana(Tiempos(llamadas, llamar));
     const QStringList sql = Sentencias(temporal.path(), llamar);
     auto directas = [&] {
       for (const QString& s : sql) {
@@ -128,8 +126,16 @@ int main(int argc, char** argv) {
         cn.AbrirRecordset(s, rs, nullptr, 0, 1, -1, true);
       }
     };
+    // The two run in turns, so that the load of the machine weighs on both alike.
+    Tiempos(100, llamar);
     Tiempos(100, directas);
-    const double sentencias = Mediana(Tiempos(llamadas, directas));
+    std::vector<double> tRutina, tSentencias;
+    for (long i = 0; i < llamadas; ++i) {
+      tRutina.push_back(Tiempos(1, llamar).front());
+      tSentencias.push_back(Tiempos(1, directas).front());
+    }
+    const double rutina = Mediana(tRutina);
+    const double sentencias = Mediana(tSentencias);
     const bool sinErrores = cn.ConexionADO().Errors().Count() == 0;
     std::printf("%-18s %10.4f %12.4f %10.2f %8lld %8s\n", c.nombre, rutina, sentencias,
                 sentencias > 0 ? rutina / sentencias : 0.0, static_cast<long long>(sql.size()),
