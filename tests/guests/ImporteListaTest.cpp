@@ -271,6 +271,22 @@ TEST_F(PrecioArticulo, TablaDeCasos) {
        .articulo = "14",
        .precio = "6300.12",
        .avisos = {&kListaBase}},
+      {.nombre = "compra fuera de la lista: sin descuentos de una fila que no hay",
+       .lista = "2",
+       .tipoLista = "C",
+       .articulo = "14",
+       .proveedor = true,
+       .grilla = std::array<const char*, 3>{"", "", ""},
+       .precio = "6300.12",
+       .precioLista = "6300.12",
+       .avisos = {&kListaBase},
+       .escritos = std::array<const char*, 9>{"0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+      {.nombre = "compra sin lista: el maestro no tiene descuentos",
+       .proveedor = true,
+       .precio = "810",
+       .tieneIva = false,
+       .precioConIva = "0",
+       .precioLista = "810"},
       {.nombre = "fuera de la lista en una compra que solo toma la lista",
        .cfg = {{"CompraSoloLoDeLista", "SI"}},
        .lista = "2",
@@ -347,9 +363,10 @@ TEST_F(PrecioArticulo, TablaDeCasos) {
       EXPECT_EQ(dlg_->registros()[i].titulo, QString::fromUtf8(c.avisos[i]->titulo));
       EXPECT_EQ(dlg_->registros()[i].botones, c.avisos[i]->botones);
     }
-    if (c.escritos)
+    if (c.escritos) {
       for (int i = 0; i < 9; ++i)
         EXPECT_EQ(g.celdas.value(50 + i), QString::fromLatin1((*c.escritos)[static_cast<size_t>(i)])) << 50 + i;
+    }
     if (c.fecha.isEmpty()) {
       // The server's date and time came back in the caller's variable.
       const QDateTime f = QDateTime::fromString(fecha, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
