@@ -1031,24 +1031,6 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
         if (x.rubro == 3 || x.rubro == 1) stk.Fila({id, ClaveCodigo(2, 4), Decimal::DesdeEntero(azar.Entre(0, 30))});
       }
     }
-    // An imported article priced in dollars (currency 2) in its own row and
-    // in both lists.
-    {
-      const QString id = ClaveCodigo(38, 25);
-      const QString nombre = QStringLiteral("Whisky escocés 12 años 750 ml");
-      art.Fila({id, nombre, Variante::Nulo(), ClaveCodigo(1, 4), ClaveCodigo(3, 4), QStringLiteral("12"),
-                ClaveCodigo(1, 4), false, false, false, false, QStringLiteral("2"), Dinero(24), Dinero(45), Dinero(49.5),
-                Dinero(56.25), Dinero(40.5), Dinero(42.75), Dinero(0), Variante(Decimal::DesdeEntero(6)),
-                ClaveCodigo(1, 4)});
-      pre.Fila({ClaveCodigo(1, 4), nombre, id, Variante::Nulo(), ClaveCodigo(1, 4), QStringLiteral("V"),
-                QStringLiteral("2"), true, Dinero(24), Dinero(45), Dinero(49.5), Dinero(56.25), Dinero(40.5),
-                Dinero(42.75), Variante::Nulo(), Variante::Nulo(), Variante::Nulo(), Variante::Nulo(), Variante::Nulo()});
-      pre.Fila({ClaveCodigo(2, 4), nombre, id, QStringLiteral("P-0038"), ClaveCodigo(1, 4), QStringLiteral("C"),
-                QStringLiteral("2"), false, Dinero(24), Dinero(24), Variante::Nulo(), Variante::Nulo(), Variante::Nulo(),
-                Variante::Nulo(), Fecha(hoy.addDays(-30)), Fecha(hoy.addDays(60)), 5.0, Variante::Nulo(),
-                Variante::Nulo()});
-      stk.Fila({id, ClaveCodigo(2, 4), Decimal::DesdeEntero(6)});
-    }
     terminar(art);
     terminar(pre);
     terminar(stk);
@@ -1070,6 +1052,15 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     for (int n : {1, 2, 3})
       actualizar(QStringLiteral("UPDATE MA_PRECIOS SET fhofertadesde = ?, fhofertahasta = ? WHERE IdLista = ? AND IdArticulo = ?"),
                  {Fecha(hoy.addDays(-3)), Fecha(hoy.addDays(3), 23, 59), l1, ClaveCodigo(n, 25)});
+    // The airport transfer is priced in dollars (currency 2), in the master
+    // and in list 1.
+    const QString traslado = ClaveCodigo(31, 25);
+    actualizar(QStringLiteral("UPDATE MA_ARTICULOS SET Moneda = '2', Costo = 10, Precio1 = 18, Precio2 = 19.8, "
+                              "Precio3 = 22.5, Precio4 = 16.2, Precio5 = 17.1 WHERE IdArticulo = ?"),
+               {traslado});
+    actualizar(QStringLiteral("UPDATE MA_PRECIOS SET IdMoneda = '2', Costo = 10, Precio1 = 18, Precio2 = 19.8, "
+                              "Precio3 = 22.5, Precio4 = 16.2, Precio5 = 17.1 WHERE IdArticulo = ?"),
+               {traslado});
     actualizar(QStringLiteral("UPDATE MA_ARTICULOS SET Impuestos = ? WHERE IdArticulo = ?"), {Dinero(95), ClaveCodigo(6, 25)});
     actualizar(QStringLiteral("UPDATE MA_PRECIOS SET Impuestos = ? WHERE IdArticulo = ?"), {Dinero(95), ClaveCodigo(6, 25)});
     actualizar(QStringLiteral("UPDATE MA_PRECIOS SET Dto5 = 3, Dto6 = 2, Dto8 = 1, Dto9 = 0.5, Rec2 = 2, Rec3 = 1 "

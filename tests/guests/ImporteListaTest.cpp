@@ -389,22 +389,22 @@ TEST_F(PrecioArticulo, UnArticuloEnOtraMonedaSeConvierteSalvoEnUnComprobanteEnEs
     int clase = 1;
     QString f = fecha, codArtPro;
     Moneda precioLista{};
-    return frm_->ImporteLista(lista, clase, Articulo("38"), tieneIva, conIva, QStringLiteral("V"), 21, f, 0, monedaCpte,
+    return frm_->ImporteLista(lista, clase, Articulo("31"), tieneIva, conIva, QStringLiteral("V"), 21, f, 0, monedaCpte,
                               codArtPro, precioLista, false, nullptr, false);
   };
-  // 45 dollars in a peso voucher, without a list and with list 1.
+  // 18 dollars in a peso voucher, without a list and with list 1.
   bool tieneIva = true;
   Moneda conIva{};
-  const Moneda pesos{45 * dolar.diezmilesimos};
+  const Moneda pesos{18 * dolar.diezmilesimos};
   EXPECT_EQ(precio(QString(), QStringLiteral("1"), tieneIva, conIva), pesos);
   EXPECT_FALSE(tieneIva);
   EXPECT_EQ(precio(QStringLiteral("1"), QStringLiteral("1"), tieneIva, conIva), frm_->ImporteSinAlicIva(pesos, 21));
   EXPECT_EQ(conIva, pesos);
   // A dollar voucher keeps the dollars.
-  EXPECT_EQ(precio(QString(), QStringLiteral("2"), tieneIva, conIva), M("45"));
+  EXPECT_EQ(precio(QString(), QStringLiteral("2"), tieneIva, conIva), M("18"));
   // Without several currencies the price is taken as it is.
   gUsaMultilesMonedas = false;
-  EXPECT_EQ(precio(QString(), QStringLiteral("1"), tieneIva, conIva), M("45"));
+  EXPECT_EQ(precio(QString(), QStringLiteral("1"), tieneIva, conIva), M("18"));
   EXPECT_TRUE(dlg_->registros().empty());
 }
 
