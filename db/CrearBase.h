@@ -16,6 +16,12 @@ namespace tamblor::datos {
 // The name of the statistics database that start-up opens beside the main one.
 inline constexpr const char* kBaseEstadisticas = "DB_TXVMUFOZPOZZ";
 
+// Fixed guests of the demo data: one whose open reservation holds two rooms
+// (free until tomorrow), and one with an open reservation (of a room another
+// guest occupies now) and a cancelled one.
+inline constexpr const char* kHuespedDosHabitaciones = "47100200";
+inline constexpr const char* kHuespedReservaCancelada = "47100300";
+
 struct OpcionesDatos {
   bool demo = false;           // reference tables, guests, rooms, reservations, catalogue
   int64_t huespedes = 0;       // further generated guests (benchmarks)

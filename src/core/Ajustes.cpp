@@ -47,6 +47,7 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_MAESTRA_URL", QStringLiteral("MaestraDireccion"), QString()),
         Leer("TAMBLOR_MAESTRA_TIEMPO", QStringLiteral("MaestraTiempo"), QStringLiteral("30")),
         Leer("TAMBLOR_RESPUESTA_MAXIMA_KB", QStringLiteral("RespuestaMaximaKB"), QStringLiteral("1024")),
+        Leer("TAMBLOR_EJECUTABLE_COMPRAS", QStringLiteral("EjecutableCompras"), QStringLiteral("Compras")),
     };
   }
   return *a;

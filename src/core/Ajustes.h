@@ -15,6 +15,7 @@
 //   TAMBLOR_MAESTRA_URL          MaestraDireccion                   "" (the article-code service is off)
 //   TAMBLOR_MAESTRA_TIEMPO       MaestraTiempo (seconds)            "30"
 //   TAMBLOR_RESPUESTA_MAXIMA_KB  RespuestaMaximaKB                  "1024"
+//   TAMBLOR_EJECUTABLE_COMPRAS   EjecutableCompras                  "Compras"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -37,6 +38,7 @@ struct Ajustes {
   QString maestraDireccion;     // base address of the article-code service; empty: not configured
   QString maestraTiempo;        // seconds to wait for it, decimals allowed
   QString respuestaMaximaKB;    // largest web-service reply read, in KB
+  QString ejecutableCompras;    // executable name of the suite's purchase-voucher program
 };
 
 // The settings file of the workstation, named without a folder.

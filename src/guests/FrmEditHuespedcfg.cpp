@@ -9,6 +9,7 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/QConsulta.h"
 #include "lookup/SubConsultaLike.h"
+#include "guests/Reservas.h"
 #include "datos/AccesoDatos.h"
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
@@ -121,6 +122,7 @@ void FrmEditHuespedcfg::CrearControles() {
     botones->addWidget(b);
   }
   connect(cmdAfip_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdAfip_Click);
+  connect(cmdCacelarReserva_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdCacelarReserva_Click);
   botones->addStretch(1);
   principal->addLayout(botones);
   resize(800, 560);
@@ -223,6 +225,7 @@ void FrmEditHuespedcfg::inicializa() {
   piva_ = static_cast<float>(u.ValorMoneda(Cfg(QStringLiteral("piva"))).ADouble());
   InicializaDetalle();
   DetalleOn(false);
+  reservas::CargarGrilla(*MSFlexGrid1_, QString());
 }
 
 void FrmEditHuespedcfg::InicializaDetalle() {
@@ -283,8 +286,10 @@ void FrmEditHuespedcfg::DetalleOn(bool On) {
   });
 }
 
-void FrmEditHuespedcfg::inicializaGrid() {
-  // The reservations grid is filled by the reservations feature.
+void FrmEditHuespedcfg::inicializaGrid() { reservas::InicializarGrilla(*MSFlexGrid1_); }
+
+void FrmEditHuespedcfg::cmdCacelarReserva_Click() {
+  if (reservas::CancelarDesdeGrilla(*MSFlexGrid1_)) CampoValida(Campo(QStringLiteral("NroDocumento")));
 }
 
 void FrmEditHuespedcfg::AsignarDatos() {
@@ -364,6 +369,8 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
       break;
     }
     case ReglaCampo::Clave: {
+      // The grid always shows the reservations of the key just checked.
+      reservas::CargarGrilla(*MSFlexGrid1_, valor);
       if (FaltaDato(valor)) {
         ErrorValidacion_ = true;
         mensaje = QString::fromUtf8(campo->mensaje);

@@ -20,6 +20,7 @@ class QTableWidget;
 namespace tamblor {
 
 class Comvix;
+class GrillaPrecio;
 
 class FrmEditHuespedcfg : public QDialog {
   Q_OBJECT
@@ -51,7 +52,17 @@ class FrmEditHuespedcfg : public QDialog {
   void DetalleOn(bool On);
   void InicializaDetalle();
   void inicializaGrid();
+  // Cancels the reservation of the grid's current row, then reloads the guest.
+  void cmdCacelarReserva_Click();
   void AsignarDatos();
+  // The article price routine the form carries; no window of the program
+  // calls it. An arithmetic result beyond an amount raises overflow (6).
+  Moneda ImporteSinAlicIva(Moneda Importe, double Alic);
+  Moneda ImportePorcentajeDto(Moneda Importe, double PorcDto);
+  Moneda ImporteLista(const QString& IdLista, int& ClasePR, const QString& CodArticulo, bool& TieneIVA,
+                      Moneda& PrecioConIVA, const QString& TipoLista, double TasaIVA, QString& FechaCPte,
+                      double MPorcRecargo, const QString& MonedaCpte, QString& CodArtPro, Moneda& Precio_Lista,
+                      bool esproveedores, GrillaPrecio* MsFlexGrid, bool SinMensajeError);
   void ActualizarDatos();
   void CampoValida(QLineEdit* texto);
   void inicializa();
@@ -129,6 +140,9 @@ class FrmEditHuespedcfg : public QDialog {
   QString claseVenta_, claseCompulsa_, claseSugerido_, claseOferta_, nombreClaseVenta_;
   bool markUpBase_ = false, respetarVentaSobreMKUP_ = false;
   float decimalesArticulos_ = 0, decimalesMarkup_ = 0, piva_ = 0;
+  // The price routine's flags, read again on every call.
+  bool compraImporteListaBruto_ = false, compraSoloLoDeLista_ = false, preciosFinales_ = false,
+       maestroArticuloConIVA_ = false;
 };
 
 }  // namespace tamblor

@@ -20,6 +20,9 @@ struct Moneda {
   int64_t diezmilesimos = 0;
 
   static Moneda DesdeDouble(double v);
+  // Rounded to the nearest ten-thousandth, halves to even; nothing when the
+  // value is not finite or beyond the amount's range.
+  static std::optional<Moneda> DesdeDoubleAlPar(double v);
   static std::optional<Moneda> DesdeTexto(const QString& texto);  // "." as decimal point
   double ADouble() const { return static_cast<double>(diezmilesimos) / 10000.0; }
   QString ATexto() const;  // "." as decimal point, trailing zeros dropped
