@@ -150,7 +150,7 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
   QString error = CrearConScript(carpeta, nombre, QStringLiteral("esquema.sql"), o.reemplazar, nullptr);
   if (!error.isEmpty()) return error;
   error = CrearDisparadores(archivo);
-  if (!error.isEmpty() || (!o.demo && o.huespedes <= 0)) return error;
+  if (!error.isEmpty() || (!o.demo && o.huespedes <= 0 && o.articulos <= 0)) return error;
 
   CarpetaDatos entorno(carpeta);
   AccesoDatos a;
@@ -160,6 +160,7 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
   a.ConexionADO().Errors().Clear();
   if (o.demo) error = CargarDatosDemo(a, o.fechaBase.isValid() ? o.fechaBase : QDate::currentDate(), o.semilla);
   if (error.isEmpty() && o.huespedes > 0) error = GenerarHuespedes(a, o.huespedes, o.semilla);
+  if (error.isEmpty() && o.articulos > 0) error = GenerarArticulos(a, o.articulos, o.semilla);
   a.Conectado(false);
   return error;
 }

@@ -16,9 +16,16 @@ namespace tamblor::datos {
 // The name of the statistics database that start-up opens beside the main one.
 inline constexpr const char* kBaseEstadisticas = "DB_TXVMUFOZPOZZ";
 
+// Fixed guests of the demo data: one whose open reservation holds two rooms
+// (free until tomorrow), and one with an open reservation (of a room another
+// guest occupies now) and a cancelled one.
+inline constexpr const char* kHuespedDosHabitaciones = "47100200";
+inline constexpr const char* kHuespedReservaCancelada = "47100300";
+
 struct OpcionesDatos {
   bool demo = false;           // reference tables, guests, rooms, reservations, catalogue
   int64_t huespedes = 0;       // further generated guests (benchmarks)
+  int64_t articulos = 0;       // further generated articles with stock and prices (benchmarks)
   QDate fechaBase;             // reservations and exchange rates lie around it; today when null
   bool reemplazar = true;      // an existing file of that name is deleted first
   uint32_t semilla = 20240611; // the demo data and the generated guests follow it
@@ -39,6 +46,9 @@ QString LeerScript(const QString& nombre);
 // Fill an open connection. Empty text on success, else the errors.
 QString CargarDatosDemo(AccesoDatos& a, QDate fechaBase, uint32_t semilla);
 QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla);
+// Articles numbered from 100001 up, each with a bar code, stock in one or two
+// deposits, a sales price row in list 1 and a purchase row in list 2.
+QString GenerarArticulos(AccesoDatos& a, int64_t cantidad, uint32_t semilla);
 
 // The stored key form of a code of the given width (Utilidades::FormatearCodigo).
 // Every coded column of the demo data takes its codes from here.

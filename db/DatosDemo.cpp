@@ -34,6 +34,30 @@ QString Fecha(QDate d, int hora = 0, int minuto = 0) { return Fecha(QDateTime(d,
 Variante Dinero(double v) { return Moneda::DesdeDouble(v); }
 Variante NuloSiVacio(const QString& t) { return t.isEmpty() ? Variante::Nulo() : Variante(t); }
 
+// The further codes of a demo good, in the order of the demo's UPDATE: the
+// box's bar code (a DUN-14 of boxes of the first twelve), four alternative
+// bar codes with their units (articles 1 and 6), and the supplier's code
+// and account (drinks; the other goods are bought through the purchase list
+// alone). Bar codes are stored as typed; the key comes last.
+std::vector<Variante> CodigosArticulo(int n, const QString& id, const QString& ean, const QByteArray& familia) {
+  std::vector<Variante> v;
+  const bool caja = n <= 12;
+  v.push_back(caja ? Variante(QStringLiteral("1") + ean) : Variante::Nulo());
+  v.push_back(caja ? Variante(ClaveCodigo(4, 4)) : Variante::Nulo());
+  for (int i = 1; i <= 4; ++i) {
+    const bool alternativos = n == 1 || n == 6;
+    v.push_back(alternativos ? Variante(QStringLiteral("20%1%2").arg(n, 3, 10, QLatin1Char('0')).arg(i) + QStringLiteral("000000"))
+                             : Variante::Nulo());
+    v.push_back(alternativos ? Variante(ClaveCodigo(std::array{4, 2, 3, 1}[static_cast<size_t>(i - 1)], 4))
+                             : Variante::Nulo());
+  }
+  const bool bebida = familia == "11" || familia == "12";
+  v.push_back(bebida ? Variante(QStringLiteral("P-%1").arg(n, 4, 10, QLatin1Char('0'))) : Variante::Nulo());
+  v.push_back(bebida ? Variante(ClaveCodigo(familia == "12" ? 2 : 7, 4)) : Variante::Nulo());
+  v.push_back(id);
+  return v;
+}
+
 // ---- Reference tables ----------------------------------------------------
 
 // Local province codes, in the order of the registry's numbering.
@@ -418,6 +442,26 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     for (const auto& h : huespedes)
       ins.Fila({h.documento, h.nombre, h.telefonos, NuloSiVacio(h.domicilio), h.localidad, NuloSiVacio(h.cp),
                 NuloSiVacio(h.provincia), h.condIva, h.tipoDocumento, NuloSiVacio(h.email)});
+    // Texts a spreadsheet would take for a number or a formula: a passport
+    // with leading zeros, an address that opens with "-" or "=". They are
+    // not among the guests the reservations are drawn from.
+    const std::array<std::array<const char*, 5>, 2> deBorde = {{
+        {"Costa, Valentina", "000451278", "Asunción, Paraguay", "+595 21 555 123", "- Sin domicilio declarado -"},
+        {"Ibarra, Tomás", "007340912", "Santa Cruz de la Sierra, Bolivia", "+591 3 3456789", "=Calle Sucre 245"},
+    }};
+    for (const auto& [nombre, pasaporte, localidad, telefono, domicilio] : deBorde)
+      ins.Fila({QString::fromLatin1(pasaporte), QString::fromUtf8(nombre), QString::fromLatin1(telefono),
+                QString::fromLatin1(domicilio), QString::fromUtf8(localidad), Variante::Nulo(), Variante::Nulo(),
+                ClaveCodigo(kConsumidorFinal, 4), ClaveCodigo(kPasaporte, 4), Variante::Nulo()});
+    // Two fixed guests with reservations the tests and a manual check open.
+    ins.Fila({QString::fromLatin1(kHuespedDosHabitaciones), QStringLiteral("Quiroga, Elena Beatriz"),
+              QStringLiteral("(0294) 442-1733"), QStringLiteral("Mitre 1180"), QStringLiteral("San Carlos de Bariloche"),
+              QStringLiteral("8400"), ClaveCodigo(16, 4), ClaveCodigo(kConsumidorFinal, 4), ClaveCodigo(kDni, 4),
+              QStringLiteral("elena.quiroga@gmail.com")});
+    ins.Fila({QString::fromLatin1(kHuespedReservaCancelada), QStringLiteral("Benítez, Hugo Martín"),
+              QStringLiteral("(0341) 455-2290"), QStringLiteral("Bv. Oroño 845"), QStringLiteral("Rosario"),
+              QStringLiteral("2000"), ClaveCodigo(21, 4), ClaveCodigo(kConsumidorFinal, 4), ClaveCodigo(kDni, 4),
+              Variante::Nulo()});
     terminar(ins);
   }
 
@@ -507,6 +551,25 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
         if (habitaciones[h].estado == QLatin1String("L")) habitaciones[h].estado = QStringLiteral("R");
     reservas.push_back(r);
   }
+  // The fixed guests' reservations, drawn from no random number so that the
+  // rest of the demo stays as it was: two free rooms reserved from tomorrow;
+  // a future stay in a room another guest occupies now (its stay ends
+  // before); a cancelled stay in the past.
+  std::vector<size_t> libres, ocupadas;
+  for (size_t i = 0; i < habitaciones.size(); ++i) {
+    if (habitaciones[i].estado == QLatin1String("L")) libres.push_back(i);
+    if (habitaciones[i].estado == QLatin1String("O")) ocupadas.push_back(i);
+  }
+  while (libres.size() < 3) libres.push_back(libres.empty() ? 0 : libres.back());
+  if (ocupadas.empty()) ocupadas.push_back(libres[2]);
+  const QString dosHabitaciones = QString::fromLatin1(kHuespedDosHabitaciones);
+  const QString conCancelada = QString::fromLatin1(kHuespedReservaCancelada);
+  const std::vector<Reserva> fijas = {
+      {dosHabitaciones, hoy.addDays(1), hoy.addDays(4), QStringLiteral("CO"), 3, {libres[0], libres[1]}, false},
+      {conCancelada, hoy.addDays(10), hoy.addDays(13), QStringLiteral("RE"), 1, {ocupadas[0]}, false},
+      {conCancelada, hoy.addDays(-30), hoy.addDays(-27), QStringLiteral("CA"), 2, {libres[2]}, false},
+  };
+  for (size_t h : fijas[0].habitaciones) habitaciones[h].estado = QStringLiteral("R");
   {
     Insertador ins(a, QStringLiteral("H_MA_HABITACIONES"),
                    {QStringLiteral("IdHabitacion"), QStringLiteral("Nombre"), QStringLiteral("IdTipo"),
@@ -543,6 +606,14 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
                 azar.Probabilidad(70) ? QStringLiteral("RECEPCION") : QStringLiteral("ADMIN")});
       for (size_t h : r.habitaciones)
         det.Fila({id, habitaciones[h].codigo, azar.Entre(1, habitaciones[h].capacidad),
+                  Dinero(habitaciones[h].precio * r.desde.daysTo(r.hasta)), r.finalizada});
+    }
+    for (const auto& r : fijas) {
+      ++id;
+      cab.Fila({id, Fecha(r.desde.addDays(-20), 11, 30), r.documento, Fecha(r.desde, 14), Fecha(r.hasta, 10), r.estado,
+                r.cantidad, Variante::Nulo(), QStringLiteral("RECEPCION")});
+      for (size_t h : r.habitaciones)
+        det.Fila({id, habitaciones[h].codigo, std::min(2, habitaciones[h].capacidad),
                   Dinero(habitaciones[h].precio * r.desde.daysTo(r.hasta)), r.finalizada});
     }
     terminar(cab);
@@ -597,7 +668,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     Insertador ins(a, QStringLiteral("TA_CONFIGURACION"),
                    {QStringLiteral("Clave"), QStringLiteral("Valor"), QStringLiteral("ValorAux"), QStringLiteral("Grupo"),
                     QStringLiteral("PoliticaNegocio"), QStringLiteral("Descripcion")});
-    const std::array<std::tuple<const char*, const char*, const char*, const char*>, 52> claves = {{
+    const std::array<std::tuple<const char*, const char*, const char*, const char*>, 55> claves = {{
         {"MOSTRARSTOCKENCONSULTAS", "SI", "Consultas", "Colorea los artículos según su stock"},
         {"TITULOCLIENTES", "<Clientes>", "Consultas", "Texto guía de los campos de clientes"},
         {"TITULOPROVEEDORES", "<Proveedores>", "Consultas", "Texto guía de los campos de proveedores"},
@@ -643,6 +714,9 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
         {"NOM_PCLASE8", "Personal", "Articulos", ""},
         {"MAESTROARTICULOCONIVA", "SI", "Articulos", "Los precios del maestro incluyen IVA"},
         {"CLASE2CONIVA", "SI", "Articulos", ""},
+        {"COMPRAIMPORTELISTABRUTO", "NO", "Compras", "Las compras toman el precio de lista sin descuentos"},
+        {"COMPRASOLOLODELISTA", "NO", "Compras", "Un artículo fuera de la lista de compra vale 0"},
+        {"PRECIOSFINALES", "NO", "Articulos", "Los precios incluyen impuestos internos"},
         {"ARTICULOSPERMITEALTAAUTOMATICA", "SI", "Articulos", "Alta rápida de artículos desde las consultas"},
         {"CONSULTAPORCODIGO", "NO", "Consultas", ""},
         {"HESTADO_L", "Libre", "Hotel", "Estado de habitación"},
@@ -880,7 +954,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
       const char* familia;
       double costo;
     };
-    const std::array<Articulo, 36> articulos = {{
+    const std::array<Articulo, 37> articulos = {{
         {"Agua mineral sin gas 500 ml", 3, 1, 1, "11", 450},
         {"Agua mineral con gas 500 ml", 3, 1, 1, "11", 450},
         {"Gaseosa cola 500 ml", 3, 1, 1, "11", 700},
@@ -917,6 +991,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
         {"Cuna para bebé (por noche)", 4, 5, 2, "2", 0},
         {"Late check-out", 4, 5, 2, "2", 15000},
         {"Kit de higiene dental", 3, 1, 1, "1", 800},
+        {"Vermut D'Angelo 750 ml", 1, 1, 1, "12", 6100},
     }};
     Insertador art(a, QStringLiteral("MA_ARTICULOS"),
                    {QStringLiteral("IdArticulo"), QStringLiteral("Descripcion"), QStringLiteral("CodigoBarra"),
@@ -935,6 +1010,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
                     QStringLiteral("FhDtoHasta"), QStringLiteral("Dto4"), QStringLiteral("Dto7"), QStringLiteral("Rec1")});
     Insertador stk(a, QStringLiteral("MA_STOCK"),
                    {QStringLiteral("IdArticulo"), QStringLiteral("IdDeposito"), QStringLiteral("Stock")});
+    std::vector<std::vector<Variante>> codigos;
     int n = 0;
     for (const auto& x : articulos) {
       ++n;
@@ -946,6 +1022,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
       ean += QString::number((10 - suma % 10) % 10);
       const bool mercaderia = x.tipo == 1;
       const double precio = x.costo * 1.8;
+      if (mercaderia) codigos.push_back(CodigosArticulo(n, id, ean, QByteArray(x.familia)));
       art.Fila({id, QString::fromUtf8(x.descripcion), mercaderia ? Variante(ean) : Variante::Nulo(),
                 ClaveCodigo(x.unidad, 4), ClaveCodigo(x.rubro, 4), QString::fromLatin1(x.familia), ClaveCodigo(x.tipo, 4),
                 false, false, x.rubro == 6, n == 36, QStringLiteral("1"), Dinero(x.costo), Dinero(precio),
@@ -968,6 +1045,43 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     terminar(art);
     terminar(pre);
     terminar(stk);
+    for (const auto& c : codigos)
+      if (!a.EjecutarSQL(QStringLiteral("UPDATE MA_ARTICULOS SET CodigoBarraDUN = ?, UD_TTE = ?, CodigoBarra1 = ?, "
+                                        "UMCB1 = ?, CodigoBarra2 = ?, UMCB2 = ?, CodigoBarra3 = ?, UMCB3 = ?, "
+                                        "CodigoBarra4 = ?, UMCB4 = ?, CodigoArtProveedor = ?, CuentaProveedor = ? "
+                                        "WHERE IdArticulo = ?"),
+                         c))
+        errores << ListaErrores(a);
+
+    // Price cases: an offer week on three articles of list 1, internal taxes
+    // on the beer, and in the purchase list the further discounts and
+    // surcharges, a discount window given backwards and one that expired.
+    const QString l1 = ClaveCodigo(1, 4), l2 = ClaveCodigo(2, 4);
+    auto actualizar = [&](const QString& sql, const std::vector<Variante>& valores) {
+      if (!a.EjecutarSQL(sql, valores)) errores << ListaErrores(a);
+    };
+    for (int n : {1, 2, 3})
+      actualizar(QStringLiteral("UPDATE MA_PRECIOS SET fhofertadesde = ?, fhofertahasta = ? WHERE IdLista = ? AND IdArticulo = ?"),
+                 {Fecha(hoy.addDays(-3)), Fecha(hoy.addDays(3), 23, 59), l1, ClaveCodigo(n, 25)});
+    // The airport transfer is priced in dollars (currency 2), in the master
+    // and in list 1.
+    const QString traslado = ClaveCodigo(31, 25);
+    actualizar(QStringLiteral("UPDATE MA_ARTICULOS SET Moneda = '2', Costo = 10, Precio1 = 18, Precio2 = 19.8, "
+                              "Precio3 = 22.5, Precio4 = 16.2, Precio5 = 17.1 WHERE IdArticulo = ?"),
+               {traslado});
+    actualizar(QStringLiteral("UPDATE MA_PRECIOS SET IdMoneda = '2', Costo = 10, Precio1 = 18, Precio2 = 19.8, "
+                              "Precio3 = 22.5, Precio4 = 16.2, Precio5 = 17.1 WHERE IdArticulo = ?"),
+               {traslado});
+    actualizar(QStringLiteral("UPDATE MA_ARTICULOS SET Impuestos = ? WHERE IdArticulo = ?"), {Dinero(95), ClaveCodigo(6, 25)});
+    actualizar(QStringLiteral("UPDATE MA_PRECIOS SET Impuestos = ? WHERE IdArticulo = ?"), {Dinero(95), ClaveCodigo(6, 25)});
+    actualizar(QStringLiteral("UPDATE MA_PRECIOS SET Dto5 = 3, Dto6 = 2, Dto8 = 1, Dto9 = 0.5, Rec2 = 2, Rec3 = 1 "
+                              "WHERE IdLista = ? AND IdArticulo = ?"),
+               {l2, ClaveCodigo(1, 25)});
+    actualizar(QStringLiteral("UPDATE MA_PRECIOS SET FhDtoDesde = ?, FhDtoHasta = ?, Dto5 = 10, Dto8 = 10 "
+                              "WHERE IdLista = ? AND IdArticulo = ?"),
+               {Fecha(hoy.addDays(10)), Fecha(hoy.addDays(-10)), l2, ClaveCodigo(2, 25)});
+    actualizar(QStringLiteral("UPDATE MA_PRECIOS SET FhDtoDesde = ?, FhDtoHasta = ? WHERE IdLista = ? AND IdArticulo = ?"),
+               {Fecha(hoy.addDays(-60)), Fecha(hoy.addDays(-30)), l2, ClaveCodigo(3, 25)});
   }
 
   if (!errores.isEmpty()) {

@@ -175,6 +175,8 @@ CREATE TABLE TA_CONFIG_FORM (
   VALOR NTEXT NULL
 )
 GO
+CREATE INDEX IX_TA_CONFIG_FORM ON TA_CONFIG_FORM (FORMULARIO, USUARIO, NOMBRE)
+GO
 CREATE TABLE TA_CAJAS (
   IdCajas VARCHAR(4) NOT NULL PRIMARY KEY,
   Descripcion NVARCHAR(50) NOT NULL
@@ -316,6 +318,12 @@ SELECT Codigo, Razon_Social, Contacto, Numero_Documento, Domicilio, Localidad,
        IdProvincia, idCondIva, Telefono, Email, Dada_De_Baja
 FROM MA_CLIENTES
 GO
+-- The clients as the recipients' lookups read them, with their branch.
+CREATE VIEW VT_CLIENTESvs AS
+SELECT Codigo, Razon_Social, Contacto, Numero_Documento, Domicilio, Localidad,
+       IdProvincia, idCondIva, Telefono, Email, Codigo_Sucursal, Dada_De_Baja
+FROM MA_CLIENTES
+GO
 CREATE TABLE MA_PROVEEDORES (
   Codigo VARCHAR(10) NOT NULL PRIMARY KEY,
   Razon_Social NVARCHAR(100) NOT NULL,
@@ -445,6 +453,19 @@ CREATE INDEX IX_MA_ARTICULOS_CodigoBarra ON MA_ARTICULOS (CodigoBarra)
 GO
 CREATE INDEX IX_MA_ARTICULOS_Descripcion ON MA_ARTICULOS (Descripcion)
 GO
+-- Every code the article search tries has its index.
+CREATE INDEX IX_MA_ARTICULOS_CodigoBarraDUN ON MA_ARTICULOS (CodigoBarraDUN)
+GO
+CREATE INDEX IX_MA_ARTICULOS_CodigoBarra1 ON MA_ARTICULOS (CodigoBarra1)
+GO
+CREATE INDEX IX_MA_ARTICULOS_CodigoBarra2 ON MA_ARTICULOS (CodigoBarra2)
+GO
+CREATE INDEX IX_MA_ARTICULOS_CodigoBarra3 ON MA_ARTICULOS (CodigoBarra3)
+GO
+CREATE INDEX IX_MA_ARTICULOS_CodigoBarra4 ON MA_ARTICULOS (CodigoBarra4)
+GO
+CREATE INDEX IX_MA_ARTICULOS_Proveedor ON MA_ARTICULOS (CodigoArtProveedor, CuentaProveedor)
+GO
 CREATE VIEW V_MA_ARTICULOS AS
 SELECT IdArticulo, Descripcion, CodigoBarra, CodigoBarraDUN, UD_TTE,
        CodigoBarra1, CodigoBarra2, CodigoBarra3, CodigoBarra4,
@@ -462,15 +483,16 @@ CREATE TABLE MA_STOCK (
 )
 GO
 -- The lookups' article view: with its family and stock summed over deposits.
+-- The stock is summed per row shown, through the stock key, so that a search
+-- that shows a few rows never sums the whole stock table first.
 CREATE VIEW VT_MA_ARTICULOS AS
 SELECT A.IdArticulo, A.Descripcion, A.CodigoBarra, A.IdUnidad, A.IdRubro,
        R.Descripcion AS Rubro, A.Moneda, A.Costo, A.Precio1, A.Precio2, A.Precio3,
        A.Precio4, A.Precio5, A.Precio6, A.Precio7, A.Precio8, A.Exento, A.Suspendido,
-       A.PuntoPedido, COALESCE(S.Stock, 0) AS Stock
+       A.PuntoPedido,
+       COALESCE((SELECT SUM(S.Stock) FROM MA_STOCK S WHERE S.IdArticulo = A.IdArticulo), 0) AS Stock
 FROM MA_ARTICULOS A
 LEFT OUTER JOIN TA_RUBROS R ON R.IdRubro = A.IdRubro
-LEFT OUTER JOIN (SELECT IdArticulo, SUM(Stock) AS Stock FROM MA_STOCK GROUP BY IdArticulo) S
-  ON S.IdArticulo = A.IdArticulo
 GO
 CREATE VIEW STK_MA_ARTICULOS AS
 SELECT A.IdArticulo, A.Descripcion, A.CodigoBarra, A.IdUnidad, A.Costo,
@@ -515,6 +537,8 @@ CREATE TABLE MA_PRECIOS (
 )
 GO
 CREATE INDEX IX_MA_PRECIOS_Articulo ON MA_PRECIOS (IdArticulo, IdLista)
+GO
+CREATE INDEX IX_MA_PRECIOS_Proveedor ON MA_PRECIOS (IdArticuloProveedor, IdLista)
 GO
 CREATE VIEW V_MA_PRECIOS AS
 SELECT ID, IdLista, Nombre, IdArticulo, IdArticuloProveedor, IdUnidad, TipoLista,

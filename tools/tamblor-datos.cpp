@@ -1,5 +1,5 @@
 // tamblor-datos: creates a data folder for the embedded engine.
-//   tamblor-datos <carpeta> [--base Hotel] [--demo] [--huespedes N] [--estadisticas] [--si-falta]
+//   tamblor-datos <carpeta> [--base Hotel] [--demo] [--huespedes N] [--articulos N] [--estadisticas] [--si-falta]
 #include "db/CrearBase.h"
 
 #include <QCoreApplication>
@@ -14,10 +14,11 @@
 namespace {
 
 int Uso(QTextStream& err) {
-  err << "Uso: tamblor-datos <carpeta> [--base Hotel] [--demo] [--huespedes N] [--estadisticas] [--si-falta]\n"
+  err << "Uso: tamblor-datos <carpeta> [--base Hotel] [--demo] [--huespedes N] [--articulos N] [--estadisticas] [--si-falta]\n"
          "  --base N        nombre de la base (archivo <carpeta>/N.db), Hotel si se omite\n"
          "  --demo          carga los datos de demostración\n"
          "  --huespedes N   agrega N huéspedes generados (pruebas de rendimiento)\n"
+         "  --articulos N   agrega N artículos generados, con stock y precios\n"
          "  --estadisticas  crea también la base de estadísticas\n"
          "  --si-falta      no hace nada si la base ya existe\n";
   return 2;
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
       bool ok = false;
       o.huespedes = args[++i].toLongLong(&ok);
       if (!ok || o.huespedes < 0) return Uso(err);
+    } else if (a == QLatin1String("--articulos") && i + 1 < args.size()) {
+      bool ok = false;
+      o.articulos = args[++i].toLongLong(&ok);
+      if (!ok || o.articulos < 0) return Uso(err);
     } else if (!a.startsWith(QLatin1String("--")) && carpeta.isEmpty()) {
       carpeta = a;
     } else {

@@ -54,11 +54,12 @@ void RegistrarAcceso(const QString& procesoPedido) {
   EjecutarIgnorando({
       [&] { gSentencias = QStringList{QString()}; },
       [&] {
-        QString v = gEquipo().NombreEquipo().trimmed().toUpper();
+        // Host names reach 63 characters; the column holds 50.
+        QString v = gUtil().RecortarTexto(gEquipo().NombreEquipo().trimmed().toUpper(), kLargoMaquina);
         AgregarCampoValor(QStringLiteral("Maquina"), v, QStringLiteral("'"), true);
       },
       [&] {
-        QString v = gUsuarioLogeado.trimmed().toUpper();
+        QString v = gUtil().RecortarTexto(gUsuarioLogeado.trimmed().toUpper(), kLargoMaquina);
         AgregarCampoValor(QStringLiteral("Usuario"), v, QStringLiteral("'"), false);
       },
       [&] {
@@ -76,7 +77,7 @@ void RegistrarAcceso(const QString& procesoPedido) {
       },
       [&] {
         // A copy: the program-wide login keeps its apostrophes.
-        QString v = gUsuarioLogeado;
+        QString v = gUtil().RecortarTexto(gUsuarioLogeado, kLargoMaquina);
         AgregarCampoValor(QStringLiteral("NombreUsuario"), v, QStringLiteral("'"), false);
       },
       [&] {

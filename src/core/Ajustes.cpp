@@ -2,6 +2,7 @@
 
 #include "platform/ArchivoIni.h"
 #include "datos/ComponentesDatos.h"
+#include "platform/Regional.h"
 
 #include <optional>
 
@@ -42,6 +43,11 @@ const Ajustes& gAjustes() {
         Leer("TAMBLOR_PADRON_URL", QStringLiteral("PadronDireccion"), QStringLiteral("https://soa.afip.gob.ar")),
         Leer("TAMBLOR_PADRON_TIEMPO", QStringLiteral("PadronTiempo"), QStringLiteral("30")),
         Leer("TAMBLOR_PROVEEDOR", QStringLiteral("Proveedor"), QString()),
+        Leer("TAMBLOR_REGION", QStringLiteral("Region"), kRegionPorDefecto),
+        Leer("TAMBLOR_MAESTRA_URL", QStringLiteral("MaestraDireccion"), QString()),
+        Leer("TAMBLOR_MAESTRA_TIEMPO", QStringLiteral("MaestraTiempo"), QStringLiteral("30")),
+        Leer("TAMBLOR_RESPUESTA_MAXIMA_KB", QStringLiteral("RespuestaMaximaKB"), QStringLiteral("1024")),
+        Leer("TAMBLOR_EJECUTABLE_COMPRAS", QStringLiteral("EjecutableCompras"), QStringLiteral("Compras")),
     };
   }
   return *a;

@@ -11,6 +11,11 @@
 //   TAMBLOR_PADRON_URL           PadronDireccion                    "https://soa.afip.gob.ar"
 //   TAMBLOR_PADRON_TIEMPO        PadronTiempo (seconds)             "30"
 //   TAMBLOR_PROVEEDOR            Proveedor                          "" (the embedded engine)
+//   TAMBLOR_REGION               Region                             "es_AR"
+//   TAMBLOR_MAESTRA_URL          MaestraDireccion                   "" (the article-code service is off)
+//   TAMBLOR_MAESTRA_TIEMPO       MaestraTiempo (seconds)            "30"
+//   TAMBLOR_RESPUESTA_MAXIMA_KB  RespuestaMaximaKB                  "1024"
+//   TAMBLOR_EJECUTABLE_COMPRAS   EjecutableCompras                  "Compras"
 //
 // The environment wins over the file. The values are never logged or shown.
 #pragma once
@@ -29,6 +34,11 @@ struct Ajustes {
   QString padronDireccion;      // base address of the taxpayer registry
   QString padronTiempo;         // seconds to wait for the registry, decimals allowed
   QString proveedor;            // the main connection's provider: empty for the embedded engine
+  QString region;               // the program's locale: dates, times, money, Qt's texts
+  QString maestraDireccion;     // base address of the article-code service; empty: not configured
+  QString maestraTiempo;        // seconds to wait for it, decimals allowed
+  QString respuestaMaximaKB;    // largest web-service reply read, in KB
+  QString ejecutableCompras;    // executable name of the suite's purchase-voucher program
 };
 
 // The settings file of the workstation, named without a folder.

@@ -5,6 +5,7 @@
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Utilidades.h"
+#include "util/ErroresEjecucion.h"
 
 #include <QTime>
 
@@ -195,7 +196,7 @@ bool SiSalvoNo(const QString& clave) {
 QString TextoRecortado(const QString& clave) { return Cfg(clave).trimmed(); }
 int16_t Entero16(const QString& clave) {
   const auto v = RedondearEntero(ValorNumerico(Cfg(clave)), 16);
-  if (!v) throw Error(6, QStringLiteral("Desbordamiento"));
+  if (!v) throw ErrorEjecucion(kErrDesbordamiento);
   return static_cast<int16_t>(*v);
 }
 Moneda MonedaDe(const QString& clave) { return gUtil().ValorMoneda(Cfg(clave).trimmed()); }
@@ -206,7 +207,7 @@ int32_t Color(const QString& clave) {
   const int64_t resto = m.diezmilesimos % 10000;
   if (resto > 5000 || (resto == 5000 && (entero % 2 != 0))) ++entero;
   else if (resto < -5000 || (resto == -5000 && (entero % 2 != 0))) --entero;
-  if (entero < INT32_MIN || entero > INT32_MAX) throw Error(6, QStringLiteral("Desbordamiento"));
+  if (entero < INT32_MIN || entero > INT32_MAX) throw ErrorEjecucion(kErrDesbordamiento);
   return static_cast<int32_t>(entero);
 }
 

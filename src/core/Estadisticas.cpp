@@ -4,6 +4,7 @@
 #include "core/ManejoError.h"
 #include "core/ScriptSQL.h"
 #include "datos/AccesoDatos.h"
+#include "datos/Recordset.h"
 #include "platform/Codificacion.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
@@ -34,6 +35,56 @@ QString TituloPrograma() {
 QString Lit(const QString& texto) { return DuplicarApostrofes(texto); }
 
 }  // namespace
+
+bool EscribirScriptCreacion(const QString& ruta, const QString& texto) {
+  // The script holds a password: a new file, readable by its owner alone
+  // from the start (never an older file or a link someone left there).
+  QFile::remove(ruta);
+  QFile f(ruta);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    return false;
+  const QByteArray bytes = CodificarAnsi(texto);
+  const bool ok = f.write(bytes) == bytes.size();
+  f.close();
+  return ok && f.error() == QFileDevice::NoError;
+}
+
+bool CompletarBaseEstadisticas(AccesoDatos& est, const QString& nombreBase) {
+  bool falta = false;
+  EjecutarIgnorando({
+      [&] { est.ConexionADO().Errors().Clear(); },
+      [&] {
+        Recordset rs;
+        est.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION"), rs);
+        ErroresADO& e = est.ConexionADO().Errors();
+        falta = e.Count() > 0 && e.Item(0).NativeError == 208;
+        e.Clear();
+      },
+  });
+  if (!falta) return false;
+  const QString ruta = gUtil().NormalizarRuta(CarpetaPrograma()) + kScriptObjetosEstadisticas;
+  if (!QFileInfo::exists(ruta)) {
+    MsgBox(QStringLiteral("No se encuentra el archivo ") + ruta +
+               QStringLiteral(", Por favor, ingrese la ruta donde se encuentra! "),
+           mb::OKOnly, TituloPrograma());
+    return false;
+  }
+  // As at the creation, the script runs on the main connection standing on
+  // the statistics database; it goes back to its own database afterwards.
+  AccesoDatos& cn = gConexion();
+  const QString anterior = cn.ConexionADO().DefaultDatabase();
+  EjecutarIgnorando({
+      [&] { cn.ConexionADO().DefaultDatabase(nombreBase); },
+      [&] {
+        bool permitido = false;
+        EjecutarScript(ruta, nullptr, QString(), permitido, false);
+      },
+      [&] {
+        if (!anterior.isEmpty()) cn.ConexionADO().DefaultDatabase(anterior);
+      },
+  });
+  return true;
+}
 
 QString TextoScriptCreacionBase(const QString& nombreBase, const QString& login, const QString& clave) {
   QString s;
@@ -94,6 +145,8 @@ Variante CrearLoginUsuario(const QString& baseDefecto, const QString& login, con
   };
   bool salir = false;
   bool oracle = false;
+  // A creation script a killed start left behind holds a password.
+  EjecutarIgnorando({[] { QFile::remove(CarpetaTemporalScripts() + kScriptCreacionBase); }});
   EjecutarPasos(
       {
           [&] {
@@ -199,8 +252,7 @@ Variante CrearBaseDatos(const QString& servidor, const QString& login, const QSt
           [&] {
             if (falta) return;
             rutaCreacion = CarpetaTemporalScripts() + kScriptCreacionBase;
-            QFile::remove(rutaCreacion);
-            if (!EscribirArchivoAnsi(rutaCreacion, TextoScriptCreacionBase(nombreBase, login, clave)))
+            if (!EscribirScriptCreacion(rutaCreacion, TextoScriptCreacionBase(nombreBase, login, clave)))
               throw Error(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + rutaCreacion);
           },
           [&] {

@@ -29,6 +29,13 @@ Variante CrearLoginUsuario(const QString& baseDefecto, const QString& login, con
 // script is missing or the statistics connection does not open; else Empty.
 Variante CrearBaseDatos(const QString& servidor, const QString& login, const QString& clave, QString& nombreBase);
 
+// Writes the creation script as a new file readable by its owner only.
+bool EscribirScriptCreacion(const QString& ruta, const QString& texto);
+
+// A statistics database without its configuration table (its creation was
+// cut short) gets its objects script now. True when the script ran.
+bool CompletarBaseEstadisticas(AccesoDatos& est, const QString& nombreBase);
+
 // The text of the creation script (lines ended by CR LF; the first three
 // carry an extra CR).
 QString TextoScriptCreacionBase(const QString& nombreBase, const QString& login, const QString& clave);

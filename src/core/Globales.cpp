@@ -60,6 +60,8 @@ bool gAsignacionAutomaticaDeLoteING = false;
 bool gAsignacionAutomaticaDeLoteINGOP = false;
 int16_t gCondIvaEmpresa = 0;
 QString gTopDefault;
+int32_t gTopConsArt = 0;
+QString gFechaElegida;
 
 void ReiniciarGlobales() {
   gUsuarioLogeado.clear();
@@ -117,6 +119,8 @@ void ReiniciarGlobales() {
   gAsignacionAutomaticaDeLoteINGOP = false;
   gCondIvaEmpresa = 0;
   gTopDefault.clear();
+  gTopConsArt = 0;
+  gFechaElegida.clear();
 }
 
 QString NombreEjecutable() {

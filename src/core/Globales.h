@@ -77,6 +77,11 @@ extern bool gAsignacionAutomaticaDeLoteINGOP;
 extern int16_t gCondIvaEmpresa;
 extern QString gTopDefault;
 
+// Row limit of the type-ahead lookups, written on each of their calls.
+extern int32_t gTopConsArt;
+// The date left by the calendar of Utilidades::SeleccionarFecha ("dd/MM/yyyy").
+extern QString gFechaElegida;
+
 // Back to the values of a program that has just started (tests).
 void ReiniciarGlobales();
 

@@ -12,10 +12,12 @@
 #include "datos/AccesoDatos.h"
 #include "platform/ArchivoIni.h"
 #include "platform/ComponenteInicio.h"
+#include "platform/Dialogos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Programa.h"
 #include "platform/Utilidades.h"
+#include "util/ErroresEjecucion.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,6 +60,33 @@ Manejador ManejadorInicio() {
   };
 }
 
+// The connection's first error, or what is known when it reported none.
+Error ErrorDeConexion(AccesoDatos& cn) {
+  ErroresADO& errores = cn.ConexionADO().Errors();
+  if (errores.Count() > 0) {
+    const ErrorADO& e = errores.Item(0);
+    return Error(e.NativeError != 0 ? e.NativeError : 4060, e.Description, QStringLiteral("AccesoDatos"));
+  }
+  return Error(4060, QStringLiteral("No se pudo conectar con la base de datos '%1'.").arg(cn.BaseDatos()),
+               QStringLiteral("AccesoDatos"));
+}
+
+// A database named on the connection must be the company's: the
+// configuration table is the first thing the program reads from it.
+bool BaseConTablasDelPrograma(AccesoDatos& cn) {
+  if (cn.BaseDatos().trimmed().isEmpty()) return true;
+  ErroresADO& errores = cn.ConexionADO().Errors();
+  const int antes = errores.Count();
+  Recordset rs;
+  cn.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM TA_CONFIGURACION"), rs, nullptr, 0, 1, -1, true);
+  bool falta = false;
+  for (int i = antes; i < errores.Count(); ++i)
+    if (errores.Item(i).NativeError == 208) falta = true;
+  cn.CerrarRecordset(rs);
+  if (errores.Count() > antes) errores.Clear();
+  return !falta;
+}
+
 }  // namespace
 
 void ConfigurarTimeOut() {
@@ -86,10 +115,12 @@ void ConfigurarTimeOut() {
   if (conectada) {
     EjecutarIgnorando({
         [&] { est.ConexionADO().DefaultDatabase(a.baseEstadisticas); },
+        // A database whose creation was cut short gets its tables now.
+        [&] { CompletarBaseEstadisticas(est, a.baseEstadisticas); },
         [] {
           // A value beyond 16 bits leaves the default.
           const auto v = RedondearEntero(ValorNumerico(CfgVR(QStringLiteral("TimeOut"))), 16);
-          if (!v) throw Error(6, QStringLiteral("Desbordamiento"));
+          if (!v) throw ErrorEjecucion(kErrDesbordamiento);
           gTimeOut = static_cast<int>(*v);
           if (gTimeOut == 0)
             GrabaCfgVR(QStringLiteral("TimeOut"), Variante(gTimeOut), QString(), false, QStringLiteral("BaseDeDatos"),
@@ -162,8 +193,29 @@ void Inicializar(bool usarIni, const QString& parametros, QString& cadenaConexio
   if (!hastaConectar) return;
 
   if (!yaConectada) {
-    // What the data-access component showed while connecting is all the user sees.
-    if (!cn.Conectado()) FinalizarPrograma(1);
+    // A start that cannot go on is told to the operator and logged, never
+    // silent; Retry connects again.
+    while (!cn.Conectado()) {
+      const bool pidio = p.servidor.trimmed().isEmpty() || p.usuario.trimmed().isEmpty();
+      if (pidio && cn.ConexionADO().Errors().Count() == 0) {
+        MsgBox(QStringLiteral("No se ingresaron los datos de conexión: el programa termina."), mb::Critical,
+               QStringLiteral("Aviso al Operador"));
+        FinalizarPrograma(1);
+      }
+      const Error e = ErrorDeConexion(cn);
+      EjecutarIgnorando({[&] { cn.ConexionADO().Errors().Clear(); }});
+      if (ManejoError(e, kBotonesError, QStringLiteral("Inicializar")) != kReintentar) FinalizarPrograma(1);
+      EjecutarIgnorando({[&] { cn.Conectar(pidio, modo, cadenaConexion, true, true); }});
+    }
+    if (!BaseConTablasDelPrograma(cn)) {
+      ManejoError(Error(208,
+                        QStringLiteral("La base de datos '%1' no tiene las tablas del programa. Elija la base de datos "
+                                       "de la empresa o créela con sus tablas.")
+                            .arg(cn.BaseDatos()),
+                        QStringLiteral("AccesoDatos")),
+                  mb::Critical, QStringLiteral("Inicializar"));
+      FinalizarPrograma(1);
+    }
     const bool seguir = EjecutarPasos(
         {
             [] { ConfigurarTimeOut(); },

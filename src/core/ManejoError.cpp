@@ -7,7 +7,9 @@
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
 #include "platform/Utilidades.h"
+#include "tsql/MascaraClaves.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -47,9 +49,13 @@ int ManejoError(const Error& error, int botones, const QString& rutina) {
   }
 
   const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Numero()) +
-                          QStringLiteral(") ") + error.Descripcion().trimmed();
+                          QStringLiteral(") ") + EnmascararClaves(error.Descripcion().trimmed());
   const QString textoRutina = rutina.isEmpty() ? QString() : rutina + QStringLiteral(" - ");
-  const QString titulo = error.Origen() + textoRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+  // The source is the component that raised the error, else the program.
+  QString origen = error.Origen();
+  if (origen.isEmpty()) origen = QCoreApplication::applicationName();
+  if (origen.isEmpty()) origen = NombreEjecutable();
+  const QString titulo = origen + textoRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
 
   if (error.Numero() == 0) return 0;
 
@@ -91,10 +97,11 @@ void GrabarError(const QString& sql, QString& proceso, long error, const QString
         rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
       },
       [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
-      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(descripcion, 250)); },
-      [&] { rs.Fields(QStringLiteral("SQL")).Value(sql); },
-      [&] { rs.Fields(QStringLiteral("PC")).Value(gEquipo().NombreEquipo()); },
-      [&] { rs.Fields(QStringLiteral("Usuario")).Value(gConexion().Usuario()); },
+      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250)); },
+      [&] { rs.Fields(QStringLiteral("SQL")).Value(EnmascararClaves(sql)); },
+      // Cut to their columns, as the description is: a long host name must not lose the row.
+      [&] { rs.Fields(QStringLiteral("PC")).Value(gUtil().RecortarTexto(gEquipo().NombreEquipo(), kLargoMaquina)); },
+      [&] { rs.Fields(QStringLiteral("Usuario")).Value(gUtil().RecortarTexto(gConexion().Usuario(), kLargoMaquina)); },
       [&] { rs.Update(); },
       [&] { gConexion().CerrarRecordset(rs); },
   });

@@ -39,4 +39,7 @@ inline const QString kPatronFechaHora = QStringLiteral("dd/MM/yy HH:mm");
 inline const QString kPatronFecha = QStringLiteral("dd/MM/yy");
 inline const QString kPatronHora = QStringLiteral("HH:mm");
 
+// The width of the machine and user columns of AUX_ERR and Control_Acceso.
+inline constexpr int kLargoMaquina = 50;
+
 }  // namespace tamblor

@@ -14,11 +14,17 @@
 #include "platform/Programa.h"
 #include "datos/Traza.h"
 #include "platform/Utilidades.h"
+#include "tsql/MascaraClaves.h"
+#include "tsql/TraductorArbol.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+
+#include "platform/Regional.h"
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace tamblor {
 
@@ -30,8 +36,9 @@ const QString kMarcaUtf8Ansi = QStringLiteral("\u00EF\u00BB\u00BF");
 // The UTF-16 one.
 const QString kMarcaUtf16Ansi = QStringLiteral("\u00FF\u00FE");
 
-QString FechaCorta(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
-QString HoraCorta(const QTime& t) { return QLocale().toString(t, QLocale::ShortFormat); }
+// The system's short date and time are the program's regional forms.
+QString FechaCorta(const QDate& d) { return FechaCortaRegional(d); }
+QString HoraCorta(const QTime& t) { return HoraRegional(t); }
 
 QString TituloPrograma() {
   return QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
@@ -63,13 +70,92 @@ QString SinMarcaOrden(const QString& linea) {
   return linea;
 }
 
+namespace {
+
+using traductor::TipoToken;
+using traductor::Token;
+
+// The tokens of a text as the translator reads them. A statement still being
+// read may leave a literal, a quoted name or a comment open: it then runs to
+// the end of the text. Empty when the text cannot be read at all.
+std::optional<std::vector<Token>> Palabras(const QString& texto) {
+  for (const char* cierre : {"", "'", "]", "\"", "*/", "*/*/", "*/*/*/*/"}) {
+    try {
+      return traductor::Tokenizar(texto + QLatin1String(cierre));
+    } catch (const traductor::FalloTraduccion&) {
+    }
+  }
+  return std::nullopt;
+}
+
+bool Es(const Token& t, const char* palabra) {
+  return t.tipo == TipoToken::Palabra && t.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+}
+
+// A table name from token i on (base.esquema.tabla, brackets allowed): its
+// last part, and the index after it.
+std::pair<QString, size_t> NombreTabla(const std::vector<Token>& t, size_t i) {
+  QString nombre;
+  while (i < t.size() && (t[i].tipo == TipoToken::Palabra || t[i].tipo == TipoToken::Citado)) {
+    nombre = t[i].texto;
+    ++i;
+    if (i < t.size() && t[i].tipo == TipoToken::Operador && t[i].texto == u'.') ++i;
+    else break;
+  }
+  return {nombre, i};
+}
+
+bool Permitida(const QString& tabla, std::initializer_list<const char*> permitidas) {
+  for (const char* p : permitidas)
+    if (tabla.compare(QLatin1String(p), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 bool EsComandoEliminacion(const QString& linea) {
-  if (!linea.contains(QLatin1String("drop table"), Qt::CaseInsensitive) &&
-      !linea.contains(QLatin1String("truncate table"), Qt::CaseInsensitive))
+  if (!linea.contains(QLatin1String("drop"), Qt::CaseInsensitive) &&
+      !linea.contains(QLatin1String("truncate"), Qt::CaseInsensitive))
     return false;
-  for (const char* permitido : {"TRUNCATE TABLE AC_VentasFormTStock", "TRUNCATE TABLE MA_CUENTAS_SALDOS", "DROP TABLE #TTEmp"})
-    if (linea.contains(QLatin1String(permitido), Qt::CaseInsensitive)) return false;
-  return true;
+  const auto palabras = Palabras(linea);
+  if (!palabras) return true;  // unreadable: asked for, never let through
+  const std::vector<Token>& t = *palabras;
+  // The statement's words, whatever stands between them; every table a
+  // DROP TABLE names must be one of the work tables.
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!Es(t[i + 1], "TABLE")) continue;
+    if (Es(t[i], "TRUNCATE")) {
+      const QString tabla = NombreTabla(t, i + 2).first;
+      if (!tabla.isEmpty() && !Permitida(tabla, {"AC_VentasFormTStock", "MA_CUENTAS_SALDOS"})) return true;
+    } else if (Es(t[i], "DROP")) {
+      size_t j = i + 2;
+      if (j + 1 < t.size() && Es(t[j], "IF") && Es(t[j + 1], "EXISTS")) j += 2;
+      for (;;) {
+        const auto [tabla, despues] = NombreTabla(t, j);
+        if (tabla.isEmpty()) break;
+        if (!Permitida(tabla, {"#TTEmp"})) return true;
+        if (despues < t.size() && t[despues].tipo == TipoToken::Coma) j = despues + 1;
+        else break;
+      }
+    }
+  }
+  return false;
+}
+
+qsizetype InicioInsertInto(const QString& anterior, const QString& linea) {
+  const qsizetype primera = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
+  if (primera < 0) return -1;
+  // Read after what the statement holds so far: a literal or a comment
+  // opened on an earlier line still covers this one.
+  const auto palabras = Palabras(anterior + linea);
+  if (!palabras) return -1;
+  const qsizetype base = anterior.size();
+  for (const Token& k : *palabras) {
+    if (k.inicio < base || !Es(k, "INSERT")) continue;
+    const qsizetype pos = k.inicio - base;
+    if (linea.mid(pos, 11).compare(QLatin1String("INSERT INTO"), Qt::CaseInsensitive) == 0) return pos;
+  }
+  return -1;
 }
 
 QString ReemplazarTokens(const QString& sentencia, const QDateTime& ahora, const QString& baseDatos) {
@@ -132,6 +218,8 @@ class CorridaScript {
   void Estado(const QString& texto) { MostrarEstado(Variante(), texto, Variante(), frm_); }
   bool Abrir();
   bool Guardia(const QString& linea);
+  // The statement or batch being read.
+  const QString& Actual() const { return porLotes_ ? lote_ : lista_.last(); }
   void EnviarAlInstante(const QString& sql);
   void FallaAlInstante(const QString& sql);
   void Registrar(const QString& sql);
@@ -184,7 +272,9 @@ bool CorridaScript::Abrir() {
 }
 
 bool CorridaScript::Guardia(const QString& linea) {
-  if (permitido_ || !EsComandoEliminacion(linea)) return true;
+  // The statement read so far and this line: the words of one command may
+  // stand on several lines.
+  if (permitido_ || !EsComandoEliminacion(Actual() + linea)) return true;
   const QString respuesta =
       dialogos().Entrada(QStringLiteral("Ingresa la Clave para permitir ejecutar este comando..") + kCRLF + linea,
                          QStringLiteral("Atencion"), QString(), true);
@@ -210,7 +300,7 @@ void CorridaScript::Registrar(const QString& sql) {
 void CorridaScript::FallaAlInstante(const QString& sql) {
   if (Errores().Count() == 0) return;
   if (mostrarErrores_) {
-    const int r = MsgBox(QStringLiteral("Ocurrio el siguiente error ") + Errores().Item(0).Description + kCRLF +
+    const int r = MsgBox(QStringLiteral("Ocurrio el siguiente error ") + EnmascararClaves(Errores().Item(0).Description) + kCRLF +
                              QStringLiteral("- De continuar los errores, desea seguir visualizandolos?"),
                          mb::YesNo, QStringLiteral("Atencion"));
     if (r == mb::No) mostrarErrores_ = false;
@@ -299,7 +389,7 @@ void CorridaScript::Ejecutar() {
     Estado(QStringLiteral("Analizando Script ") + QString::number(porLotes_ ? 0 : lista_.size() - 1));
     // Every line is guarded, also one that is sent at once.
     if (!Guardia(linea)) return;
-    const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
+    const qsizetype insert = InicioInsertInto(Actual(), linea);
     if (insert >= 0) {
       EnviarAlInstante(linea.mid(insert));
       continue;
@@ -316,7 +406,7 @@ void CorridaScript::Ejecutar() {
       Errores().Clear();
       gConexion().EjecutarSQL(sql);
       if (Errores().Count() > 0) {
-        MsgBox(Errores().Item(0).Description, mb::OKOnly);
+        MsgBox(EnmascararClaves(Errores().Item(0).Description), mb::OKOnly);
         Registrar(sql);
         Errores().Clear();
       }
@@ -325,7 +415,7 @@ void CorridaScript::Ejecutar() {
     Errores().Clear();
     gConexion().EjecutarSQL(QStringLiteral("SET NOCOUNT ON"));
     if (Errores().Count() > 0) {
-      MsgBox(Errores().Item(0).Description, mb::OKOnly);
+      MsgBox(EnmascararClaves(Errores().Item(0).Description), mb::OKOnly);
       Errores().Clear();
     }
     Ciclos();

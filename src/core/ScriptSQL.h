@@ -30,9 +30,16 @@ QStringList LineasScript(const QByteArray& contenido);
 // A line without a byte-order mark at its start (then trimmed).
 QString SinMarcaOrden(const QString& linea);
 
-// True when the line drops or empties a table that is not one of the
-// work tables the suite's scripts may clear.
+// True when the text drops or empties a table that is not one of the
+// work tables the suite's scripts may clear. Its words are read as the
+// translator reads them: blanks, line breaks and comments between them do
+// not matter, literals and comments hold no command.
 bool EsComandoEliminacion(const QString& linea);
+
+// Where "INSERT INTO" begins in the line as a statement's words, outside
+// literals and comments (`anterior` is the statement read before the line);
+// -1 when it does not.
+qsizetype InicioInsertInto(const QString& anterior, const QString& linea);
 
 // The date and database tokens replaced, without regard to case.
 QString ReemplazarTokens(const QString& sentencia, const QDateTime& ahora, const QString& baseDatos);

@@ -6,6 +6,7 @@
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
+#include "util/ErroresEjecucion.h"
 
 namespace tamblor {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kMaximoElementos = 32767;
 
 void ExigirLugar(size_t elementos) {
-  if (elementos > kMaximoElementos) throw Error(6, QStringLiteral("Desbordamiento"));
+  if (elementos > kMaximoElementos) throw ErrorEjecucion(kErrDesbordamiento);
 }
 
 }  // namespace
@@ -27,11 +28,12 @@ void AgregarCampoValor(const QString& campo, QString& valor, const QString& tipo
   if (nuevo) {
     gCamposValores.assign(1, CampoValor{});
   } else {
-    if (gCamposValores.empty()) throw Error(9, QStringLiteral("Subíndice fuera del intervalo"));
+    if (gCamposValores.empty()) throw ErrorEjecucion(kErrSubindice);
     ExigirLugar(gCamposValores.size() + 1);
     gCamposValores.push_back(CampoValor{});
   }
-  valor.remove(u'\'');
+  // The literal doubles the value's apostrophes; the value itself stays as
+  // the caller wrote it, so nothing typed is lost.
   CampoValor& par = gCamposValores.back();
   par.Campo = campo;
   if (valor.toUpper() == QStringLiteral("NULL")) par.Valor = QStringLiteral("Null");

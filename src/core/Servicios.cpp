@@ -11,13 +11,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+
+#include "platform/Regional.h"
+#include "util/ErroresEjecucion.h"
 #include <QThread>
 
 namespace tamblor {
 
 int DigitosMonedaRegionales() {
   // Qt gives no direct count: the digits after the decimal point of one unit.
-  const QLocale l;
+  const QLocale l = LocaleRegional();
   const QString uno = l.toCurrencyString(1.0, QStringLiteral(" "));
   const qsizetype punto = uno.lastIndexOf(l.decimalPoint());
   if (punto < 0) return 0;
@@ -47,7 +50,7 @@ QString FmtMoneda(const QString& importe, const Variante& decimales, bool separa
   const int64_t pedido = decimales.AEntero();
   int d = 0;
   if (pedido == -3) return importe;
-  if (pedido < -3) throw Error(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+  if (pedido < -3) throw ErrorEjecucion(kErrLlamadaNoValida);
   if (pedido == -1) {
     d = static_cast<int>(RedondearEntero(ValorNumerico(gCantidadDecimales), 16).value_or(0));
     if (d == 0) d = DigitosMonedaRegionales();
@@ -58,7 +61,7 @@ QString FmtMoneda(const QString& importe, const Variante& decimales, bool separa
   } else {
     d = static_cast<int>(pedido);
   }
-  if (d < 0) throw Error(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+  if (d < 0) throw ErrorEjecucion(kErrLlamadaNoValida);
 
   const int64_t v = RedondearDiezmilesimos(gUtil().ValorMoneda(importe).diezmilesimos, d);
   const bool negativo = v < 0;
@@ -67,7 +70,7 @@ QString FmtMoneda(const QString& importe, const Variante& decimales, bool separa
   QString fraccion = QStringLiteral("%1").arg(absoluto % 10000, 4, 10, QLatin1Char('0'));
   fraccion = d <= 4 ? fraccion.left(d) : fraccion + QString(d - 4, u'0');
 
-  const QLocale l;
+  const QLocale l = LocaleRegional();
   QString texto;
   if (separadorMiles) {
     for (qsizetype i = 0; i < entero.size(); ++i) {
@@ -130,7 +133,7 @@ QString ReescribirSQLOracle(const QString& textoSQL) {
   const QString a = textoSQL.left(p);
   const QString r = textoSQL.mid(p + 3);
   const qsizetype asterisco = r.indexOf(u'*');
-  if (asterisco < 0) throw Error(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+  if (asterisco < 0) throw ErrorEjecucion(kErrLlamadaNoValida);
   const QString n = r.left(asterisco);
   const QString s = r.mid(asterisco + 1);
   return a + QStringLiteral(" * ") + s + QStringLiteral(" WHERE ROWNUM <= ") + n;

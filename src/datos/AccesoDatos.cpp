@@ -23,7 +23,7 @@ QString ErroresADO::Texto() const {
 
 Error ErroresADO::PrimeroComoError() const {
   const ErrorADO& e = errores_.at(0);
-  return Error(e.NativeError != 0 ? e.NativeError : e.Number, e.Description);
+  return Error(e.NativeError != 0 ? e.NativeError : e.Number, e.Description, QStringLiteral("AccesoDatos"));
 }
 
 void ErroresADO::LanzarPrimero() {
@@ -102,7 +102,7 @@ QString AccesoDatos::Proveedor() const {
 
 QString AccesoDatos::CadenaConexion() const {
   if (motor_) return motor_->CadenaConexion();
-  if (!cadena_.isEmpty()) return EnmascararClaves(cadena_);
+  if (!cadena_.isEmpty()) return cadena_;
   return QStringLiteral("Provider=%1;Data Source=%2;Initial Catalog=%3").arg(ProveedorBase(), servidor_, baseDatos_);
 }
 
@@ -120,9 +120,13 @@ void AccesoDatos::Conectar(bool pedirLogin, long modo, const QString& cadena, bo
   if (motor_) conexion_.Close();
   if (pedirLogin) {
     QString usuario = usuario_, clave = password_;
-    if (!dialogos().Login(usuario, clave)) return;
+    // Without a database named anywhere the prompt asks for it as well.
+    QString base = baseDatos_;
+    const bool sinBase = baseDatos_.trimmed().isEmpty() && cadena.isEmpty();
+    if (!(sinBase ? dialogos().LoginConBase(base, usuario, clave) : dialogos().Login(usuario, clave))) return;
     usuario_ = usuario;
     password_ = clave;
+    baseDatos_ = base;
   }
   cadena_ = cadena;
   auto motor = CrearMotor(cadena);

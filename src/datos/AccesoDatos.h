@@ -60,6 +60,7 @@ class AccesoDatos {
   void Usuario(const QString& u) { usuario_ = u; }
   QString Password() const { return password_; }
   void Password(const QString& p) { password_ = p; }
+  // The real string, password included (EnmascararClaves before showing it).
   QString CadenaConexion() const;
 
   // Opens from the properties, or from `cadena` when it is not empty. With

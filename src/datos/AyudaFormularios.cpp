@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+
+#include "platform/Regional.h"
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -49,7 +51,7 @@ void AyudaFormularios::FiltrarTecla(QWidget* control, int& codigoAscii) const {
   if (auto* e = qobject_cast<QLineEdit*>(control); e && e->isReadOnly()) codigoAscii = 0;
 }
 
-QString AyudaFormularios::SeparadorDecimal() const { return QLocale().decimalPoint(); }
+QString AyudaFormularios::SeparadorDecimal() const { return LocaleRegional().decimalPoint(); }
 
 void AyudaFormularios::EnfocarControl(QWidget* control) const {
   if (!control || !control->isEnabled()) return;

@@ -7,7 +7,14 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+// Inside the program the functions call SQLite directly; built as the
+// loadable extension they call it through the routines the host hands over.
+#ifdef TAMBLOR_EXTENSION_SQLITE
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <algorithm>
 #include <array>

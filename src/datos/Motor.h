@@ -68,7 +68,8 @@ class Motor {
 
   virtual QString Proveedor() const = 0;
   virtual QString BaseDatosActual() const = 0;
-  // The connection string, with the password masked.
+  // The connection string as opened, password included: callers open
+  // further connections with it. Mask it before writing or showing it.
   virtual QString CadenaConexion() const = 0;
 
   virtual void FijarTiempoEspera(long segundos) { (void)segundos; }

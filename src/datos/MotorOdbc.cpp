@@ -620,6 +620,7 @@ struct MotorOdbc::Estado {
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool abierto = false;
   QString cadenaMascara;
+  QString cadena;  // as opened: callers open further connections with it
   QString baseDatos;  // as named in the string, for drivers without catalogs
   QString proveedor;
   long tiempoEspera = 30;
@@ -679,6 +680,7 @@ bool MotorOdbc::Abrir(const ParametrosConexion& p, ErroresADO& errores) {
   }
   e_->abierto = true;
   e_->cadenaMascara = EnmascararCadena(cadena);
+  e_->cadena = cadena;
   e_->baseDatos = Valor(LeerPares(cadena), {"DATABASE", "DBQ"});
 
   auto info = [&](SQLUSMALLINT clave) {
@@ -696,6 +698,7 @@ bool MotorOdbc::Abrir(const ParametrosConexion& p, ErroresADO& errores) {
 void MotorOdbc::Cerrar() {
   e_->Liberar();
   e_->cadenaMascara.clear();
+  e_->cadena.clear();
   e_->baseDatos.clear();
   e_->proveedor.clear();
 }
@@ -777,7 +780,7 @@ QString MotorOdbc::BaseDatosActual() const {
   return e_->baseDatos;
 }
 
-QString MotorOdbc::CadenaConexion() const { return e_->cadenaMascara; }
+QString MotorOdbc::CadenaConexion() const { return e_->cadena; }
 
 void MotorOdbc::FijarTiempoEspera(long segundos) { e_->tiempoEspera = segundos; }
 

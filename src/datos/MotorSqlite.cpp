@@ -2,14 +2,23 @@
 
 #include "datos/EjecucionSqlite.h"
 #include "datos/FuncionesSqlite.h"
+#include "datos/LargosSqlite.h"
+#include "datos/MensajesServidor.h"
+#include "datos/NombresComoEscritos.h"
 #include "platform/Programa.h"
 #include "tsql/TraductorTSql.h"
 #include "datos/Traza.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -181,7 +190,28 @@ int ProgresoSqlite(void* p) {
   return QDateTime::currentMSecsSinceEpoch() - m->inicioSentencia_ > m->tiempoEspera_ * 1000 ? 1 : 0;
 }
 
+// Another connection holds the write lock: wait for it as a server waits
+// for a lock, up to the connection's command time-out (0: no limit), with
+// the wait cursor on meanwhile.
+int EsperaBloqueoSqlite(void* p, int intentos) {
+  auto* m = static_cast<MotorSqlite*>(p);
+  const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+  if (intentos == 0) {
+    m->inicioBloqueo_ = ahora;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!m->cursorEspera_ && app && QThread::currentThread() == app->thread()) {
+      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+      m->cursorEspera_ = true;
+    }
+  }
+  if (m->tiempoEspera_ > 0 && ahora - m->inicioBloqueo_ >= m->tiempoEspera_ * 1000) return 0;
+  sqlite3_sleep(intentos < 10 ? 1 : 10);
+  return 1;
+}
+
 long NumeroNativoSqlite(int codigo, const QString& mensaje) {
+  // The declared-length triggers raise it; it is no constraint conflict.
+  if (mensaje.contains(QLatin1String("would be truncated"))) return 8152;
   switch (codigo) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
@@ -282,10 +312,11 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
     return false;
   }
   sqlite3_extended_result_codes(nuevo, 1);
-  sqlite3_busy_timeout(nuevo, 5000);
+  sqlite3_busy_handler(nuevo, &EsperaBloqueoSqlite, this);
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
   RegistrarFuncionesSqlite(nuevo, usuario_);
+  InstalarLargosDeclarados(nuevo);
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
   if (db_) sqlite3_close_v2(db_);
   db_ = nuevo;
@@ -328,6 +359,14 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     return;
   }
   ResultadoTraduccion t = TraducirLote(sql);
+  // The wait cursor a lock wait put on goes when the statement is done.
+  struct QuitarCursor {
+    bool& puesto;
+    ~QuitarCursor() {
+      if (puesto) QGuiApplication::restoreOverrideCursor();
+      puesto = false;
+    }
+  } quitarCursor{cursorEspera_};
   std::vector<int> condiciones(t.sentencias.size(), -1);  // of the IFs: 1 true, 0 false, -1 not run
   for (size_t i = 0; i < t.sentencias.size(); ++i) {
     const SentenciaSqlite& s = t.sentencias[i];
@@ -349,11 +388,26 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         int codigo = 0;
         const bool ok = EjecutarEspecialSqlite(db_, s, afectados, error, codigo);
         if (!ok) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+        // A new table gets its declared lengths held; a rebuilt one has them again.
+        if (ok && s.clase == SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosNuevos(db_);
+        else if (ok) InstalarLargosDeclarados(db_);
         break;
       }
-      case SentenciaSqlite::Clase::Sql:
-        EjecutarSql(s.sql, parametros, resultado, afectados, errores);
+      case SentenciaSqlite::Clase::Sql: {
+        // An explicit transaction takes the write lock at its start: one
+        // that reads before it writes waits for another writer there,
+        // instead of failing when it would upgrade a stale read.
+        EjecutarSql(s.sql == QLatin1String("BEGIN") ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado,
+                    afectados, errores);
+        // New tables get their declared lengths held; a changed one is looked at again.
+        static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+TABLE\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression alterar(QStringLiteral(R"(^\s*ALTER\s+TABLE\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (crear.match(s.sql).hasMatch()) InstalarLargosNuevos(db_);
+        else if (alterar.match(s.sql).hasMatch()) InstalarLargosDeclarados(db_);
         break;
+      }
       case SentenciaSqlite::Clase::SinEfecto:
         break;
       case SentenciaSqlite::Clase::CrearBase: {
@@ -415,13 +469,21 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
   const char* resto = texto.constData();
   const char* fin = resto + texto.size();
   size_t siguienteParametro = 0;
+  // Column names as the statement spells them, as a server gives them;
+  // looked at only for statements that return rows.
+  std::optional<NombresComoEscritos> escritos;
+  auto comoEscrito = [&](const QString& nombre) {
+    if (!escritos) escritos.emplace(sql);
+    return (*escritos)(nombre);
+  };
   while (resto < fin) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
     int rc = sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola);
     if (rc != SQLITE_OK) {
       const QString m = Mensaje(db_);
-      AgregarError(errores, NumeroNativoSqlite(sqlite3_extended_errcode(db_), m), m, "42000");
+      const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
+      AgregarError(errores, nativo, MensajeServidor(nativo, m), "42000");
       return;
     }
     resto = cola;
@@ -443,7 +505,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       if (!llenar) continue;
       if (primera) {
         for (int i = 0; i < columnas; ++i) {
-          InfoCampo c = CampoDesdeTipo(QString::fromUtf8(sqlite3_column_name(st, i)), sqlite3_column_decltype(st, i),
+          InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), sqlite3_column_decltype(st, i),
                                        sqlite3_column_type(st, i));
           if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
           resultado->campos.push_back(c);
@@ -459,7 +521,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (llenar && primera) {
       // No rows: the shape still comes from the declared types.
       for (int i = 0; i < columnas; ++i) {
-        InfoCampo c = CampoDesdeTipo(QString::fromUtf8(sqlite3_column_name(st, i)), sqlite3_column_decltype(st, i),
+        InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), sqlite3_column_decltype(st, i),
                                      SQLITE_NULL);
         if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
         resultado->campos.push_back(c);
@@ -468,7 +530,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (rc != SQLITE_DONE) {
       const QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
       const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
-      AgregarError(errores, nativo, m,
+      AgregarError(errores, nativo, MensajeServidor(nativo, m),
                    rc == SQLITE_INTERRUPT ? QStringLiteral("HYT00")
                    : nativo == 241        ? QStringLiteral("22007")
                                           : QStringLiteral("23000"));

@@ -47,7 +47,10 @@ class MotorSqlite : public Motor {
   QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;
+  qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
+  bool cursorEspera_ = false;  // the wait cursor is shown while that lasts
   friend int ProgresoSqlite(void*);
+  friend int EsperaBloqueoSqlite(void*, int);
 };
 
 // SQLite's error as SQL Server's native number, which callers test:
@@ -66,6 +69,7 @@ class MotorSqlite : public Motor {
 //   busy or locked                                1222
 //   interrupted by the query time-out               -2
 //   read-only database                            3906
+//   a text longer than its declared length        8152
 //   anything else                                50000
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of

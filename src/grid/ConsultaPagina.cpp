@@ -2,6 +2,7 @@
 
 #include "datos/AccesoDatos.h"
 #include "platform/Error.h"
+#include "util/ErroresEjecucion.h"
 
 #include <QRegularExpression>
 
@@ -202,7 +203,7 @@ QString ArmarFiltro(const QString& sql, const QString& filtroBusqueda) {
   if (o >= 0) {
     // An "order by" before the WHERE (inside a subquery of the select list)
     // leaves no condition to cut.
-    if (o < w) throw Error(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+    if (o < w) throw ErrorEjecucion(kErrLlamadaNoValida);
     propia = sql.mid(w, o - w);
   } else {
     propia = sql.mid(w);

@@ -6,17 +6,31 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <cmath>
 #include <utility>
 
 namespace tamblor {
 
-// Paints the selection only while highlighting is on.
+// Paints the selection only while highlighting is on, and a frame on the
+// current cell: the sort buttons act on its column, so the user must see it.
 class Delegado : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  Delegado(QAbstractItemView* vista) : QStyledItemDelegate(vista), vista_(vista) {}
   bool resaltar = true;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    QStyledItemDelegate::paint(p, o, i);
+    if (i != vista_->currentIndex()) return;
+    p->save();
+    // The text colour stands out on the selection and on plain cells alike.
+    QPen pluma(vista_->palette().color(QPalette::Text), 2, Qt::DotLine);
+    p->setPen(pluma);
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(o.rect.adjusted(1, 1, -1, -1));
+    p->restore();
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
@@ -24,6 +38,9 @@ class Delegado : public QStyledItemDelegate {
     if (!resaltar) o->state &= ~QStyle::State_Selected;
     o->state &= ~QStyle::State_HasFocus;
   }
+
+ private:
+  QAbstractItemView* vista_;
 };
 
 int CodigoTecla(int k) {
@@ -140,6 +157,7 @@ MsFlexGrid::MsFlexGrid(TablaFlex* vista, ModeloPagina* modelo, QObject* padre)
   connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
     fila_ = std::min(fila_, std::max(0, Rows() - 1));
     col_ = std::min(col_, std::max(0, Cols() - 1));
+    if (col_ < FixedCols() && Cols() > FixedCols()) col_ = FixedCols();
     filaSel_ = fila_;
     colSel_ = col_;
     AplicarSeleccion();
@@ -162,6 +180,8 @@ void MsFlexGrid::Row(int r) { MoverA(r, col_); }
 void MsFlexGrid::Col(int c) { MoverA(fila_, c); }
 
 void MsFlexGrid::MoverA(int fila, int col) {
+  // The row-number column is never the current column: a sort names the current one.
+  if (col < FixedCols() && Cols() > FixedCols()) col = FixedCols();
   const bool cambia = fila != fila_ || col != col_;
   if (cambia) emit LeaveCell();
   fila_ = fila;
@@ -213,7 +233,15 @@ void MsFlexGrid::AplicarSeleccion() {
 
 void MsFlexGrid::VistaMovida(const QModelIndex& actual, const QModelIndex&) {
   if (sincronizando_ || !actual.isValid()) return;
-  const int fila = actual.row() + 1, col = actual.column();
+  const int fila = actual.row() + 1;
+  int col = actual.column();
+  if (col < FixedCols() && Cols() > FixedCols()) {
+    // A click on a row number takes the row, in the first data column.
+    col = FixedCols();
+    sincronizando_ = true;
+    vista_->selectionModel()->setCurrentIndex(modelo_->index(actual.row(), col), QItemSelectionModel::NoUpdate);
+    sincronizando_ = false;
+  }
   // Shift moves the far corner of the selection; anything else the cell.
   if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
     filaSel_ = fila;

@@ -5,7 +5,9 @@
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 #include "platform/Programa.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
+#include "util/ErroresEjecucion.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -99,6 +101,7 @@ QString VrDbGrid::TextoBuscarVacio() { return QStringLiteral("Ingrese el texto a
 VrDbGrid::VrDbGrid(QWidget* padre) : QWidget(padre) {
   setObjectName(QStringLiteral("VrDbGrid"));
   CrearControles();
+  CrearSelectorColumnas();
   paginaActual_ = 1;
   camposSel_.clear();
   CboRegistros_->setEditText(QString());
@@ -113,7 +116,7 @@ VrDbGrid::~VrDbGrid() {
   for (QObject* o : std::initializer_list<QObject*>{MSFlexGrid1_, flex_, txtEdit1_, txtBuscar_, cboPagSelect_,
                                                     CboRegistros_})
     o->disconnect(this);
-  for (QObject* o : std::initializer_list<QObject*>{txtEdit1_, txtBuscar_, CboRegistros_->lineEdit()})
+  for (QObject* o : std::initializer_list<QObject*>{txtEdit1_, txtBuscar_, CboRegistros_->lineEdit(), CboRegistros_})
     o->removeEventFilter(this);
   // The control drops the shared connection when it goes; a later use
   // makes a new, unconnected one.
@@ -194,6 +197,8 @@ void VrDbGrid::CrearControles() {
   txtBuscar_ = new QLineEdit(FrmFiltros_);
   txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
   txtBuscar_->installEventFilter(this);
+  // The cue text shows whole.
+  txtBuscar_->setMinimumWidth(txtBuscar_->fontMetrics().horizontalAdvance(TextoBuscarVacio()) + 16);
   CboFiltroCampo_ = new QComboBox(FrmFiltros_);
   CboFiltroCampo_->setObjectName(QStringLiteral("CboFiltroCampo"));
   CboFiltroCampo_->setMinimumWidth(120);
@@ -205,6 +210,8 @@ void VrDbGrid::CrearControles() {
   CboRegistros_->setInsertPolicy(QComboBox::NoInsert);
   CboRegistros_->addItems({"5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "100", "500", "1000", "2000"});
   CboRegistros_->lineEdit()->installEventFilter(this);
+  // Keys typed on the focused combo reach its line edit past that filter.
+  CboRegistros_->installEventFilter(this);
   Toolbar1_ = new QToolBar(FrmFiltros_);
   Toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
   Toolbar1_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -362,7 +369,7 @@ void VrDbGrid::FormatDate(int valor) {
 
 void VrDbGrid::MarcarMenu(QToolButton* boton, int valor) {
   const QList<QAction*> items = boton->menu()->actions();
-  if (valor != 1 && valor != 2) throw Error(9, QStringLiteral("Subíndice fuera del intervalo"));
+  if (valor != 1 && valor != 2) throw ErrorEjecucion(kErrSubindice);
   auto limpio = [](QAction* a) { return a->text().remove(QStringLiteral("» ")).trimmed(); };
   QAction* elegido = items.at(valor - 1);
   QAction* otro = items.at(valor == 1 ? 1 : 0);
@@ -470,11 +477,6 @@ void VrDbGrid::inicializa() {
   ordenSent_ = 3;
 }
 
-// The saved column choice and the chooser come with the column chooser.
-void VrDbGrid::LeerCampos() {}
-void VrDbGrid::GrabaCampos() {}
-void VrDbGrid::CargarCamposSel() {}
-
 void VrDbGrid::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Reubicar();
@@ -575,6 +577,15 @@ void VrDbGrid::CargarCampos() {
 // ---------------------------------------------------------------- pages
 
 void VrDbGrid::CargarPaginas() {
+  // A page size of 0 (or of a text) takes the list's first entry, as the
+  // bar update does, before any page is built with it.
+  if (pagesize_ < 1) {
+    const QSignalBlocker bloqueo(CboRegistros_);
+    CboRegistros_->setCurrentIndex(0);
+    bool ok = false;
+    const qint64 v = CboRegistros_->itemText(0).toLongLong(&ok);
+    if (ok) Pagesize(v);
+  }
   Pbar_->setRange(0, 100);
   BombearEventos();
   Pbar_->setValue(30);
@@ -732,8 +743,9 @@ void VrDbGrid::ArmarOrden() {
 }
 
 void VrDbGrid::EncabezadoVacio(const QStringList& nombres) {
+  // The row numbers, one column per field and one empty column after them.
   QStringList enc{QString()};
-  enc << nombres;
+  enc << nombres << QString();
   modelo_->Cargar(enc, {QStringList(enc.size(), QString())});
 }
 
@@ -808,7 +820,12 @@ void VrDbGrid::CargarGrid() {
         QStringList enc{QString()};
         for (const InfoCampo& c : rs.Estructura()) enc << c.nombre;
         std::vector<QStringList> filas;
+        // The page window reads the table itself; the list never shows more
+        // rows than the statement's count (its TOP included).
+        const qint64 tope =
+            totalRegistros_ > 0 ? std::max<qint64>(0, totalRegistros_ - (paginaActual_ - 1) * pagesize_) : -1;
         for (const auto& valores : rs.GetRows()) {
+          if (tope >= 0 && static_cast<qint64>(filas.size()) >= tope) break;
           QStringList f;
           f.reserve(enc.size());
           f << QString();
@@ -944,11 +961,17 @@ void VrDbGrid::BuscarEnGrid() {
     t = InputBox(QStringLiteral("Campo seleccionado: ") + CboFiltroCampo_->currentText() + QStringLiteral("\r\n") +
                  QStringLiteral("Ingrese el texto que desea buscar para el campo seleccionado: "));
   }
+  if (TieneCaracterNulo(t)) {
+    MsgBox(MensajeCaracterNulo(), mb::Information, kTitulo);
+    return;
+  }
   if (find_ == 1) {
     PintarBusqueda(t);
   } else {
     QStringList encabezados;
     for (int c = 1; c < flex_->Cols(); ++c) encabezados << flex_->TextMatrix(0, c);
+    // The empty column an empty result shows after the fields is no field.
+    while (!encabezados.isEmpty() && encabezados.last().isEmpty()) encabezados.removeLast();
     // A statement that is not paged is searched over its own result, whose
     // column names are the headers.
     static const std::vector<ParAlias> sinAlias;
@@ -1078,15 +1101,18 @@ bool VrDbGrid::eventFilter(QObject* objeto, QEvent* e) {
     }
     return false;
   }
-  if (CboRegistros_ && objeto == CboRegistros_->lineEdit() && e->type() == QEvent::KeyPress) {
+  if (CboRegistros_ && (objeto == CboRegistros_->lineEdit() || objeto == CboRegistros_) &&
+      e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
       CboRegistros_Enter();
       return true;
     }
-    // Only digits are typed; every other character, Backspace included, is dropped.
+    // Only digits are typed; Backspace, Delete and the arrows still edit,
+    // so that a typo can be corrected.
     const QString t = k->text();
-    if (!t.isEmpty() && !(t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128)) return true;
+    const bool imprimible = !t.isEmpty() && t.at(0).isPrint();
+    if (imprimible && !(t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128)) return true;
     return false;
   }
   if (objeto == txtEdit1_) {

@@ -24,6 +24,8 @@ class QToolButton;
 
 namespace tamblor {
 
+class FrmSelCol;
+
 class VrDbGrid : public QWidget {
   Q_OBJECT
 
@@ -130,6 +132,14 @@ class VrDbGrid : public QWidget {
   std::function<void(VrDbGrid&)> alExportar;
   std::function<void(VrDbGrid&)> alElegirColumnas;
 
+  // The column chooser: its frame, its buttons, and the choice it applied.
+  tamblor::FrmSelCol* SelectorColumnas() const { return FrmSelCol_; }
+  void cmdColumnas_Click();
+  void cmdAplicar_Click();
+  void CmdTodos_Click();
+  void CmdCancelarSel_Click();
+  const QString& CamposSelector() const { return camposSelector_; }
+
  signals:
   void PropiedadCambiada(const QString& nombre);
 
@@ -162,6 +172,7 @@ class VrDbGrid : public QWidget {
 
  private:
   void CrearControles();
+  void CrearSelectorColumnas();
   void Reubicar();
   void MarcarMenu(QToolButton* boton, int valor);
   void MenuElegido(QToolButton* boton, QAction* item, int& destino);
@@ -206,6 +217,7 @@ class VrDbGrid : public QWidget {
   QLabel* panelOrden_ = nullptr;
   QProgressBar* Pbar_ = nullptr;
   QPushButton* CmdCancel_ = nullptr;
+  tamblor::FrmSelCol* FrmSelCol_ = nullptr;
 
   // Properties.
   QString sql_, primaryKey_ = QStringLiteral("ID");

@@ -142,6 +142,8 @@ AjustesPadron LeerAjustesPadron() {
   const double segundos = gAjustes().padronTiempo.trimmed().toDouble(&ok);
   a.tiempoMs = ok && segundos > 0 ? static_cast<long>(segundos * 1000.0 + 0.5) : kTiempoPadronPorDefectoMs;
   if (a.tiempoMs <= 0) a.tiempoMs = 1;
+  const qint64 kb = gAjustes().respuestaMaximaKB.trimmed().toLongLong(&ok);
+  a.limiteBytes = ok && kb > 0 ? kb * 1024 : kLimiteRespuestaPorDefecto;
   return a;
 }
 
@@ -195,7 +197,7 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
 
     const QString direccion = ajustes_.direccionBase + (d.PorDni ? kRutaPadronDni : kRutaPadronCuit) +
                               QString::fromLatin1(QUrl::toPercentEncoding(numero));
-    const RespuestaHttp http = HttpGet(direccion, ajustes_.tiempoMs);
+    const RespuestaHttp http = HttpGet(direccion, ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
     if (!http.Completa()) {
       if (http.fallo == FalloHttp::SinConexion || http.fallo == FalloHttp::TiempoAgotado)
         return fallo(kPadronSinConexion);
@@ -279,13 +281,15 @@ ResultadoPadron ConsultaPadron::Consultar(const QString& documento, const Proces
     const DatosPadron d = ConsultarCuitAfip(doc, tipo == kTipoDocumentoDni, QString());
     if (d.HayError) return fallo(d.Mensaje);
 
+    // What the registry sent, without NUL characters and within its column.
+    auto campo = [](QString texto, int ancho) { return texto.remove(QChar(u'\0')).left(ancho); };
     r.Campos = {
-        {QStringLiteral("nombre"), d.Nombre},
-        {QStringLiteral("LOCALIDAD"), d.Localidad},
+        {QStringLiteral("nombre"), campo(d.Nombre, kAnchoNombre)},
+        {QStringLiteral("LOCALIDAD"), campo(d.Localidad, kAnchoLocalidad)},
         {QStringLiteral("idprovincia"), CodProvincia(d.IdProvincia)},
-        {QStringLiteral("Domicilio"), d.Direccion},
+        {QStringLiteral("Domicilio"), campo(d.Direccion, kAnchoDomicilio)},
         {QStringLiteral("idCondIva"), d.CondIva.isEmpty() ? kCondIvaPorDefecto : d.CondIva},
-        {QStringLiteral("CPOSTAL"), d.CodPostal.trimmed()},
+        {QStringLiteral("CPOSTAL"), campo(d.CodPostal.trimmed(), kAnchoCPostal)},
         {QStringLiteral("TipoDocumento"), tipo},
     };
   } catch (...) {

@@ -3,6 +3,8 @@
 // captions and writes the fields.
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,6 +19,7 @@ namespace tamblor {
 struct AjustesPadron {
   QString direccionBase;
   long tiempoMs = 0;
+  qint64 limiteBytes = kLimiteRespuestaPorDefecto;  // the largest reply read
 };
 inline const QString kDireccionPadronPorDefecto = QStringLiteral("https://soa.afip.gob.ar");
 inline constexpr long kTiempoPadronPorDefectoMs = 30000;
@@ -55,6 +58,13 @@ struct DatosPadron {
   QString Mensaje;
   bool PorDni = false;  // false once the lookup went on by CUIT
 };
+
+// The widths of H_HUESPED's columns that a reply fills: a value from the
+// registry never takes more characters than its column.
+inline constexpr int kAnchoNombre = 100;
+inline constexpr int kAnchoDomicilio = 100;
+inline constexpr int kAnchoLocalidad = 50;
+inline constexpr int kAnchoCPostal = 10;
 
 // The editor's fields as the lookup leaves them.
 struct ResultadoPadron {

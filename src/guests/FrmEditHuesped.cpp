@@ -8,6 +8,7 @@
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Programa.h"
+#include "platform/Regional.h"
 #include "platform/Utilidades.h"
 #include "platform/VentanaEspera.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace tamblor {
@@ -61,14 +63,19 @@ FrmEditHuesped::FrmEditHuesped(QWidget* padre) : QMainWindow(padre) {
   sbStatusBar_->setObjectName(QStringLiteral("sbStatusBar"));
   setStatusBar(sbStatusBar_);
   CrearPanelesEstado(sbStatusBar_);
-  auto* fecha = new QLabel(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), sbStatusBar_);
+  auto* fecha = new QLabel(FechaCortaRegional(QDate::currentDate()), sbStatusBar_);
   sbStatusBar_->addPermanentWidget(fecha);
 
   connect(CmdArticulos_, &QPushButton::clicked, this, &FrmEditHuesped::CmdArticulos_Click);
   connect(CmdSalir_, &QPushButton::clicked, this, &FrmEditHuesped::CmdSalir_Click);
   connect(VrDbGrid1_, &VrDbGrid::MsFlexGridDblClick, this, &FrmEditHuesped::VrDbGrid1_MsFlexGridDblClick);
   connect(VrDbGrid1_, &VrDbGrid::MSFlexGridKeyDown, this, &FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown);
-  resize(Px(12000), Px(8000));
+  ConectarMarcado();
+  // Wide enough for every toolbar button, the search box's cue and all the
+  // list's columns on a 1366 x 768 screen; never beyond the screen.
+  QSize tamano(1366, 720);
+  if (const QScreen* pantalla = screen()) tamano = tamano.boundedTo(pantalla->availableGeometry().size());
+  resize(tamano);
 }
 
 FrmEditHuesped::~FrmEditHuesped() = default;
@@ -85,6 +92,12 @@ void FrmEditHuesped::Form_Load() {
       [&] { g.FijarPropiedad(23, Variante(0)); },
       [&] { g.FijarPropiedad(24, Variante(0)); },
       [&] { g.FijarPropiedad(47, Variante(0)); },
+      [&] {
+        // A slightly smaller type, so that the guests' seven columns fit the window.
+        QFont letra = g.vista()->font();
+        letra.setPointSizeF(letra.pointSizeF() * 0.9);
+        g.vista()->setFont(letra);
+      },
       [&] { CargarStatusBar(sbStatusBar_, QString()); },
       [&] { g.FijarPropiedad(47, Variante(1)); },
       [&] { CargarDatos(QString()); },
@@ -131,15 +144,20 @@ void FrmEditHuesped::resizeEvent(QResizeEvent* e) {
 void FrmEditHuesped::CmdArticulos_Click() { AbrirEditor(false); }
 
 void FrmEditHuesped::VrDbGrid1_MSFlexGridKeyDown(int& KeyCode, int& Shift) {
-  (void)Shift;
+  // Shift or Ctrl alone; both together mark like no key.
+  if (Shift == 1) mayusculas_ = true;
+  if (Shift == 2) control_ = true;
+  if ((Shift & 3) == 3) mayusculas_ = control_ = false;
   if (KeyCode == 13) AbrirEditor(true);
 }
 
 void FrmEditHuesped::AbrirEditor(bool conEnter) {
   MsFlexGrid& g = VrDbGrid1_->MsFlexGrid();
-  // Only a data row opens the editor: never the header row, nor the blank
-  // row an empty list shows (every guest row has its ID).
-  if (g.Row() < g.FixedRows() || g.Row() >= g.Rows() || g.TextMatrix(g.Row(), kColumnaId).trimmed().isEmpty()) return;
+  // A row without a guest (the blank row of an empty list or search, the
+  // header) opens the editor empty for a new guest: its key is never a
+  // header text.
+  const bool filaDeHuesped = g.Row() >= g.FixedRows() && g.Row() < g.Rows() &&
+                             !g.TextMatrix(g.Row(), kColumnaId).trimmed().isEmpty();
   QString doc;
   FrmEditHuespedcfg frm(this);
   AyudaFormularios& ayuda = gAyudaForm();
@@ -147,6 +165,15 @@ void FrmEditHuesped::AbrirEditor(bool conEnter) {
     const int i = ayuda.IndiceCampo(QLatin1String(nombre), frm.Txtfields());
     return frm.Txtfields().at(static_cast<size_t>(i));
   };
+  if (!filaDeHuesped) {
+    EjecutarIgnorando({
+        [&] { frm.pIdArticulo.clear(); },
+        [&] { frm.inicializa(); },
+        [&] { ayuda.EnfocarControl(campo("nrodocumento")); },
+        [&] { dialogos().MostrarModal(frm); },
+    });
+    return;
+  }
   EjecutarIgnorando({
       [&] { doc = g.TextMatrix(g.Row(), kColumnaDocumento).trimmed(); },
       [&] { frm.pIdArticulo = doc; },

@@ -6,12 +6,14 @@
 #include <QString>
 
 class QComboBox;
+class QObject;
 class QLabel;
 class QPushButton;
 class QStatusBar;
 
 namespace tamblor {
 
+class MsFlexGrid;
 class VrDbGrid;
 
 class FrmEditHuesped : public QMainWindow {
@@ -29,6 +31,11 @@ class FrmEditHuesped : public QMainWindow {
   // Ends the program.
   void Form_Unload();
 
+  // The batch actions over the marked rows: "B", "R" and "C". `Lvw` is not used.
+  void RealizaAccion(MsFlexGrid& MsGrid, QObject* Lvw, const QString& Accion);
+  void CmbAcciones_Click();
+  QComboBox* CmbAcciones() const { return CmbAcciones_; }
+
   VrDbGrid* VrDbGrid1() const { return VrDbGrid1_; }
   QStatusBar* sbStatusBar() const { return sbStatusBar_; }
 
@@ -40,6 +47,12 @@ class FrmEditHuesped : public QMainWindow {
   void Form_Resize();
   void VrDbGrid1_MsFlexGridDblClick() { CmdArticulos_Click(); }
   void VrDbGrid1_MSFlexGridKeyDown(int& KeyCode, int& Shift);
+  // Row marking: a plain move marks the current row, Ctrl toggles it, Shift
+  // marks a range.
+  void ConectarMarcado();
+  void VrDbGrid1_MSFlexGridKeyUp(int& KeyCode, int& Shift);
+  void VrDbGrid1_MSFlexGridRowColChange();
+  void VrDbGrid1_MsFlexGridSelChange();
   // Opens the guest of the current row; with Enter the name field takes the focus.
   void AbrirEditor(bool conEnter);
 
@@ -54,6 +67,12 @@ class FrmEditHuesped : public QMainWindow {
   QLabel* Lblinfo_ = nullptr;
   VrDbGrid* VrDbGrid1_ = nullptr;
   QStatusBar* sbStatusBar_ = nullptr;
+
+  // Key flags and the marking handlers' guards.
+  bool mayusculas_ = false, control_ = false;
+  bool cambiandoFila_ = false, cambiandoSeleccion_ = false;
+  // The price list the action "B" deletes from; nothing sets it.
+  QString idLista_;
 };
 
 }  // namespace tamblor

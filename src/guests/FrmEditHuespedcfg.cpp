@@ -6,10 +6,15 @@
 #include "guests/Comvix.h"
 #include "guests/ConsultaPadron.h"
 #include "guests/ReglasHuesped.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/QConsulta.h"
+#include "lookup/SubConsultaLike.h"
+#include "guests/Reservas.h"
 #include "datos/AccesoDatos.h"
 #include "datos/AyudaFormularios.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 #include "datos/VisorListado.h"
 
@@ -43,9 +48,12 @@ QColor ColorPlataforma(int32_t valor) {
   return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF);
 }
 
+// Only the enabled look changes: a disabled field keeps the disabled look
+// whatever colour the focus left on it.
 void PintarFondo(QLineEdit* campo, const QColor& color) {
   QPalette p = campo->palette();
-  p.setColor(QPalette::Base, color);
+  p.setColor(QPalette::Active, QPalette::Base, color);
+  p.setColor(QPalette::Inactive, QPalette::Base, color);
   campo->setPalette(p);
 }
 
@@ -77,8 +85,12 @@ void FrmEditHuespedcfg::CrearControles() {
     campo->setProperty("Tag", QString::fromLatin1(c.tag));
     campo->installEventFilter(this);
     rejilla->addWidget(campo, i, 1);
-    if (*c.descripcion)
-      rejilla->addWidget(NuevaEtiqueta(this, QString::fromLatin1(c.descripcion), QStringLiteral("...")), i, 2);
+    if (*c.descripcion) {
+      // A description's length never moves the fields.
+      QLabel* d = NuevaEtiqueta(this, QString::fromLatin1(c.descripcion), QStringLiteral("..."));
+      d->setFixedWidth(260);
+      rejilla->addWidget(d, i, 2);
+    }
     Txtfields_.push_back(campo);
     ++i;
   }
@@ -110,6 +122,7 @@ void FrmEditHuespedcfg::CrearControles() {
     botones->addWidget(b);
   }
   connect(cmdAfip_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdAfip_Click);
+  connect(cmdCacelarReserva_, &QPushButton::clicked, this, &FrmEditHuespedcfg::cmdCacelarReserva_Click);
   botones->addStretch(1);
   principal->addLayout(botones);
   resize(800, 560);
@@ -150,6 +163,7 @@ void FrmEditHuespedcfg::Form_Load() {
       [&] { lista_ = Cfg(QStringLiteral("GOUR_ListaPr")).trimmed(); },
       [&] { clase_ = Cfg(QStringLiteral("GOUR_ClasePr")).trimmed(); },
       [&] { tabla_ = kTablaHuesped; },
+      [&] { LeerLargos(); },
   });
   const QString clave = pIdArticulo.trimmed();
   if (clave.isEmpty()) return;
@@ -211,11 +225,52 @@ void FrmEditHuespedcfg::inicializa() {
   piva_ = static_cast<float>(u.ValorMoneda(Cfg(QStringLiteral("piva"))).ADouble());
   InicializaDetalle();
   DetalleOn(false);
+  reservas::CargarGrilla(*MSFlexGrid1_, QString());
 }
 
 void FrmEditHuespedcfg::InicializaDetalle() {
   gAyudaForm().InicializarControles(this, 1);
   for (QLabel* l : {lblprovincia_, lblcondiva_, lbltipodoc_}) l->setText(QStringLiteral("..."));
+  LimpiarLeyenda();
+}
+
+void FrmEditHuespedcfg::LimpiarLeyenda() {
+  // The registry's last words belong to the guest they were about.
+  LblProceso_->setText(QStringLiteral("..."));
+  LblProceso_->setAutoFillBackground(false);
+}
+
+void FrmEditHuespedcfg::LeerLargos() {
+  // The boxes take what the table's columns hold, as the database declares it.
+  Recordset rs;
+  gConexion().AbrirRecordset(QStringLiteral("SELECT * FROM H_HUESPED WHERE 1 = 0"), rs, nullptr, 0, 1, -1, true);
+  if (!rs.Abierto()) return;
+  for (const InfoCampo& c : rs.Estructura()) {
+    if (c.tipo != adtipo::VarWChar && c.tipo != adtipo::WChar && c.tipo != adtipo::VarChar && c.tipo != adtipo::Char)
+      continue;
+    if (c.tamano <= 0 || c.tamano >= 4000) continue;
+    const int i = gAyudaForm().IndiceCampo(c.nombre, Txtfields_);
+    if (i < 0) continue;
+    largos_[c.nombre.toLower()] = static_cast<int>(c.tamano);
+    Txtfields_[static_cast<size_t>(i)]->setMaxLength(static_cast<int>(c.tamano));
+  }
+  gConexion().CerrarRecordset(rs);
+}
+
+bool FrmEditHuespedcfg::LargosValidos() {
+  for (QLineEdit* t : Txtfields_) {
+    const QString dataField = AyudaFormularios::CampoDatos(t);
+    const auto it = largos_.find(dataField.toLower());
+    if (it == largos_.end()) continue;
+    const qsizetype largo = ValorParaGrabar(dataField, t->text()).size();
+    if (largo <= it->second) continue;
+    const CampoHuesped* c = BuscarCampo(dataField);
+    QString mensaje = MensajeLargoExcedido(c ? QString::fromUtf8(c->etiqueta) : dataField, largo, it->second);
+    ErrorValidacion_ = true;
+    Reportar(t, mensaje);
+    return false;
+  }
+  return true;
 }
 
 void FrmEditHuespedcfg::DetalleOn(bool On) {
@@ -231,8 +286,10 @@ void FrmEditHuespedcfg::DetalleOn(bool On) {
   });
 }
 
-void FrmEditHuespedcfg::inicializaGrid() {
-  // The reservations grid is filled by the reservations feature.
+void FrmEditHuespedcfg::inicializaGrid() { reservas::InicializarGrilla(*MSFlexGrid1_); }
+
+void FrmEditHuespedcfg::cmdCacelarReserva_Click() {
+  if (reservas::CancelarDesdeGrilla(*MSFlexGrid1_)) CampoValida(Campo(QStringLiteral("NroDocumento")));
 }
 
 void FrmEditHuespedcfg::AsignarDatos() {
@@ -269,9 +326,15 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
   ErrorValidacion_ = false;
   if (!texto) return;
   const QString valor = texto->text();
+  QString mensaje;
+  if (TieneCaracterNulo(valor)) {
+    ErrorValidacion_ = true;
+    mensaje = MensajeCaracterNulo();
+    Reportar(texto, mensaje);
+    return;
+  }
   const CampoHuesped* campo = BuscarCampo(AyudaFormularios::CampoDatos(texto));
   if (!campo) return;
-  QString mensaje;
   AccesoDatos& cn = gConexion();
 
   switch (campo->regla) {
@@ -306,6 +369,8 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
       break;
     }
     case ReglaCampo::Clave: {
+      // The grid always shows the reservations of the key just checked.
+      reservas::CargarGrilla(*MSFlexGrid1_, valor);
       if (FaltaDato(valor)) {
         ErrorValidacion_ = true;
         mensaje = QString::fromUtf8(campo->mensaje);
@@ -319,6 +384,7 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
                                 true);
       }});
       if (Grabando_) return;  // the user's edits are what a save writes
+      LimpiarLeyenda();
       if (!hay) {
         cmdAfip_Click();
         return;
@@ -404,6 +470,8 @@ void FrmEditHuespedcfg::ActualizarDatos() {
     Borrar();
     return;
   }
+  // Nothing is written when a value is longer than its column.
+  if (!LargosValidos()) return;
   std::vector<std::pair<QString, QString>> campos;
   for (QLineEdit* t : Txtfields()) campos.emplace_back(AyudaFormularios::CampoDatos(t), t->text());
   bool hayError = false;
@@ -503,7 +571,7 @@ void FrmEditHuespedcfg::Comvix1_click(const QString& BTag) {
                                      QStringLiteral("Habitaciones"));
     });
   } else if (comando == QLatin1String("CONSULTAR")) {
-    // The lookup of the focused field comes with the editor's field lookups.
+    paso([&] { ConsultaCampo(); });
   } else if (comando == QLatin1String("CERRAR")) {
     paso([&] { Form_Unload(); }) && paso([&] { pCancelar = true; });
   } else if (comando == QLatin1String("CANCELAR")) {
@@ -512,6 +580,71 @@ void FrmEditHuespedcfg::Comvix1_click(const QString& BTag) {
       paso([&] { inicializa(); }) && paso([&] { EnfocarClave(); });
     }
   }
+}
+
+// ---- Field lookups ----
+
+void FrmEditHuespedcfg::ConsultaCampo() {
+  QLineEdit* campo = CampoActual_;
+  if (!campo) return;
+  const QString tag = campo->property("Tag").toString();
+  if (tag.isEmpty()) return;
+  auto es = [&](const char* t) { return tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
+  Lib_ClsCons3& consultas = gConsultas3();
+  auto buscar = [&](const QString& campoDevuelto, const QString& sql) {
+    consultas.CampoDevuelto = campoDevuelto;
+    QString campoBusqueda, where;
+    consultas.ConsultaSearch(sql, &consultas.CmpsDevueltos, QString(), &campoBusqueda, &where, QString(), false,
+                             QString());
+    return consultas.ValorDevuelto.ATexto();
+  };
+
+  QString resultado;
+  if (es("ConsLotes")) {
+  } else if (es("CLASES_PRECIOS")) {
+    consultas.CampoDevuelto.clear();
+    Coleccion opciones{Variante("Costo")};
+    for (int n = 1; n <= 8; ++n) opciones.emplace_back(QStringLiteral("Precio%1").arg(n));
+    const QString elegida = consultas.MenuOpciones(QStringLiteral("Clases de Precios"), opciones);
+    if (elegida.compare(QLatin1String("Costo"), Qt::CaseInsensitive) == 0)
+      resultado = QStringLiteral("0");
+    else if (!elegida.isEmpty())
+      resultado = elegida.right(1);
+  } else if (es("FECHA")) {
+    if (gUtil().SeleccionarFecha(gFechaElegida)) resultado = gFechaElegida;
+  } else if (es("ESTADOS_CFG")) {
+    resultado = buscar(QStringLiteral("Codigo"),
+                       QStringLiteral("SELECT SUBSTRING(clave,9,5) as Codigo,valor FROM TA_CONFIGURACION WHERE CLAVE "
+                                      "LIKE 'HESTADO_%'"));
+  } else if (es("H_MA_HABITACIONES")) {
+    resultado = buscar(QStringLiteral("IdHabitacion"), QStringLiteral("SELECT IdHabitacion,Nombre FROM H_MA_HABITACIONES"));
+  } else if (es("H_TA_TIPOHABITACION")) {
+    resultado = buscar(QStringLiteral("idtipo"), QStringLiteral("SELECT idtipo,descripcion FROM H_TA_TIPOHABITACION"));
+  } else if (es("H_HUESPED")) {
+    resultado = buscar(QStringLiteral("NroDocumento"), QStringLiteral("SELECT NroDocumento,Nombre FROM H_HUESPED"));
+  } else if (es("V_MA_ARTICULOS")) {
+    QString tabla = QStringLiteral("V_MA_Articulos"), texto = campo->text(), sucursal, auxiliar, cliente;
+    SubConsultaLike(tabla, texto, resultado, 0, consultaPorCodigo_, QString(), sucursal, auxiliar, cliente);
+    consultas.CampoDevuelto = QStringLiteral("IdArticulo");
+    resultado = consultas.ValorDevuelto.ATexto();
+  } else if (es("MA_CUENTAS")) {
+    const QString dato = AyudaFormularios::CampoDatos(campo);
+    const bool contable = dato.compare(QLatin1String("CUENTACONTABLE"), Qt::CaseInsensitive) == 0 ||
+                          dato.compare(QLatin1String("CUENTACONTABLEC"), Qt::CaseInsensitive) == 0;
+    QString tabla = QStringLiteral("ma_cuentas"), texto = campo->text(), sucursal, auxiliar, cliente;
+    SubConsultaLike(tabla, texto, resultado, 0, false,
+                    contable ? QStringLiteral("  TITULO = 0 ") : QStringLiteral("  TIPOVISTA = 'PR' "), sucursal,
+                    auxiliar, cliente);
+  } else {
+    QString tabla = tag, descripcion, extra;
+    QConsulta(tabla, descripcion, resultado, extra, true, QString());
+  }
+
+  if (resultado.trimmed().isEmpty()) return;
+  if (es("COMPROBANTES")) return;
+  campo->setText(es("FECHA") ? gFechaElegida : resultado.trimmed());
+  if (campo->objectName().compare(QLatin1String("txtfields"), Qt::CaseInsensitive) == 0)
+    Txtfields_KeyDown(campo->property("Index").toInt(), 13);
 }
 
 // ---- Field events ----

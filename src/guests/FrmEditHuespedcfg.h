@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QLabel;
@@ -19,6 +20,7 @@ class QTableWidget;
 namespace tamblor {
 
 class Comvix;
+class GrillaPrecio;
 
 class FrmEditHuespedcfg : public QDialog {
   Q_OBJECT
@@ -50,7 +52,17 @@ class FrmEditHuespedcfg : public QDialog {
   void DetalleOn(bool On);
   void InicializaDetalle();
   void inicializaGrid();
+  // Cancels the reservation of the grid's current row, then reloads the guest.
+  void cmdCacelarReserva_Click();
   void AsignarDatos();
+  // The article price routine the form carries; no window of the program
+  // calls it. An arithmetic result beyond an amount raises overflow (6).
+  Moneda ImporteSinAlicIva(Moneda Importe, double Alic);
+  Moneda ImportePorcentajeDto(Moneda Importe, double PorcDto);
+  Moneda ImporteLista(const QString& IdLista, int& ClasePR, const QString& CodArticulo, bool& TieneIVA,
+                      Moneda& PrecioConIVA, const QString& TipoLista, double TasaIVA, QString& FechaCPte,
+                      double MPorcRecargo, const QString& MonedaCpte, QString& CodArtPro, Moneda& Precio_Lista,
+                      bool esproveedores, GrillaPrecio* MsFlexGrid, bool SinMensajeError);
   void ActualizarDatos();
   void CampoValida(QLineEdit* texto);
   void inicializa();
@@ -89,11 +101,18 @@ class FrmEditHuespedcfg : public QDialog {
   void CopiarColumna(Recordset& rs, const QString& columna, const QString& campo);
   void Reportar(QLineEdit* campo, QString& mensaje);
   void Borrar();
+  void LimpiarLeyenda();
+  // The columns' declared lengths set the boxes' limits; a value longer than
+  // its column is refused with a message naming the field.
+  void LeerLargos();
+  bool LargosValidos();
 
   // Field events.
   void Txtfields_GotFocus(int Index);
   void Txtfields_LostFocus(int Index, bool validar);
   bool Txtfields_KeyDown(int Index, int KeyCode);
+  // CONSULTAR: the lookup of the focused field's lookup table.
+  void ConsultaCampo();
 
   std::vector<QLineEdit*> Txtfields_;
   std::vector<bool> pendiente_;  // the field awaits its check when left
@@ -113,6 +132,7 @@ class FrmEditHuespedcfg : public QDialog {
   Recordset rs_;
   QString tabla_;
   QStringList sentencias_;
+  std::map<QString, int> largos_;  // by lower-case column name
 
   // Configuration read at load and clear time (the price routine's).
   bool clase2ConIVA_ = false, consultaPorCodigo_ = false;
@@ -120,6 +140,9 @@ class FrmEditHuespedcfg : public QDialog {
   QString claseVenta_, claseCompulsa_, claseSugerido_, claseOferta_, nombreClaseVenta_;
   bool markUpBase_ = false, respetarVentaSobreMKUP_ = false;
   float decimalesArticulos_ = 0, decimalesMarkup_ = 0, piva_ = 0;
+  // The price routine's flags, read again on every call.
+  bool compraImporteListaBruto_ = false, compraSoloLoDeLista_ = false, preciosFinales_ = false,
+       maestroArticuloConIVA_ = false;
 };
 
 }  // namespace tamblor

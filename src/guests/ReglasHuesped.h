@@ -40,9 +40,12 @@ QString CodigoGuardado(const QString& texto);
 // form, the key trimmed, anything else as typed.
 QString ValorParaGrabar(const QString& dataField, const QString& texto);
 
-// The key as it is looked up and stored: trimmed and without apostrophes
-// (the statement builder drops them from every value).
+// The key as it is looked up and stored: trimmed, apostrophes kept (the
+// statements carry them doubled).
 QString ClaveHuesped(const QString& texto);
+
+// The message for a value longer than its column.
+QString MensajeLargoExcedido(const QString& campo, qsizetype largo, int maximo);
 
 // " Where nrodocumento = '<clave>'", the condition of the update and the delete.
 QString CondicionHuesped(const QString& clave);

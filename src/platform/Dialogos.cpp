@@ -140,7 +140,11 @@ QString DialogosQt::Entrada(const QString& texto, const QString& titulo, const Q
   return caja.textValue();
 }
 
-bool DialogosQt::Login(QString& usuario, QString& clave) {
+bool DialogosQt::Login(QString& usuario, QString& clave) { return Pedir(nullptr, usuario, clave); }
+
+bool DialogosQt::LoginConBase(QString& base, QString& usuario, QString& clave) { return Pedir(&base, usuario, clave); }
+
+bool DialogosQt::Pedir(QString* base, QString& usuario, QString& clave) {
   QDialog caja;
   caja.setObjectName(QStringLiteral("FrmLogin"));
   caja.setWindowTitle(QStringLiteral("Conexión"));
@@ -150,6 +154,12 @@ bool DialogosQt::Login(QString& usuario, QString& clave) {
   txtClave->setObjectName(QStringLiteral("txtClave"));
   txtClave->setEchoMode(QLineEdit::Password);
   auto* formulario = new QFormLayout;
+  QLineEdit* txtBase = nullptr;
+  if (base) {
+    txtBase = new QLineEdit(*base);
+    txtBase->setObjectName(QStringLiteral("txtBase"));
+    formulario->addRow(QStringLiteral("Base de datos:"), txtBase);
+  }
   formulario->addRow(QStringLiteral("Usuario:"), txtUsuario);
   formulario->addRow(QStringLiteral("Contraseña:"), txtClave);
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -164,6 +174,7 @@ bool DialogosQt::Login(QString& usuario, QString& clave) {
   if (caja.exec() != QDialog::Accepted) return false;
   usuario = txtUsuario->text();
   clave = txtClave->text();
+  if (base) *base = txtBase->text().trimmed();
   return true;
 }
 
@@ -196,6 +207,18 @@ bool DialogosGuionados::Login(QString& usuario, QString& clave) {
   if (!l.acepta) return false;
   usuario = l.usuario;
   clave = l.clave;
+  return true;
+}
+
+bool DialogosGuionados::LoginConBase(QString& base, QString& usuario, QString& clave) {
+  registros_.push_back({Registro::Clase::Login, usuario, QStringLiteral("base"), 0, true});
+  if (logins_.empty()) return false;
+  const Login_ l = logins_.front();
+  logins_.pop_front();
+  if (!l.acepta) return false;
+  usuario = l.usuario;
+  clave = l.clave;
+  if (!l.base.isEmpty()) base = l.base;
   return true;
 }
 

@@ -33,6 +33,11 @@ class Dialogos {
   virtual QString Entrada(const QString& texto, const QString& titulo, const QString& defecto, bool enmascarado) = 0;
   // A login prompt; false when cancelled.
   virtual bool Login(QString& usuario, QString& clave) = 0;
+  // The same prompt when no database is known yet: it asks for it too.
+  virtual bool LoginConBase(QString& base, QString& usuario, QString& clave) {
+    (void)base;
+    return Login(usuario, clave);
+  }
   // A modal form; returns the form's result code.
   virtual int MostrarModal(QDialog& formulario) = 0;
 };
@@ -53,7 +58,11 @@ class DialogosQt : public Dialogos {
   int Mensaje(const QString& texto, int botones, const QString& titulo) override;
   QString Entrada(const QString& texto, const QString& titulo, const QString& defecto, bool enmascarado) override;
   bool Login(QString& usuario, QString& clave) override;
+  bool LoginConBase(QString& base, QString& usuario, QString& clave) override;
   int MostrarModal(QDialog& formulario) override;
+
+ private:
+  bool Pedir(QString* base, QString& usuario, QString& clave);
 };
 
 // Records every box and answers from queues; a box with nothing queued gets
@@ -71,8 +80,8 @@ class DialogosGuionados : public Dialogos {
 
   void Responder(int respuesta) { respuestas_.push_back(respuesta); }
   void ResponderEntrada(const QString& texto) { entradas_.push_back(texto); }
-  void ResponderLogin(bool acepta, const QString& usuario = {}, const QString& clave = {}) {
-    logins_.push_back({acepta, usuario, clave});
+  void ResponderLogin(bool acepta, const QString& usuario = {}, const QString& clave = {}, const QString& base = {}) {
+    logins_.push_back({acepta, usuario, clave, base});
   }
   // Acts on a modal form in place of a person; returns the form's result.
   void ResponderModal(std::function<int(QDialog&)> accion) { modales_.push_back(std::move(accion)); }
@@ -80,6 +89,8 @@ class DialogosGuionados : public Dialogos {
   int Mensaje(const QString& texto, int botones, const QString& titulo) override;
   QString Entrada(const QString& texto, const QString& titulo, const QString& defecto, bool enmascarado) override;
   bool Login(QString& usuario, QString& clave) override;
+  // Recorded as a login whose title is "base"; the queued answer's base, when given, is the database.
+  bool LoginConBase(QString& base, QString& usuario, QString& clave) override;
   int MostrarModal(QDialog& formulario) override;
 
   const std::vector<Registro>& registros() const { return registros_; }
@@ -89,7 +100,7 @@ class DialogosGuionados : public Dialogos {
  private:
   struct Login_ {
     bool acepta;
-    QString usuario, clave;
+    QString usuario, clave, base;
   };
   std::deque<int> respuestas_;
   std::deque<QString> entradas_;

@@ -19,9 +19,24 @@ void IniciarCurl() {
   std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The body read so far, never past its limit.
+struct Cuerpo {
+  QByteArray datos;
+  qint64 limite = kLimiteRespuestaPorDefecto;
+  bool excedido = false;
+};
+
 size_t Acumular(char* datos, size_t tamano, size_t cantidad, void* destino) {
-  static_cast<QByteArray*>(destino)->append(datos, static_cast<qsizetype>(tamano * cantidad));
-  return tamano * cantidad;
+  auto* c = static_cast<Cuerpo*>(destino);
+  const size_t n = tamano * cantidad;
+  if (static_cast<qint64>(c->datos.size()) + static_cast<qint64>(n) > c->limite) {
+    // Returning less than was given stops the transfer.
+    c->excedido = true;
+    c->datos.clear();
+    return 0;
+  }
+  c->datos.append(datos, static_cast<qsizetype>(n));
+  return n;
 }
 
 struct LiberarUrl {
@@ -100,7 +115,7 @@ bool EsHostLocal(const QString& host) {
   return partes[0].toInt() == 127;
 }
 
-RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& archivoCA) {
+RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& archivoCA, qint64 limiteBytes) {
   IniciarCurl();
 
   // The address is parsed once, by curl itself, so what is checked here is
@@ -124,7 +139,8 @@ RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& ar
   if (!curl) return Fallo(FalloHttp::Otro, QStringLiteral("No hay memoria para preparar la consulta."));
   CURL* c = curl.get();
 
-  QByteArray cuerpo;
+  Cuerpo cuerpo;
+  cuerpo.limite = limiteBytes > 0 ? limiteBytes : kLimiteRespuestaPorDefecto;
   char detalle[CURL_ERROR_SIZE] = {};
   const long tiempo = tiempoMs > 0 ? tiempoMs : kTiempoPorDefectoMs;
   QString ca = archivoCA;
@@ -148,9 +164,16 @@ RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& ar
   if (local) curl_easy_setopt(c, CURLOPT_PROXY, "");
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Acumular);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &cuerpo);
+  // A declared length past the limit stops the request before the body.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cuerpo.limite));
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalle);
 
   const CURLcode resultado = curl_easy_perform(c);
+  if (cuerpo.excedido || resultado == CURLE_FILESIZE_EXCEEDED)
+    return Fallo(FalloHttp::RespuestaExcesiva,
+                 QStringLiteral("La respuesta de %1 supera el tamaño máximo admitido (%2 KB); no se leyó.")
+                     .arg(host)
+                     .arg((cuerpo.limite + 1023) / 1024));
   RespuestaHttp r;
   r.fallo = Clasificar(resultado);
   if (r.fallo != FalloHttp::Ninguno) {
@@ -175,7 +198,7 @@ RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& ar
     return r;
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.estado);
-  r.cuerpo = QString::fromUtf8(cuerpo);
+  r.cuerpo = QString::fromUtf8(cuerpo.datos);
   return r;
 }
 

@@ -13,7 +13,11 @@ enum class FalloHttp {
   TiempoAgotado,
   Seguridad,          // certificate or TLS handshake
   Otro,
+  RespuestaExcesiva,  // the body went past the limit; what came is dropped
 };
+
+// The largest reply body read by default: 1 MB.
+inline constexpr qint64 kLimiteRespuestaPorDefecto = 1024 * 1024;
 
 struct RespuestaHttp {
   FalloHttp fallo = FalloHttp::Ninguno;
@@ -34,8 +38,10 @@ inline constexpr const char* kVariableCAHttp = "TAMBLOR_CA_HTTP";
 // Only https:// is taken, and http:// when the host is this machine
 // (localhost, 127.0.0.0/8, ::1). Redirects are not followed. `archivoCA`,
 // when not empty, replaces the trusted certificates (and the environment
-// variable). Never raises.
-RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& archivoCA = {});
+// variable). A body longer than `limiteBytes` (a positive number; else the
+// default) is not read on: the request fails. Never raises.
+RespuestaHttp HttpGet(const QString& direccion, long tiempoMs, const QString& archivoCA = {},
+                      qint64 limiteBytes = kLimiteRespuestaPorDefecto);
 
 // True for "localhost", a dotted IPv4 address in 127.0.0.0/8 and "::1"
 // (brackets allowed).

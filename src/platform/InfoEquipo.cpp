@@ -1,5 +1,7 @@
 #include "platform/InfoEquipo.h"
 
+#include "platform/ProgramaAsociado.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +35,9 @@ bool InfoEquipo::AbrirArchivoShell(long ventana, const QString& operacion, const
   if (ruta.isEmpty()) return false;
   ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (QFileInfo(ruta).isRelative() && !carpeta.trimmed().isEmpty()) ruta = QDir(carpeta.trimmed()).filePath(ruta);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath()));
+  const QString absoluta = QFileInfo(ruta).absoluteFilePath();
+  if (!HayProgramaAsociado(absoluta)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(absoluta));
 }
 
 void InfoEquipo::VerificarControl(const QString& texto, QWidget* control, Variante* resultado) const {

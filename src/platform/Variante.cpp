@@ -31,6 +31,18 @@ std::optional<double> TextoANumero(const QString& texto) {
 
 Moneda Moneda::DesdeDouble(double v) { return Moneda{static_cast<int64_t>(std::llround(v * 10000.0))}; }
 
+std::optional<Moneda> Moneda::DesdeDoubleAlPar(double v) {
+  const double x = v * 10000.0;
+  if (!std::isfinite(x)) return std::nullopt;
+  double r = std::floor(x);
+  const double resto = x - r;
+  if (resto > 0.5 || (resto == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+  // 2^63: the first value an int64 cannot hold.
+  constexpr double kLimite = 9223372036854775808.0;
+  if (r < -kLimite || r >= kLimite) return std::nullopt;
+  return Moneda{static_cast<int64_t>(r)};
+}
+
 std::optional<Moneda> Moneda::DesdeTexto(const QString& texto) {
   auto d = Decimal::DesdeTexto(texto.trimmed());
   if (!d) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -19,6 +20,9 @@ struct Moneda {
   int64_t diezmilesimos = 0;
 
   static Moneda DesdeDouble(double v);
+  // Rounded to the nearest ten-thousandth, halves to even; nothing when the
+  // value is not finite or beyond the amount's range.
+  static std::optional<Moneda> DesdeDoubleAlPar(double v);
   static std::optional<Moneda> DesdeTexto(const QString& texto);  // "." as decimal point
   double ADouble() const { return static_cast<double>(diezmilesimos) / 10000.0; }
   QString ATexto() const;  // "." as decimal point, trailing zeros dropped
@@ -38,9 +42,21 @@ struct Decimal {
   // Fails when malformed or beyond the 96-bit range.
   static std::optional<Decimal> DesdeTexto(const QString& texto);
   static Decimal DesdeEntero(int64_t v);
+  // The number cifras x 10^exponente (cifras: ASCII digits), rounded half to
+  // even to the most places (at most 28) that fit; nullopt beyond the range.
+  static std::optional<Decimal> DesdeCifras(const std::string& cifras, int exponente, bool negativo);
   QString ATexto() const;  // "." as decimal point, no exponent, no trailing zeros
   double ADouble() const;
+  bool EsCero() const { return magnitud == 0; }
   friend bool operator==(const Decimal& a, const Decimal& b);
+
+  // The four operations, each rounded half to even to the most decimal
+  // places (at most 28) that fit the 96-bit magnitude. nullopt when the
+  // result is beyond the range, and for Cociente when the divisor is zero.
+  static std::optional<Decimal> Suma(const Decimal& a, const Decimal& b);
+  static std::optional<Decimal> Resta(const Decimal& a, const Decimal& b);
+  static std::optional<Decimal> Producto(const Decimal& a, const Decimal& b);
+  static std::optional<Decimal> Cociente(const Decimal& a, const Decimal& b);
 };
 
 class Variante;

@@ -56,7 +56,12 @@ void VentanaEspera::ActualizarEspera(int opcion, const QString& titulo, const QS
   if (!mensaje.isEmpty()) lblMensaje_->setText(mensaje);
   if (!detalle.isEmpty()) lblDetalle_->setText(detalle);
   if (!ventana_->isVisible()) ventana_->show();
+  if (pintado_.isValid() && pintado_.elapsed() < 50) {
+    ventana_->update();
+    return;
+  }
   ventana_->repaint();
+  pintado_.start();
 }
 
 void VentanaEspera::CerrarEspera() {

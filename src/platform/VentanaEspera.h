@@ -2,6 +2,7 @@
 // task is doing. It does not block the rest of the program.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -21,7 +22,8 @@ class VentanaEspera {
   // option is accepted as callers pass it; every option shows the same window.
   void MostrarEspera(const QString& titulo, int opcion = 0);
   // Changes the texts; an empty text leaves the one shown. Opens the window
-  // when none is open.
+  // when none is open. A caller that updates per row is repainted at most
+  // every 50 ms; the texts are always the last ones given.
   void ActualizarEspera(int opcion = 0, const QString& titulo = {}, const QString& mensaje = {},
                         const QString& detalle = {});
   // Closes the window; nothing happens when none is open.
@@ -39,6 +41,7 @@ class VentanaEspera {
   QLabel* lblTitulo_ = nullptr;
   QLabel* lblMensaje_ = nullptr;
   QLabel* lblDetalle_ = nullptr;
+  QElapsedTimer pintado_;
 };
 
 }  // namespace tamblor

@@ -4,25 +4,48 @@
 
 namespace tamblor {
 
+namespace {
+
+// A value between quotes runs to its closing quote, whatever it holds (";"
+// too); one left open runs to the end of the text.
+#define TAMBLOR_LITERAL R"(N?'(?:[^']|'')*(?:'|\z))"
+
+}  // namespace
+
 QString EnmascararClaves(const QString& texto) {
-  static const QRegularExpression clave(QStringLiteral(R"((\b(?:PWD|Password|UserPassWord)\s*=\s*)[^;]*)"),
-                                        QRegularExpression::CaseInsensitiveOption);
+  // Connection strings and CREATE LOGIN ... PASSWORD =: the value, quoted
+  // or braced as a whole, else up to the next ";".
+  static const QRegularExpression clave(
+      QStringLiteral(R"((\b(?:PWD|Password|UserPassWord)\s*=\s*)(?:'(?:[^']|'')*(?:'|\z)|"(?:[^"]|"")*(?:"|\z)|)"
+                     R"(\{(?:[^}]|\}\})*(?:\}|\z))?[^;]*)"),
+      QRegularExpression::CaseInsensitiveOption);
   // sp_addlogin 'login', 'password', ...: the second argument.
-  static const QRegularExpression login(QStringLiteral(R"((sp_addlogin\s+N?'(?:[^']|'')*'\s*,\s*N?')((?:[^']|'')*)('))"),
-                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression login(
+      QStringLiteral(R"((sp_addlogin\s+N?'(?:[^']|'')*'\s*,\s*N?')((?:[^']|'')*)('|\z))"),
+      QRegularExpression::CaseInsensitiveOption);
+  // Named: sp_addlogin @passwd = '...'; sp_password @old = '...', @new = '...'.
+  static const QRegularExpression nombrado(QStringLiteral(R"((@passwd\s*=\s*))" TAMBLOR_LITERAL),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression nombradoCambio(QStringLiteral(R"((@(?:old|new)\s*=\s*))" TAMBLOR_LITERAL),
+                                                 QRegularExpression::CaseInsensitiveOption);
   // Oracle: IDENTIFIED BY "password" or IDENTIFIED BY password.
-  static const QRegularExpression oracle(QStringLiteral(R"((IDENTIFIED\s+BY\s+)("[^"]*"|\S+))"),
+  static const QRegularExpression oracle(QStringLiteral(R"((IDENTIFIED\s+BY\s+)("(?:[^"]|"")*(?:"|\z)|\S+))"),
                                          QRegularExpression::CaseInsensitiveOption);
   // sp_password 'old' (or NULL), 'new': both.
   static const QRegularExpression cambio(
-      QStringLiteral(R"((\bsp_password\s+)(?:N?'(?:[^']|'')*'|NULL)(\s*,\s*)N?'(?:[^']|'')*')"),
+      QStringLiteral(R"((\bsp_password\s+)(?:)" TAMBLOR_LITERAL R"(|NULL)(\s*,\s*))" TAMBLOR_LITERAL),
       QRegularExpression::CaseInsensitiveOption);
   QString r = texto;
   r.replace(clave, QStringLiteral("\\1****"));
   r.replace(cambio, QStringLiteral("\\1'****'\\2'****'"));
   r.replace(oracle, QStringLiteral("\\1****"));
   r.replace(login, QStringLiteral("\\1****\\3"));
+  r.replace(nombrado, QStringLiteral("\\1'****'"));
+  if (r.contains(QLatin1String("sp_password"), Qt::CaseInsensitive))
+    r.replace(nombradoCambio, QStringLiteral("\\1'****'"));
   return r;
 }
+
+#undef TAMBLOR_LITERAL
 
 }  // namespace tamblor

@@ -300,6 +300,10 @@ QString Imprimir(const Secuencia& s) {
   return out;
 }
 
+void SentenciaIncompleta() {
+  throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: la sentencia termina antes de tiempo."), kErrorSintaxis);
+}
+
 Nodo Hoja(TipoToken tipo, const QString& texto, bool espacio) {
   Nodo n;
   n.tok.tipo = tipo;

@@ -41,7 +41,17 @@ struct FalloTraduccion : std::runtime_error {
 inline constexpr long kErrorSintaxis = 102;
 
 struct Nodo;
-using Secuencia = std::vector<Nodo>;
+// A vector whose indexing stays inside it: a rule that looks past the end of
+// a statement cut short fails as a syntax error, never reads past the end.
+struct Secuencia : std::vector<Nodo> {
+  using std::vector<Nodo>::vector;
+  Nodo& operator[](size_t i);
+  const Nodo& operator[](size_t i) const;
+  Nodo& front() { return (*this)[0]; }
+  const Nodo& front() const { return (*this)[0]; }
+  Nodo& back() { return (*this)[size() - 1]; }
+  const Nodo& back() const { return (*this)[size() - 1]; }
+};
 
 struct Nodo {
   enum class Clase { Hoja, Grupo, Caso };
@@ -63,6 +73,16 @@ struct Nodo {
   // A name: a plain word or a quoted one.
   bool EsNombre() const { return EsHoja() && (tok.tipo == TipoToken::Palabra || tok.tipo == TipoToken::Citado); }
 };
+
+[[noreturn]] void SentenciaIncompleta();
+inline Nodo& Secuencia::operator[](size_t i) {
+  if (i >= size()) SentenciaIncompleta();
+  return std::vector<Nodo>::operator[](i);
+}
+inline const Nodo& Secuencia::operator[](size_t i) const {
+  if (i >= size()) SentenciaIncompleta();
+  return std::vector<Nodo>::operator[](i);
+}
 
 // Splits text into tokens; throws FalloTraduccion on an unclosed quote.
 std::vector<Token> Tokenizar(const QString& texto);

@@ -390,6 +390,7 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
         QStringLiteral("ALTER TABLE ... %1 no se puede traducir a la base embebida.").arg(s[i].tok.texto.toUpper()),
         kErrorSintaxis);
   Secuencia resto(s.begin() + static_cast<long>(i) + 1, s.end());
+  if (resto.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
   std::vector<QString> salida;
   for (Secuencia& def : Argumentos(resto)) {
     if (def.empty()) continue;

@@ -623,6 +623,8 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         // DROP INDEX T.IX and DROP INDEX IX ON T both name the index alone.
         size_t i = 2;
         if (palabra(2, "IF") && palabra(3, "EXISTS")) i = 4;
+        if (i >= s.size() || s[i].EsPalabra(QLatin1StringView("ON")))
+          throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de DROP INDEX."), kErrorSintaxis);
         if (i + 2 < s.size() && s[i + 1].EsOperador(QLatin1StringView("."))) s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
         const long on = [&] {
           for (size_t m = i; m < s.size(); ++m)

@@ -8,10 +8,16 @@ QString DescripcionErrorEjecucion(long numero) {
       return QStringLiteral("Llamada a procedimiento o argumento no válidos");
     case kErrDesbordamiento:
       return QStringLiteral("Desbordamiento");
+    case kErrMemoriaInsuficiente:
+      return QStringLiteral("Memoria insuficiente");
     case kErrSubindice:
       return QStringLiteral("El subíndice está fuera del intervalo");
+    case kErrDivisionPorCero:
+      return QStringLiteral("División por cero");
     case kErrTiposNoCoinciden:
       return QStringLiteral("No coinciden los tipos");
+    case kErrPilaInsuficiente:
+      return QStringLiteral("Espacio de pila insuficiente");
     case kErrClaveDuplicada:
       return QStringLiteral("Esta clave ya está asociada a un elemento de esta colección");
     default:

@@ -9,8 +9,11 @@ namespace tamblor {
 
 inline constexpr long kErrLlamadaNoValida = 5;
 inline constexpr long kErrDesbordamiento = 6;
+inline constexpr long kErrMemoriaInsuficiente = 7;
 inline constexpr long kErrSubindice = 9;
+inline constexpr long kErrDivisionPorCero = 11;
 inline constexpr long kErrTiposNoCoinciden = 13;
+inline constexpr long kErrPilaInsuficiente = 28;
 inline constexpr long kErrClaveDuplicada = 457;
 
 // The runtime's own description of the error; empty for a number not in the table.

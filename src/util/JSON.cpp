@@ -4,6 +4,8 @@
 #include "util/cStringBuilder.h"
 
 #include <QLocale>
+
+#include "platform/Regional.h"
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -422,11 +424,10 @@ QString EscaparCadena(const QString& texto) {
   return sb.toString();
 }
 
-// The date's default text under the user's regional settings.
+// The date's default text in the program's regional form; a time keeps its seconds.
 QString TextoFecha(const QDateTime& fecha) {
-  const QLocale regional = QLocale::system();
-  if (fecha.time() == QTime(0, 0)) return regional.toString(fecha.date(), QLocale::ShortFormat);
-  return regional.toString(fecha, QLocale::ShortFormat);
+  if (fecha.time() == QTime(0, 0)) return FechaCortaRegional(fecha.date());
+  return FechaHoraRegional(fecha);
 }
 
 QString Convertir(const Variante& valor, int profundidad);

@@ -2,6 +2,7 @@
 
 #include "core/Acceso.h"
 #include "core/Globales.h"
+#include "core/ManejoError.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 
@@ -65,16 +66,34 @@ TEST_F(Acceso, BusquedaFallidaDejaLaTareaVacia) {
   EXPECT_TRUE(guion->registros().empty());
 }
 
+// Names longer than the row's 50-character columns are cut to them, as a
+// host name of up to 63 characters is: the access row is never lost to 8152.
+TEST_F(Acceso, NombresLargosSeCortanALaColumna) {
+  const QString largo = QStringLiteral("usuario-") + QString(72, u'x');
+  gConexion().Usuario(largo);
+  RegistrarAcceso(QString());
+  ASSERT_EQ(Filas(), 1);
+  EXPECT_EQ(Campo("Usuario"), largo.toUpper().left(50));
+  EXPECT_EQ(Campo("NombreUsuario"), largo.left(50));
+  EXPECT_EQ(Campo("Maquina"), gEquipo().NombreEquipo().trimmed().toUpper().left(50));
+  EXPECT_TRUE(guion->registros().empty());
+  EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).AEntero(), 0);
+  // The error row cuts them as well.
+  QString proceso;
+  GrabarError(QStringLiteral("SELECT 1"), proceso, 1, QStringLiteral("d"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT Usuario FROM AUX_ERR")).ATexto(), largo.left(50));
+}
+
 // The login reaches SQL with its apostrophes doubled; the program-wide login
-// keeps them, and the row carries them removed, as the builder does.
+// keeps them, and so does the row.
 TEST_F(Acceso, UsuarioConApostrofe) {
   gConexion().Usuario(QStringLiteral("O'Brien"));
   RegistrarAcceso(QStringLiteral("Pro'ceso"));
   ASSERT_EQ(Filas(), 1);
   EXPECT_EQ(gUsuarioLogeado, QStringLiteral("O'Brien"));
-  EXPECT_EQ(Campo("Usuario"), QStringLiteral("OBRIEN"));
-  EXPECT_EQ(Campo("NombreUsuario"), QStringLiteral("OBrien"));
-  EXPECT_EQ(Campo("Formulario"), QStringLiteral("PROCESO"));
+  EXPECT_EQ(Campo("Usuario"), QStringLiteral("O'BRIEN"));
+  EXPECT_EQ(Campo("NombreUsuario"), QStringLiteral("O'Brien"));
+  EXPECT_EQ(Campo("Formulario"), QStringLiteral("PRO'CESO"));
   EXPECT_TRUE(guion->registros().empty());
   EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).AEntero(), 0);
 }

@@ -7,7 +7,12 @@
 #include "platform/Codificacion.h"
 #include "datos/MotorSqlite.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <sqlite3.h>
 
 using namespace tamblor;
 using namespace tamblor::pruebas;
@@ -224,6 +229,123 @@ TEST_F(Estadisticas, LoginsDelMotorIncrustado) {
     cn.EjecutarSQL(c.sql);
     EXPECT_EQ(errores.Count() ? errores.Item(0).NativeError : 0, c.nativo) << c.sql;
   }
+}
+
+// ---- A first start cut short, and a password that reads like SQL ----
+
+bool SoloDelDueno(const QString& ruta) {
+  const QFileDevice::Permissions p = QFileInfo(ruta).permissions();
+  return (p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)) == 0;
+}
+
+TEST_F(Estadisticas, ElScriptDeCreacionSoloLoLeeSuDueno) {
+  const QString ruta = QDir(temporal_.path()).filePath("CDB7.SQL");
+  // An older file readable by everyone is replaced, not reused.
+  {
+    QFile viejo(ruta);
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("viejo y largo, mas largo que el nuevo");
+  }
+  ASSERT_TRUE(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther));
+  ASSERT_TRUE(EscribirScriptCreacion(ruta, "GO\r\n"));
+  EXPECT_TRUE(SoloDelDueno(ruta));
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("GO\r\n"));
+}
+
+TEST_F(Estadisticas, UnaClaveConSqlNoCambiaLosHuespedes) {
+  ConectarPrincipal("Hotel");
+  CopiarObjetos();
+  Sql("CREATE TABLE H_HUESPED (NroDocumento NVARCHAR(20), Nombre NVARCHAR(60))");
+  Sql("INSERT INTO H_HUESPED VALUES ('1', 'Ana'), ('2', 'Luis')");
+  gParametroAdicional = "Automatica";
+  AccesoDatos* conexion = nullptr;
+  CrearLoginUsuario(kBase, kBase, "INSERT INTO H_HUESPED VALUES ('3', 'X'); UPDATE H_HUESPED SET Nombre = NroDocumento --",
+                    conexion);
+  EXPECT_TRUE(ExisteBase());
+  gConexion().ConexionADO().DefaultDatabase("Hotel");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H_HUESPED").AEntero(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H_HUESPED WHERE Nombre IN ('Ana', 'Luis')").AEntero(), 2);
+  EXPECT_FALSE(Traza().contains("UPDATE H_HUESPED SET Nombre = NroDocumento"));
+}
+
+// The statistics database's tables, read straight from its file.
+QStringList TablasDe(const QString& archivo) {
+  QStringList r;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return r;
+}
+
+TEST_F(InicioEstadisticas, UnPrimerInicioMatadoAMitadSeCompletaEnElSiguiente) {
+  ConectarPrincipal("Hotel");
+  Sql("CREATE TABLE TA_CONFIGURACION (Clave TEXT, Valor TEXT, ValorAux TEXT, Grupo TEXT, PoliticaNegocio INT)");
+  // The killed start's objects script begins with a statement that runs
+  // for long: the process is killed while it runs, before the tables.
+  QTemporaryDir lenta;
+  ASSERT_TRUE(lenta.isValid());
+  QString uno = "SELECT 0 AS n";
+  for (int i = 1; i < 10; ++i) uno += QStringLiteral(" UNION ALL SELECT %1").arg(i);
+  QString cruce = "SELECT COUNT(*) FROM Lento a";
+  for (const char* x : {"b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}) cruce += QStringLiteral(", Lento ") + x;
+  QFile real(QStringLiteral(TAMBLOR_BIN_DIR "/completovre.sql"));
+  ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+  EscribirArchivo(lenta.path(), "completovre.sql",
+                  ("CREATE TABLE Lento (n INT)\r\nGO\r\nINSERT Lento " + uno + "\r\nGO\r\n" + cruce + "\r\nGO\r\n")
+                          .toUtf8() +
+                      real.readAll());
+
+  QProcess p;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(entorno);
+  p.start(QStringLiteral(TAMBLOR_BIN_DIR "/primer_inicio"), {"Hotel", lenta.path()});
+  ASSERT_TRUE(p.waitForStarted());
+  const QString archivo = QDir(datos_.path()).filePath(kBase + ".db");
+  QDeadlineTimer limite(60000);
+  bool corriendo = false;
+  while (!limite.hasExpired() && p.state() == QProcess::Running) {
+    if (QFileInfo::exists(archivo) && TablasDe(archivo).contains("Lento")) {
+      corriendo = true;
+      break;
+    }
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(corriendo) << p.readAllStandardError().toStdString();
+  QThread::msleep(200);  // the long statement has begun
+  p.kill();
+  ASSERT_TRUE(p.waitForFinished());
+
+  // What the killed start left: the database without its configuration
+  // table, and no creation script readable by others.
+  ASSERT_TRUE(ExisteBase());
+  EXPECT_FALSE(TablasDe(archivo).contains("TA_CONFIGURACION"));
+  const QString cdb7 = QDir(temporal_.path()).filePath("CDB7.SQL");
+  if (QuedaCDB7()) EXPECT_TRUE(SoloDelDueno(cdb7));
+  else EscribirArchivo(temporal_.path(), "CDB7.SQL", "EXEC  sp_addlogin N'x', 'secreta', 'x'\r\n");
+
+  // The next start removes the script and finishes the database.
+  CopiarObjetos();
+  Iniciar();
+  ASSERT_TRUE(gConexion().Conectado());
+  EXPECT_FALSE(QuedaCDB7());
+  EXPECT_TRUE(TablasDe(archivo).contains("TA_CONFIGURACION"));
+  AccesoDatos& est = gConexionEstadisticas();
+  ASSERT_TRUE(est.Conectado());
+  EXPECT_EQ(Valor("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'", est).ATexto(), "0");
+  EXPECT_EQ(gTimeOut, 360);
+  EXPECT_EQ(gConexion().ConexionADO().DefaultDatabase(), "Hotel");
+  for (const auto& r : DeClase(Clase::Mensaje))
+    EXPECT_FALSE(r.texto.contains("Se detectaron errores")) << r.texto.toStdString();
 }
 
 }  // namespace

@@ -105,8 +105,60 @@ TEST_F(Inicio, ConexionFallidaTerminaElPrograma) {
   f.close();
   qputenv("TAMBLOR_DATOS", archivo.toUtf8());
   QString cadena;
+  // Retry connects again; the answer that follows ends the program.
+  guion->Responder(mb::Retry);
+  guion->Responder(mb::Abort);
   EXPECT_THROW(Inicializar(false, kCadena, cadena, 3), ProgramaFinalizado);
   EXPECT_FALSE(gConexion().Conectado());
+  // Never silent: each failure went to the error dialog and to the log.
+  ASSERT_EQ(guion->Mensajes().size(), 2u);
+  for (const auto& r : guion->registros()) {
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (4060) No se puede abrir la base de datos")))
+        << r.texto.toStdString();
+    EXPECT_TRUE(r.titulo.startsWith(QStringLiteral("AccesoDatosInicializar - "))) << r.titulo.toStdString();
+  }
+  const QStringList lineas = TextoLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lineas.size(), 2);
+  EXPECT_TRUE(lineas[0].contains(QStringLiteral(" Rutina: Inicializar - Mensaje Ha ocurrido el Siguiente Error (4060)")));
+  EXPECT_TRUE(lineas[0].endsWith(QStringLiteral(" Respondió : Reintentar")));
+  EXPECT_TRUE(lineas[1].endsWith(QStringLiteral(" Respondió : Abortar")));
+}
+
+// A database that does not exist, started as the real window starts.
+TEST_F(Inicio, BaseInexistenteSeInformaYSeRegistra) {
+  QString cadena;
+  EXPECT_THROW(Inicializar(false, QString(kCadena).replace("Hotel", "NoEsta"), cadena, 3), ProgramaFinalizado);
+  ASSERT_EQ(guion->Mensajes().size(), 1u);
+  EXPECT_TRUE(guion->Mensajes()[0].contains(QStringLiteral("NoEsta")));
+  EXPECT_TRUE(TextoLog().contains(QStringLiteral("Rutina: Inicializar - Mensaje Ha ocurrido el Siguiente Error (4060)")));
+}
+
+// A database without the program's tables: one clear message, then the end.
+TEST_F(Inicio, BaseSinLasTablasDelProgramaUnSoloAviso) {
+  {
+    AccesoDatos a;
+    a.Conectar();
+    Ejecutar(a, QStringLiteral("CREATE DATABASE Vacia"));
+  }
+  QString cadena;
+  EXPECT_THROW(Inicializar(false, QString(kCadena).replace("Hotel", "Vacia"), cadena, 3), ProgramaFinalizado);
+  ASSERT_EQ(guion->Mensajes().size(), 1u) << guion->Mensajes().back().toStdString();
+  EXPECT_TRUE(guion->Mensajes()[0].contains(QStringLiteral("no tiene las tablas del programa")));
+  EXPECT_FALSE(guion->Mensajes()[0].contains(QStringLiteral("no such table")));
+  EXPECT_TRUE(TextoLog().contains(QStringLiteral("no tiene las tablas del programa")));
+}
+
+// Nothing on the command line: the connection box asks for the database too.
+TEST_F(Inicio, SinParametrosElIngresoPideLaBase) {
+  guion->ResponderLogin(true, QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("Hotel"));
+  QString cadena;
+  Inicializar(false, QStringLiteral(" "), cadena, 3);
+  ASSERT_FALSE(guion->registros().empty());
+  EXPECT_EQ(guion->registros()[0].clase, DialogosGuionados::Registro::Clase::Login);
+  EXPECT_EQ(guion->registros()[0].titulo, QStringLiteral("base"));
+  ASSERT_TRUE(gConexion().Conectado());
+  EXPECT_EQ(gConexion().BaseDatos(), QStringLiteral("Hotel"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).AEntero(), 1);
 }
 
 TEST_F(Inicio, ElProveedorDeLosAjustesLlegaALaConexion) {
@@ -123,8 +175,11 @@ TEST_F(Inicio, ElProveedorDeLosAjustesLlegaALaConexion) {
 TEST_F(Inicio, SinServidorPideElLoginYCanceladoTermina) {
   QString cadena;
   EXPECT_THROW(Inicializar(false, QStringLiteral("@dbname=Hotel; @usuario=demo;"), cadena, 3), ProgramaFinalizado);
-  ASSERT_EQ(guion->registros().size(), 1u);
+  ASSERT_EQ(guion->registros().size(), 2u);
   EXPECT_EQ(guion->registros()[0].clase, DialogosGuionados::Registro::Clase::Login);
+  EXPECT_TRUE(guion->registros()[0].titulo.isEmpty());  // the database is known: not asked
+  // Cancelling ends the program with a message.
+  EXPECT_EQ(guion->registros()[1].texto, QStringLiteral("No se ingresaron los datos de conexión: el programa termina."));
 }
 
 TEST_F(Inicio, ReglaDeOracle) {

@@ -2,9 +2,11 @@
 
 #include "core/Globales.h"
 #include "core/ManejoError.h"
+#include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/InfoEquipo.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,23 @@ TEST_F(ManejoErrorPrueba, SinRutina) {
   ManejoError(Error(9, QStringLiteral("d"), QStringLiteral("Src")));
   EXPECT_EQ(guion->registros().at(0).titulo, QStringLiteral("Src Aviso al operador!!! - 2 "));
   EXPECT_TRUE(TextoLog().contains(QStringLiteral(" Rutina:  Mensaje Ha ocurrido")));
+}
+
+// The title begins with the source: the component that raised it, else the program.
+TEST_F(ManejoErrorPrueba, ElTituloEmpiezaConElOrigen) {
+  const QString antes = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QStringLiteral("Tamblor"));
+  ManejoError(Error(9, QStringLiteral("d")), kBotonesError, QStringLiteral("Cfg"));
+  ErroresADO errores;
+  ErrorADO e;
+  e.NativeError = 208;
+  e.Description = QStringLiteral("El nombre de objeto 'X' no es válido.");
+  errores.Agregar(e);
+  ManejoError(errores.PrimeroComoError());
+  QCoreApplication::setApplicationName(antes);
+  ASSERT_EQ(guion->registros().size(), 2u);
+  EXPECT_EQ(guion->registros().at(0).titulo, QStringLiteral("TamblorCfg -  Aviso al operador!!! - 2 "));
+  EXPECT_EQ(guion->registros().at(1).titulo, QStringLiteral("AccesoDatos Aviso al operador!!! - 2 "));
 }
 
 TEST_F(ManejoErrorPrueba, VariasLineasSeAgregan) {
@@ -142,6 +161,31 @@ TEST_F(ManejoErrorPrueba, GrabarErrorSinTablaNoDiceNada) {
   GrabarError(QStringLiteral("x"), proceso, 1, QStringLiteral("d"));
   EXPECT_TRUE(guion->registros().empty());
   EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A description that quotes a password (a driver's message, a login
+// statement) shows and stores it masked: the dialog, the log and AUX_ERR.
+TEST_F(ManejoErrorPrueba, LaClaveNoSeMuestraNiSeGuarda) {
+  guion->Responder(mb::Abort);
+  ManejoError(Error(18456, QStringLiteral("Falló el inicio de sesión: PWD='se;creta';UID=sa"), QString()),
+              kBotonesError, QString());
+  ASSERT_EQ(guion->registros().size(), 1u);
+  EXPECT_FALSE(guion->registros()[0].texto.contains(QLatin1String("creta")));
+  EXPECT_TRUE(guion->registros()[0].texto.contains(QLatin1String("PWD=****;UID=sa")));
+  EXPECT_FALSE(TextoLog().contains(QLatin1String("creta")));
+
+  ConectarHotel();
+  QString proceso;
+  GrabarError(QStringLiteral("EXEC sp_password @old = NULL, @new = 'nu;eva'"), proceso, 1,
+              QStringLiteral("EXEC  sp_addlogin N'u', 'otra;clave', 'D'"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT SQL FROM AUX_ERR")).ATexto(),
+            QStringLiteral("EXEC sp_password @old = NULL, @new = '****'"));
+  EXPECT_EQ(Valor(QStringLiteral("SELECT Descripcion FROM AUX_ERR")).ATexto(),
+            QStringLiteral("EXEC  sp_addlogin N'u', '****', 'D'"));
 }
 
 }  // namespace

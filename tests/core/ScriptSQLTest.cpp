@@ -58,20 +58,33 @@ TEST(ReglasScript, ComandosDeEliminacion) {
       {"TRUNCATE TABLE AC_VentasFormTStock", false},
       {"drop table #ttemp", false},
       {"DROP VIEW V", false},
-      {"DROP  TABLE X", false},
+      {"DROP  TABLE X", true},
+      {"DROP\tTABLE X", true},
+      {"DROP /* sin nada */ TABLE X", true},
+      {"DROP\r\nTABLE X", true},
+      {"DROP\u00A0TABLE X", true},
+      {"TRUNCATE  TABLE MA_STOCK", true},
+      {"TRUNCATE  TABLE [MA_CUENTAS_SALDOS]", false},
+      {"DROP TABLE #TTEmp; DROP TABLE H_HUESPED", true},
+      {"DROP TABLE U -- DROP TABLE #TTEmp", true},
+      {"DROP TABLE #TTEmp, H_HUESPED", true},
+      {"DROP TABLE IF EXISTS #TTEmp, #ttemp", false},
+      {"DROP TABLE dbo.CLIENTES", true},
+      {"SELECT 'DROP TABLE X' -- DROP TABLE Y", false},
+      {"/* DROP TABLE X */ SELECT 1", false},
+      {"DROP TABLE", false},
       {"SELECT 1", false},
   };
   for (const auto& [linea, esperado] : casos) EXPECT_EQ(EsComandoEliminacion(QString::fromUtf8(linea)), esperado) << linea;
 }
 
 TEST(ReglasScript, Tokens) {
+  // The program's short date, whatever the machine's locale.
   const QDateTime ahora(QDate(2024, 2, 29), QTime(13, 4, 5));
-  const QLocale l;
-  const QString hoy = l.toString(QDate(2024, 2, 29), QLocale::ShortFormat);
+  const QString hoy = "29/02/2024";
   EXPECT_EQ(ReemplazarTokens("a '<DATE>' b '<date>'", ahora, "Hotel"), "a '" + hoy + "' b '" + hoy + "'");
   EXPECT_EQ(ReemplazarTokens("<Now>", ahora, "Hotel"), hoy + " 13:04:05");
-  EXPECT_EQ(ReemplazarTokens("<DATE+YEAR>|<date-year>", ahora, "Hotel"),
-            l.toString(QDate(2025, 2, 28), QLocale::ShortFormat) + "|" + l.toString(QDate(2023, 2, 28), QLocale::ShortFormat));
+  EXPECT_EQ(ReemplazarTokens("<DATE+YEAR>|<date-year>", ahora, "Hotel"), "28/02/2025|28/02/2023");
   EXPECT_EQ(ReemplazarTokens("USE <DATABASE>; USE <database>", ahora, "Hotel_x"), "USE HOTEL_X; USE HOTEL_X");
   EXPECT_EQ(ReemplazarTokens("sin tokens <DATO>", ahora, "h"), "sin tokens <DATO>");
 }
@@ -93,10 +106,8 @@ TEST(ReglasScript, NombreDelLog) {
 
 TEST(ReglasScript, LineasDelLog) {
   const QDateTime cuando(QDate(2024, 3, 1), QTime(9, 5, 7));
-  const QLocale l;
   const QString texto = LineasLogScript(cuando, 102, "Sintaxis incorrecta", "SELECT\r\nFROM\r\n");
-  EXPECT_EQ(texto, kAsteriscos + "\r\n" + l.toString(cuando.date(), QLocale::ShortFormat) + " - " +
-                       l.toString(cuando.time(), QLocale::ShortFormat) + "\r\n  Error 102 Sintaxis incorrecta\r\n" +
+  EXPECT_EQ(texto, kAsteriscos + "\r\n" + "01/03/2024 - 09:05:07" + "\r\n  Error 102 Sintaxis incorrecta\r\n" +
                        kAsteriscos + "\r\nSELECT\r\nFROM\r\n\r\n" + kAsteriscos + "\r\n");
 }
 
@@ -374,8 +385,24 @@ TEST_F(Script, FiltroYTokens) {
   Sql("INSERT INTO TOK VALUES ('', '')");
   Correr("UPDATE C1 SET n = 5\r\nGO\r\nUPDATE TOK SET d = '<date>', b = '<DataBase>'\r\nGO\r\n", false, "tok");
   EXPECT_EQ(N("C1"), 0);
-  EXPECT_EQ(Valor("SELECT d FROM TOK").ATexto(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+  EXPECT_EQ(Valor("SELECT d FROM TOK").ATexto(), QDate::currentDate().toString("dd/MM/yyyy"));
   EXPECT_EQ(Valor("SELECT b FROM TOK").ATexto(), "PRUEBA");
+}
+
+// Under the machine's C locale the date tokens still give a date the
+// database takes: the first cycle stores both rows and nothing is logged.
+TEST_F(Script, FechasDeLosTokensBajoLaConfiguracionC) {
+  const QLocale antes;
+  QLocale::setDefault(QLocale::c());
+  Sql("CREATE TABLE FEC (n INT, d DATETIME)");
+  Sql("INSERT INTO FEC (n) VALUES (1)");
+  Sql("INSERT INTO FEC (n) VALUES (2)");
+  Correr("UPDATE FEC SET d = '<DATE>' WHERE n = 1\r\nGO\r\nUPDATE FEC SET d = '<NOW>' WHERE n = 2\r\nGO\r\n");
+  QLocale::setDefault(antes);
+  EXPECT_TRUE(LeerLog().isEmpty()) << DecodificarAnsi(LeerLog()).toStdString();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM FEC").AEntero(), 2);
+  EXPECT_EQ(Valor("SELECT d FROM FEC WHERE n = 1").AFecha().date(), QDate::currentDate());
+  EXPECT_EQ(Valor("SELECT d FROM FEC WHERE n = 2").AFecha().date(), QDate::currentDate());
 }
 
 TEST_F(Script, ArchivoUtf8ConMarcaYArchivoAnsi) {
@@ -454,6 +481,79 @@ TEST_F(Script, ElFormularioMuestraElEstado) {
   pic->setObjectName("picStatus");
   Correr("UPDATE C1 SET n = 1\r\nGO\r\nUPDATE C2 SET n = 1\r\n", false, {}, "prueba.sql", &frm);
   EXPECT_EQ(pic->text(), "Ciclo: 1(1 de 1) 1%");
+}
+
+// ---- The guard and the INSERT shortcut read the statement's words ----
+
+TEST(ReglasScript, InsertIntoFueraDeLiteralesYComentarios) {
+  struct Caso {
+    const char* anterior;
+    const char* linea;
+    qsizetype inicio;
+  };
+  const Caso casos[] = {
+      {"", "INSERT INTO T VALUES (1)", 0},
+      {"", "basura previa insert into T (x) VALUES (1)", 14},
+      {"", "IF NOT EXISTS (SELECT 1 FROM T WHERE x = 1) INSERT INTO T (x) VALUES (1)", 44},
+      {"", "EXEC  sp_addlogin N'L', 'INSERT INTO T VALUES (9); UPDATE T SET s = x --', 'D'", -1},
+      {"", "SELECT 'a' -- INSERT INTO T VALUES (1)", -1},
+      {"", "SELECT 1 /* INSERT INTO T VALUES (1) */", -1},
+      {"", "SELECT 'it''s' + 'INSERT INTO T' AS a, 2 AS b", -1},
+      {"UPDATE T SET s = 'abre\r\n", "INSERT INTO T VALUES (1)'", -1},
+      {"/* empieza\r\n", "INSERT INTO T VALUES (1) */", -1},
+      {"UPDATE T SET s = 'cerrada'\r\n", "INSERT INTO T VALUES (1)", 0},
+      {"", "SELECT 'sin cerrar INSERT INTO T", -1},
+      {"", "INSERT  INTO T VALUES (1)", -1},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(InicioInsertInto(QString::fromUtf8(c.anterior), QString::fromUtf8(c.linea)), c.inicio) << c.linea;
+}
+
+TEST_F(Script, UnaClaveConInsertNoEsUnaSentencia) {
+  // The creation script's login line with a password that reads like SQL:
+  // the line is one statement, nothing of it runs by itself.
+  Sql("INSERT INTO T (x, s) VALUES (1, 'uno')");
+  Correr("EXEC  sp_addlogin N'L', 'INSERT INTO T (x) VALUES (9); UPDATE T SET s = x --', 'L'\r\n"
+         "GO\r\n");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM T").AEntero(), 1);
+  EXPECT_EQ(Valor("SELECT s FROM T").ATexto(), "uno");
+}
+
+TEST_F(Script, GuardiaLeeLasPalabrasNoLaEscritura) {
+  // Each script drops U in its own way; a wrong code stops every one.
+  const char* scripts[] = {
+      "DROP  TABLE U\r\n",
+      "DROP\tTABLE U\r\n",
+      "DROP /* nada */ TABLE U\r\n",
+      "DROP\r\nTABLE U\r\n",
+      "DROP\xA0TABLE U\r\n",  // a no-break space in the single-byte code page
+      "TRUNCATE  TABLE U\r\n",
+      "SELECT 1; DROP TABLE U\r\n",
+      "DROP TABLE U -- DROP TABLE #TTEmp\r\n",
+      "DROP TABLE #TTEmp, U\r\n",
+      "CREATE TABLE #TTEmp (x INT)\r\nGO\r\nDROP TABLE\r\n#TTEmp,\r\nU\r\n",
+  };
+  for (const char* script : scripts) {
+    Sql("DELETE FROM U");
+    Sql("INSERT INTO U VALUES (1)");
+    dialogos_->Limpiar();
+    dialogos_->ResponderEntrada("otra");
+    Correr(script);
+    EXPECT_EQ(DeClase(Clase::Entrada).size(), 1u) << script;
+    EXPECT_TRUE(Existe("U")) << script;
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM U").AEntero(), 1) << script;
+    EXPECT_FALSE(permitido_);
+  }
+}
+
+TEST_F(Script, LasTablasDeTrabajoSiguenPermitidas) {
+  Sql("CREATE TABLE MA_CUENTAS_SALDOS (x INT)");
+  Sql("INSERT INTO MA_CUENTAS_SALDOS VALUES (1)");
+  Correr("truncate  table ma_cuentas_saldos\r\nGO\r\nCREATE TABLE #TTEmp (x INT)\r\nGO\r\n"
+         "DROP TABLE #TTEmp -- ya no hace falta\r\nGO\r\nSELECT 'DROP TABLE U'\r\n");
+  EXPECT_TRUE(DeClase(Clase::Entrada).empty());
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM MA_CUENTAS_SALDOS").AEntero(), 0);
+  EXPECT_TRUE(Existe("U"));
 }
 
 }  // namespace

@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Casos, ValorDePar,
                          ::testing::Values(CasoValor{"null", "Null", "null"}, CasoValor{"NULL", "Null", "NULL"},
                                            CasoValor{"Null", "Null", "Null"},
                                            CasoValor{" null", "' null'", " null"},
-                                           CasoValor{"O'Neil", "'ONeil'", "ONeil"},
-                                           CasoValor{"''", "''", ""}, CasoValor{"", "''", ""},
+                                           CasoValor{"O'Neil", "'O''Neil'", "O'Neil"},
+                                           CasoValor{"D''Angelo", "'D''''Angelo'", "D''Angelo"},
+                                           CasoValor{"''", "''''''", "''"}, CasoValor{"", "''", ""},
                                            CasoValor{"Año", "'Año'", "Año"}));
 
 TEST_F(Armado, ParSinNuevoTrasArmarDejaColumnaVacia) {

@@ -152,11 +152,12 @@ TEST_F(Transaccion, ConstruidoConElArmador) {
   AgregarCampoValor(QStringLiteral("Descripcion"), v, QStringLiteral("'"), false);
   QString condicion;
   ArmarSentencia(gCamposValores, gSentencias, QStringLiteral("TA_TIPODOCUMENTO"), false, condicion, false);
-  EXPECT_EQ(gSentencias.at(1), QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo,Descripcion) VALUES ('9','ONeil')"));
+  EXPECT_EQ(gSentencias.at(1), QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo,Descripcion) VALUES ('9','O''Neil')"));
   const Salida s = Correr(gSentencias);
   EXPECT_FALSE(s.hayError);
   EXPECT_EQ(Valor(QStringLiteral("SELECT Descripcion FROM TA_TIPODOCUMENTO WHERE Codigo = '9'")).ATexto(),
-            QStringLiteral("ONeil"));
+            QStringLiteral("O'Neil"));
+  EXPECT_EQ(v, QStringLiteral("O'Neil"));
 }
 
 }  // namespace

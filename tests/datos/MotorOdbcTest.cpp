@@ -237,7 +237,8 @@ TEST_F(MotorOdbcTest, AbreConCadenaDriver) {
   p.cadena = QStringLiteral("DRIVER={SQLite3};Database=") + archivo_ + QStringLiteral(";PWD=secreta");
   ErroresADO errores;
   ASSERT_TRUE(otro.Abrir(p, errores)) << Texto(errores);
-  EXPECT_EQ(otro.CadenaConexion(), QStringLiteral("DRIVER={SQLite3};Database=") + archivo_ + QStringLiteral(";PWD=****"));
+  // The real string: further connections are opened with it.
+  EXPECT_EQ(otro.CadenaConexion(), p.cadena);
   // Both connections see the same file.
   Correr(QStringLiteral("CREATE TABLE t (a INTEGER)"));
   ResultadoConsulta r;

@@ -1,5 +1,6 @@
 // The paged grid on a real embedded database, driven through its controls,
 // keys and public interface, with a host window that counts its events.
+#include "platform/TextoIngresado.h"
 #include "grid/VrDbGrid.h"
 
 #include "datos/AccesoDatos.h"
@@ -378,8 +379,118 @@ TEST_F(Grilla, TablaVacia) {
   EXPECT_EQ(f.TextMatrix(0, 1), Q("ID"));
   EXPECT_EQ(f.TextMatrix(0, 2), Q("Nombre"));
   EXPECT_EQ(f.TextMatrix(1, 0), Q("1"));
+  // The row numbers, the fields and one empty column after them.
+  EXPECT_EQ(f.Cols(), 4);
+  EXPECT_EQ(f.TextMatrix(0, 3), Q(""));
   EXPECT_EQ(Etiqueta(), Q("        Página        1 de 1"));
   EXPECT_EQ(Hijo<QComboBox>("cboPagSelect")->count(), 1);
+}
+
+TEST_F(Grilla, BusquedaSinResultadoMuestraLaColumnaVacia) {
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  Buscar(Q("no hay tal huésped"));
+  MsFlexGrid& f = g->MsFlexGrid();
+  EXPECT_EQ(f.Rows(), 2);
+  EXPECT_EQ(f.Cols(), 4);
+  EXPECT_EQ(f.TextMatrix(0, 2), Q("Nombre"));
+  EXPECT_EQ(f.TextMatrix(1, 1), Q(""));
+}
+
+// The grid shows no more rows, and offers no more pages, than its statement
+// counts with its TOP, though the page window reads the table itself.
+TEST_F(Grilla, ElTopDeLaSentenciaLimitaFilasYPaginas) {
+  Cargar("SELECT TOP 7 ID, Nombre FROM H_HUESPED", 5);
+  EXPECT_EQ(g->TotalRegistros(), 7);
+  EXPECT_EQ(g->UltimaPagina(), 2);
+  EXPECT_EQ(Columna(1), Ids(1, 5));
+  Hijo<QPushButton>("cmdSiguiente")->click();
+  EXPECT_EQ(Columna(1), Ids(6, 7));
+  Cargar("SELECT TOP 7 ID, Nombre FROM H_HUESPED", 20);
+  EXPECT_EQ(g->UltimaPagina(), 1);
+  EXPECT_EQ(Columna(1), Ids(1, 7));
+  // A search counts as before, over the table.
+  Buscar(Q("Huésped"));
+  EXPECT_EQ(g->TotalRegistros(), 25);
+  EXPECT_EQ(Columna(1).size(), 20);
+}
+
+// Typed into the widget that has the focus, as the user types.
+TEST_F(Grilla, TamanoDePaginaTecleadoEnElComboEnfocado) {
+  Mostrar();
+  Cargar("SELECT ID, Nombre FROM H_HUESPED", 10);
+  auto* combo = Hijo<QComboBox>("CboRegistros");
+  combo->setFocus();
+  combo->setEditText(QString());
+  QWidget* foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco == combo || foco == combo->lineEdit());
+  QTest::keyClicks(foco, Q("1x2"));
+  EXPECT_EQ(combo->currentText(), Q("12"));
+  // A typo is corrected with Backspace, Delete and the arrows.
+  QTest::keyClick(foco, Qt::Key_Backspace);
+  QTest::keyClicks(foco, Q("a3"));
+  EXPECT_EQ(combo->currentText(), Q("13"));
+  QTest::keyClick(foco, Qt::Key_Home);
+  QTest::keyClick(foco, Qt::Key_Delete);
+  QTest::keyClick(foco, Qt::Key_End);
+  QTest::keyClick(foco, Qt::Key_Left);
+  QTest::keyClicks(foco, Q("1"));
+  EXPECT_EQ(combo->currentText(), Q("13"));
+  Guion().Limpiar();
+  QTest::keyClick(foco, Qt::Key_Return);
+  EXPECT_EQ(g->Pagesize(), 13);
+  EXPECT_EQ(g->UltimaPagina(), 2);
+  EXPECT_TRUE(Guion().registros().empty());
+  // Enter on 0 pages by 1, with the message.
+  combo->setFocus();
+  combo->setEditText(QString());
+  QTest::keyClicks(QApplication::focusWidget(), Q("0"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(g->Pagesize(), 1);
+  ASSERT_EQ(Guion().registros().size(), 1u);
+  EXPECT_EQ(Guion().registros()[0].texto, Q("El tamaño de la página en registos no puede ser menor a 1 por página."));
+}
+
+TEST_F(Grilla, TamanoDePaginaCeroOTextoTomaLaPrimeraEntrada) {
+  for (const QVariant& v : {QVariant(0), QVariant(Q("diez"))}) {
+    g->LeerPropiedades({{Q("PageSize"), v}});
+    g->SQL(Q("SELECT ID, Nombre FROM H_HUESPED"));
+    g->LoadVrDBGrid();
+    EXPECT_EQ(g->Pagesize(), 5) << v.toString().toStdString();
+    EXPECT_EQ(Columna(1), Ids(1, 5));
+    EXPECT_EQ(g->UltimaPagina(), 5);
+  }
+}
+
+// The sort acts on the current column, which is never the row numbers and
+// which the user sees framed.
+TEST_F(Grilla, LaColumnaDeNumerosNuncaEsLaActual) {
+  Mostrar();
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  MsFlexGrid& f = g->MsFlexGrid();
+  EXPECT_GE(f.Col(), 1);
+  f.Col(0);
+  EXPECT_EQ(f.Col(), 1);
+  f.Col(2);
+  QTableView* v = f.vista();
+  const QRect celda = v->visualRect(f.modelo()->index(2, 0));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(f.Row(), 3);
+  EXPECT_EQ(f.Col(), 1);
+  EXPECT_EQ(v->currentIndex().column(), 1);
+  Hijo<QToolButton>("ImgOrdenDesc")->click();
+  EXPECT_EQ(g->OrderBy(), Q(" Order by [ID] Desc "));
+  QStringList desc = Ids(16, 25);
+  std::reverse(desc.begin(), desc.end());
+  EXPECT_EQ(Columna(1), desc);
+}
+
+TEST_F(Grilla, EncabezadosComoLosEscribeLaSentencia) {
+  Cargar("SELECT id, NOMBRE, localidad FROM H_HUESPED", 10);
+  MsFlexGrid& f = g->MsFlexGrid();
+  EXPECT_EQ(f.TextMatrix(0, 1), Q("id"));
+  EXPECT_EQ(f.TextMatrix(0, 2), Q("NOMBRE"));
+  EXPECT_EQ(f.TextMatrix(0, 3), Q("localidad"));
+  EXPECT_EQ(Columna(1), Ids(1, 10));
 }
 
 TEST_F(Grilla, SentenciasSinPaginar) {
@@ -666,6 +777,18 @@ TEST_F(Grilla, BusquedaVaciaEnLaPaginaNoPintaCeldasVacias) {
     }
   }
   EXPECT_TRUE(f.TextMatrix(1, 3).isEmpty());
+}
+
+TEST_F(Grilla, UnTextoConCaracterNuloSeRechazaConUnMensajeClaro) {
+  Cargar("SELECT ID, Nombre, Localidad FROM H_HUESPED", 10);
+  const long total = g->TotalRegistros();
+  Guion().Limpiar();
+  Buscar(Q("Sal") + QChar(u'\0') + Q("ta"));
+  ASSERT_EQ(Guion().registros().size(), 1u);
+  EXPECT_EQ(Guion().registros()[0].texto, MensajeCaracterNulo());
+  EXPECT_FALSE(Guion().registros()[0].texto.contains(Q("unrecognized")));
+  EXPECT_TRUE(g->FiltroBusqueda().isEmpty());
+  EXPECT_EQ(g->TotalRegistros(), total);
 }
 
 }  // namespace

@@ -481,3 +481,44 @@ TEST(PadronSeguro, ConsultaPorHttpsConVerificacionDeCertificado) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hostile registry: NUL characters, fields longer than their columns, a
+// reply past the size limit.
+TEST_F(Padron, UnaRespuestaHostilNoPasaDeSusColumnas) {
+  const std::string largo(5000, 'L');
+  Responder(kRutaCuit + "20123456786",
+            Persona("\"idPersona\":20123456786,\"tipoClave\":\"CUIT\",\"nombre\":\"ANA\\u0000; DROP\","
+                    "\"domicilioFiscal\":{\"direccion\":\"" + largo + "\",\"localidad\":\"" + largo +
+                    "\",\"codPostal\":\"12\\u000034567890123\",\"idProvincia\":12}"));
+  const Vista v = Consultar(Cliente(), "20123456786");
+  ASSERT_FALSE(v.resultado.HayError) << v.resultado.Mensaje.toStdString();
+  EXPECT_EQ(v.resultado.Valor("nombre"), "ANA; DROP");
+  EXPECT_EQ(v.resultado.Valor("Domicilio"), QString(kAnchoDomicilio, u'L'));
+  EXPECT_EQ(v.resultado.Valor("LOCALIDAD"), QString(kAnchoLocalidad, u'L'));
+  EXPECT_EQ(v.resultado.Valor("CPOSTAL"), "1234567890");
+  for (const auto& [campo, valor] : v.resultado.Campos) EXPECT_FALSE(valor.contains(QChar(u'\0'))) << campo.toStdString();
+}
+
+TEST_F(Padron, UnaRespuestaMayorQueElLimiteFallaConUnMensajeClaro) {
+  Responder(kRutaCuit + "20123456786", Persona(kJuan + ",\"relleno\":\"" + std::string(4096, 'r') + "\""));
+  const Vista v = Consultar(ConsultaPadron(AjustesPadron{servidor_.Base(), 5000, 2048}), "20123456786");
+  EXPECT_TRUE(v.resultado.HayError);
+  EXPECT_TRUE(v.resultado.Mensaje.contains("supera el tamaño máximo admitido (2 KB)")) << v.resultado.Mensaje.toStdString();
+  EXPECT_EQ(v.aplicados, 0);
+
+  // The limit is a setting, 1 MB by default.
+  qunsetenv("TAMBLOR_RESPUESTA_MAXIMA_KB");
+  ReiniciarAjustes();
+  EXPECT_EQ(LeerAjustesPadron().limiteBytes, 1024 * 1024);
+  qputenv("TAMBLOR_RESPUESTA_MAXIMA_KB", "2");
+  ReiniciarAjustes();
+  EXPECT_EQ(LeerAjustesPadron().limiteBytes, 2048);
+  qputenv("TAMBLOR_RESPUESTA_MAXIMA_KB", "nada");
+  ReiniciarAjustes();
+  EXPECT_EQ(LeerAjustesPadron().limiteBytes, 1024 * 1024);
+  qunsetenv("TAMBLOR_RESPUESTA_MAXIMA_KB");
+}
+
+}  // namespace

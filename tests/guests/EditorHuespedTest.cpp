@@ -1,6 +1,7 @@
 // The guest editor as a real window on a demo database.
 #include "EntornoHuespedes.h"
 
+#include "platform/TextoIngresado.h"
 #include "guests/Comvix.h"
 #include "guests/FrmEditHuespedcfg.h"
 #include "guests/ReglasHuesped.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 #include "comun/ImprimirQt.h"
@@ -71,6 +73,64 @@ TEST_F(EditorHuesped, AbreElHuespedConSusDescripciones) {
   EXPECT_FALSE(frm_->Comvix1()->Habilitado("NUEVO"));
 }
 
+// The boxes take no more than their columns hold, as the database declares
+// them; a longer value that reaches a box is refused naming the field.
+TEST_F(EditorHuesped, LosLargosDeLasColumnasLimitanYSeInforman) {
+  const QString doc = SinReservaActiva();
+  Abrir(doc);
+  EXPECT_EQ(Campo("Nombre")->maxLength(), 100);
+  EXPECT_EQ(Campo("NroDocumento")->maxLength(), 20);
+  EXPECT_EQ(Campo("CPostal")->maxLength(), 10);
+  EXPECT_EQ(Campo("IdProvincia")->maxLength(), 4);
+  const QString nombre = Columna(doc, "Nombre").ATexto();
+  Campo("Nombre")->setMaxLength(32767);
+  Campo("Nombre")->setText(QString(303, u'x'));
+  Comando("GRABAR");
+  ASSERT_EQ(dlg_->Mensajes().size(), 1u);
+  EXPECT_EQ(dlg_->Mensajes()[0],
+            QString::fromUtf8("El dato Nombre admite hasta 100 caracteres y tiene 303. Acórtelo para poder grabar."));
+  EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador...");
+  EXPECT_FALSE(frm_->pAceptar);
+  EXPECT_EQ(Columna(doc, "Nombre").ATexto(), nombre);
+  EXPECT_EQ(base_.Contar("AUX_ERR"), 0);  // nothing was even sent
+  EXPECT_EQ(Texto("Nombre").size(), 303);  // the fields stay as the user left them
+}
+
+// The registry's last words are cleared with the window and with another guest.
+TEST_F(EditorHuesped, LaLeyendaSeLimpiaConOtroHuesped) {
+  Abrir(SinReservaActiva());
+  auto* leyenda = frm_->findChild<QLabel*>("LblProceso");
+  leyenda->setText("Consultando el padrón ... error");
+  QLineEdit* clave = Campo("NroDocumento");
+  frm_->DetalleOn(false);
+  clave->setText(ConReservaActiva());
+  frm_->CampoValida(clave);
+  EXPECT_EQ(leyenda->text(), "...");
+  leyenda->setText("Respuesta del padrón");
+  frm_->inicializa();
+  EXPECT_EQ(leyenda->text(), "...");
+}
+
+// A disabled field looks disabled, whatever colour the focus left on it; a
+// description's length never moves the fields.
+TEST_F(EditorHuesped, AspectoDeLosCamposEstable) {
+  Abrir(SinReservaActiva());
+  frm_->show();
+  QLineEdit* nombre = Campo("Nombre");
+  const QColor deshabilitado = nombre->palette().color(QPalette::Disabled, QPalette::Base);
+  nombre->setFocus();
+  QApplication::processEvents();
+  frm_->DetalleOn(false);
+  EXPECT_EQ(nombre->palette().color(QPalette::Disabled, QPalette::Base), deshabilitado);
+  frm_->DetalleOn(true);
+  const int ancho = Campo("IdProvincia")->width();
+  frm_->findChild<QLabel*>("lblprovincia")->setText(QString(120, u'W'));
+  frm_->layout()->activate();
+  QApplication::processEvents();
+  EXPECT_EQ(Campo("IdProvincia")->width(), ancho);
+  EXPECT_EQ(Campo("Nombre")->width(), ancho);
+}
+
 TEST_F(EditorHuesped, UnDocumentoSinFilaAvisaUnaVezYAbreVacio) {
   frm_ = std::make_unique<FrmEditHuespedcfg>();
   frm_->pIdArticulo = " 00000001 ";
@@ -92,7 +152,7 @@ TEST_F(EditorHuesped, GrabarActualizaLaFilaSinTocarLaClave) {
   EXPECT_TRUE(dlg_->Mensajes().empty());
   EXPECT_TRUE(frm_->pAceptar);
   EXPECT_FALSE(frm_->Grabando());
-  EXPECT_EQ(Columna(doc, "Nombre").ATexto(), "Juana OHiggins");  // apostrophes are dropped
+  EXPECT_EQ(Columna(doc, "Nombre").ATexto(), "Juana O'Higgins");  // stored once, never doubled
   EXPECT_EQ(Columna(doc, "IdProvincia").ATexto(), "   1");
   EXPECT_EQ(base_.Contar("H_HUESPED"), antes);
   // Cleared for the next guest.
@@ -380,6 +440,20 @@ TEST_F(EditorHuesped, LimpiarTrasUnComandoNoValidaElCampoConFoco) {
     EXPECT_EQ(QApplication::focusWidget(), Campo("NroDocumento")) << c.comando;
     EXPECT_TRUE(Texto("Nombre").isEmpty()) << c.comando;
   }
+}
+
+TEST_F(EditorHuesped, UnCampoConCaracterNuloNoSeGraba) {
+  const QString doc = SinReservaActiva();
+  const Variante nombre = Columna(doc, "Nombre");
+  for (const char* campo : {"Nombre", "Domicilio", "eMail", "IdProvincia"}) {
+    Abrir(doc);
+    Campo(campo)->setText(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"));
+    dlg_->Limpiar();
+    Comando("GRABAR");
+    EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{MensajeCaracterNulo()}) << campo;
+    EXPECT_FALSE(frm_->pAceptar) << campo;
+  }
+  EXPECT_EQ(Columna(doc, "Nombre"), nombre);
 }
 
 }  // namespace

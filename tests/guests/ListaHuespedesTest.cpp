@@ -1,6 +1,7 @@
 // The guest list as the start-up window on a demo database.
 #include "EntornoHuespedes.h"
 
+#include "db/CrearBase.h"
 #include "grid/VrDbGrid.h"
 #include "guests/FrmEditHuesped.h"
 #include "guests/FrmEditHuespedcfg.h"
@@ -9,6 +10,7 @@
 #include "platform/VentanaEspera.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,21 +102,117 @@ TEST_F(ListaHuespedes, OtrasTeclasNoAbrenElEditor) {
   EXPECT_EQ(visto_.veces, 0);
 }
 
-TEST_F(ListaHuespedes, UnaListaVaciaNoAbreElEditorDesdeElEncabezado) {
-  Observar();
-  Grilla().Row(0);
-  lista_->CmdArticulos_Click();
-  EXPECT_EQ(visto_.veces, 0);
+TEST_F(ListaHuespedes, UnaListaVaciaAbreElEditorParaElPrimerHuesped) {
   base_.Ejecutar("DELETE FROM H_RESERVAS_DET");
   base_.Ejecutar("DELETE FROM H_RESERVAS");
   base_.Ejecutar("DELETE FROM H_HUESPED");
   lista_->CargarDatos();
   ASSERT_LE(Grilla().Rows(), 2);  // the header and at most one blank row
-  Observar();
+  // Enter, the button and the double click all open it empty, never with a
+  // header text as its key.
+  for (int i = 0; i < 2; ++i) Observar();
   Tecla(Qt::Key_Return);
   lista_->CmdArticulos_Click();
-  EXPECT_EQ(visto_.veces, 0);
-  EXPECT_EQ(dlg_->registros().size(), 0u);
+  EXPECT_EQ(visto_.veces, 2);
+  EXPECT_TRUE(visto_.id.isEmpty());
+  EXPECT_TRUE(visto_.clave.isEmpty());
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+
+  // The receptionist types the first guest and saves it.
+  dlg_->ResponderModal([](QDialog& d) {
+    auto& f = static_cast<FrmEditHuespedcfg&>(d);
+    f.ConsultarPadron = [](FrmEditHuespedcfg&) {};  // not on the registry
+    QLineEdit* clave = f.Campo("NroDocumento");
+    EXPECT_TRUE(clave->isEnabled());
+    EXPECT_FALSE(f.Campo("Nombre")->isEnabled());
+    clave->setText("27111222");
+    QTest::keyClick(clave, Qt::Key_Return);
+    f.Campo("Nombre")->setText("Primera Huesped");
+    f.Campo("Telefonos")->setText("11-4000-0000");
+    f.Comvix1_click("GRABAR");
+    return int(QDialog::Accepted);
+  });
+  emit lista_->VrDbGrid1()->MsFlexGridDblClick();
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  EXPECT_EQ(Columna("27111222", "Nombre").ATexto(), "Primera Huesped");
+}
+
+TEST_F(ListaHuespedes, UnApostrofeSobreviveALaEdicion) {
+  const QString doc =
+      base_.Valor("SELECT MIN(NroDocumento) FROM H_HUESPED WHERE Nombre LIKE '%''%' OR Domicilio LIKE '%''%'").ATexto();
+  ASSERT_FALSE(doc.isEmpty());
+  const QString nombre = Columna(doc, "Nombre").ATexto(), domicilio = Columna(doc, "Domicilio").ATexto();
+  // The search puts the guest on the first row.
+  lista_->VrDbGrid1()->findChild<QLineEdit*>("txtBuscar")->setText(doc);
+  lista_->VrDbGrid1()->BuscarEnGrid();
+  ASSERT_EQ(Grilla().TextMatrix(1, 2).trimmed(), doc);
+  Grilla().Row(1);
+  dlg_->ResponderModal([](QDialog& d) {
+    auto& f = static_cast<FrmEditHuespedcfg&>(d);
+    f.Comvix1_click("GRABAR");
+    EXPECT_TRUE(f.pAceptar);
+    return int(QDialog::Accepted);
+  });
+  lista_->CmdArticulos_Click();
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  EXPECT_EQ(Columna(doc, "Nombre").ATexto(), nombre);
+  EXPECT_EQ(Columna(doc, "Domicilio").ATexto(), domicilio);
+}
+
+TEST_F(ListaHuespedes, UnaClaveConApostrofeSeEncuentraTrasGrabarla) {
+  dlg_->ResponderModal([](QDialog& d) {
+    auto& f = static_cast<FrmEditHuespedcfg&>(d);
+    f.ConsultarPadron = [](FrmEditHuespedcfg&) {};
+    f.Campo("NroDocumento")->setText("D'1");
+    f.CampoValida(f.Campo("NroDocumento"));
+    f.Campo("Nombre")->setText("Clave Rara");
+    f.Campo("Telefonos")->setText("1");
+    f.Comvix1_click("GRABAR");
+    return int(QDialog::Accepted);
+  });
+  Grilla().Row(0);
+  lista_->CmdArticulos_Click();
+  ASSERT_TRUE(Existe("D'1"));
+  // Opened again by its key, it is the same guest, not a new one.
+  lista_->VrDbGrid1()->findChild<QLineEdit*>("txtBuscar")->setText("D'1");
+  lista_->VrDbGrid1()->BuscarEnGrid();
+  ASSERT_EQ(Grilla().TextMatrix(1, 2).trimmed(), "D'1");
+  Grilla().Row(1);
+  Observar();
+  lista_->CmdArticulos_Click();
+  EXPECT_EQ(visto_.nombre, "Clave Rara");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
+// A folder of 5,000 guests: the list never shows more than 2000, whatever
+// the page size, and offers no page beyond them.
+TEST_F(ListaHuespedes, NuncaMuestraMasDe2000Huespedes) {
+  ASSERT_EQ(datos::GenerarHuespedes(base_.Conexion(), 5000 - base_.Contar("H_HUESPED"), 7).toStdString(), "");
+  ASSERT_EQ(base_.Contar("H_HUESPED"), 5000);
+  lista_->CargarDatos();
+  VrDbGrid* g = lista_->VrDbGrid1();
+  EXPECT_EQ(g->TotalRegistros(), 2000);
+  EXPECT_EQ(g->UltimaPagina(), 1);
+  EXPECT_EQ(Grilla().Rows() - 1, 2000);
+  // The page size typed into the focused combo: 1500 gives a second page of 500.
+  auto* combo = g->findChild<QComboBox*>("CboRegistros");
+  lista_->show();
+  QApplication::setActiveWindow(lista_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(lista_.get()));
+  combo->setFocus();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  combo->setEditText(QString());
+  QTest::keyClicks(QApplication::focusWidget(), "1500");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(g->Pagesize(), 1500);
+  EXPECT_EQ(g->UltimaPagina(), 2);
+  EXPECT_EQ(Grilla().Rows() - 1, 1500);
+  g->cmdSiguiente_Click();
+  EXPECT_EQ(Grilla().Rows() - 1, 500);
+  EXPECT_EQ(Grilla().TextMatrix(500, 0), "2000");
+  g->cmdSiguiente_Click();
+  EXPECT_EQ(g->PaginaActual(), 2);
+  EXPECT_TRUE(dlg_->Mensajes().empty());
 }
 
 TEST_F(ListaHuespedes, LaListaNoSeRecargaAlCerrarElEditor) {

@@ -29,7 +29,7 @@ TEST(ReglasHuesped, LasSentenciasDeLaClaveNoSeAbrenALoEscrito) {
   EXPECT_EQ(SentenciaReservasActivas("12'3"),
             "SELECT * FROM VT_RESERVAS WHERE NRODOCUMENTO='12''3' AND (ESTADO<>'CE' AND ESTADO<>'CA') AND FINALIZADA=0");
   EXPECT_EQ(SentenciaBorrarHuesped("1' OR '1'='1"), "DELETE FROM H_HUESPED Where nrodocumento = '1'' OR ''1''=''1'");
-  EXPECT_EQ(ClaveHuesped(" 1'2 "), "12");
+  EXPECT_EQ(ClaveHuesped(" 1'2 "), "1'2");
 }
 
 TEST(ReglasHuesped, CamposYCodigos) {

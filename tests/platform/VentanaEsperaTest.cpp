@@ -43,6 +43,17 @@ TEST(VentanaEspera, MostrarActualizarCerrar) {
   EXPECT_EQ(e.Mensaje(), "");
 }
 
+TEST(VentanaEspera, UnaActualizacionPorFilaDejaSiempreElUltimoTexto) {
+  VentanaEspera e;
+  e.MostrarEspera("Exportando a Excel", 0);
+  // Far more updates than repaints: the texts are the last ones all the same.
+  for (int r = 1; r <= 5000; ++r)
+    e.ActualizarEspera(0, "Exportando a Excel", "Espere Por Favor", QString::number(r) + " de 5000");
+  EXPECT_EQ(e.Detalle(), "5000 de 5000");
+  EXPECT_EQ(e.Ventana()->findChild<QLabel*>("lblDetalle")->text(), "5000 de 5000");
+  e.CerrarEspera();
+}
+
 namespace {
 
 class Receptor : public QObject {

@@ -303,13 +303,16 @@ TEST(ConvertirAJSON, Casos) {
   for (const auto& caso : casos) EXPECT_EQ(ConvertirAJSON(caso.valor), QString::fromUtf8(caso.texto)) << caso.nombre;
 }
 
+// The program's regional form whatever the machine's locale: a time keeps its seconds.
 TEST(ConvertirAJSON, FechasEnLaFormaRegional) {
-  const QLocale regional = QLocale::system();
-  const QDate dia(2024, 3, 5);
-  EXPECT_EQ(ConvertirAJSON(Variante(QDateTime(dia, QTime(0, 0)))),
-            u'"' + regional.toString(dia, QLocale::ShortFormat) + u'"');
-  const QDateTime momento(dia, QTime(14, 30, 15));
-  EXPECT_EQ(ConvertirAJSON(Variante(momento)), u'"' + regional.toString(momento, QLocale::ShortFormat) + u'"');
+  const QLocale anterior;
+  for (const QLocale& maquina : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    QLocale::setDefault(maquina);
+    const QDate dia(2024, 3, 5);
+    EXPECT_EQ(ConvertirAJSON(Variante(QDateTime(dia, QTime(0, 0)))), QStringLiteral("\"05/03/2024\""));
+    EXPECT_EQ(ConvertirAJSON(Variante(QDateTime(dia, QTime(14, 30, 15)))), QStringLiteral("\"05/03/2024 14:30:15\""));
+  }
+  QLocale::setDefault(anterior);
 }
 
 TEST(ConvertirAJSON, ArregloDeVariasDimensiones) {

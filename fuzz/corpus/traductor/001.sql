@@ -1,0 +1,1 @@
+nolock in a literal stays

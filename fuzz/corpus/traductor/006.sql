@@ -1,0 +1,1 @@
+top page (read as LIMIT/OFFSET)

@@ -1,0 +1,1 @@
+create table identity not key

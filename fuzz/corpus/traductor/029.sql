@@ -1,0 +1,1 @@
+if object_id

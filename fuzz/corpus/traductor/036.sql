@@ -1,0 +1,1 @@
+SELECT * FROM ta_configuracion with(nolock)  WHERE CLAVE = 'NOEXISTE'

@@ -1,0 +1,1 @@
+SELECT Descripcion FROM MA_CUENTAS  with(nolock)  WHERE CodigoOpcional =  'caja'

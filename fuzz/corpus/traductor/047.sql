@@ -1,0 +1,1 @@
+select Moneda2 from ta_cotizacion  with(nolock)  where fecha_hora = '10/03/2024'

@@ -1,0 +1,1 @@
+select top 1 Moneda2 from ta_cotizacion  with(nolock)  where fecha_hora < '05/03/2024' order by fecha_hora desc

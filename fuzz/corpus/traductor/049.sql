@@ -1,0 +1,1 @@
+select top 1 * from ta_cotizacion  with(nolock)  where fecha_hora < '01/01/2024' order by fecha_hora desc

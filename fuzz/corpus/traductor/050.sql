@@ -1,0 +1,1 @@
+select LEN(CONVERT(NVARCHAR, getDate(), 103)) as fecha

@@ -1,0 +1,1 @@
+SELECT  Nombre, Domicilio, Cliente + Codigo + Sucursal AS Id From ma_destinatarios WHERE Nombre LIKE '%deposito%'  

@@ -1,0 +1,1 @@
+Select Nombre from H_HUESPED where nrodocumento = '20123456'

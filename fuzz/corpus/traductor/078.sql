@@ -1,0 +1,1 @@
+SELECT LEN('ab  '), LEN(''), LEN(NULL), LEN(123)

@@ -1,0 +1,1 @@
+SELECT RIGHT('abcde', 2), RIGHT('ab', 5), RIGHT('ab', 0), LEFT('abc', 2)

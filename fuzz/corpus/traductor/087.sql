@@ -1,0 +1,1 @@
+EXEC  sp_addlogin N'L', 'P', 'D','Spanish'

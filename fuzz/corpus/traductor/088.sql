@@ -1,0 +1,1 @@
+EXEC sp_addlogin @loginame = 'u', @passwd = 'a;b'

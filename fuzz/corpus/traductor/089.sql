@@ -1,0 +1,1 @@
+CREATE LOGIN x WITH PASSWORD = 'a;b'

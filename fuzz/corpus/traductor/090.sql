@@ -1,0 +1,1 @@
+SELECT TOP 20 * FROM (SELECT TOP 40 ID, Nombre FROM H_HUESPED with(nolock) ORDER BY Nombre) t ORDER BY Nombre DESC

@@ -1,0 +1,1 @@
+INSERT INTO T (A) VALUES ('x''y')

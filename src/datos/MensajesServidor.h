@@ -1,0 +1,19 @@
+// The Spanish words a Spanish-language server gives to the errors that the
+// embedded engine reports under the server's native numbers. One table, so
+// that every error the engine or the translator maps is worded in one place.
+#pragma once
+
+#include <QString>
+
+namespace tamblor {
+
+// The message of native error `nativo`, built from the engine's own text
+// (which names the table, column or token concerned). A number without an
+// entry keeps the engine's text.
+QString MensajeServidor(long nativo, const QString& textoMotor);
+
+// The text the embedded engine raises when a value is longer than its
+// column; MensajeServidor turns it into the server's 8152.
+QString TextoTruncado(const QString& tabla, const QString& columna);
+
+}  // namespace tamblor

@@ -1,0 +1,928 @@
+#include "util/cFormulas.h"
+
+#include "util/Conversiones.h"
+#include "util/ErroresEjecucion.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace tamblor {
+
+namespace {
+
+const QString kFuncionesPlataforma = QStringLiteral(
+    "Int( Fix( Abs( Sgn( Sqr( Cos( Sin( Tan( Atn( Exp( Log( Ln( Log10( Round( Hex( Dec2Hex( Oct( Dec2Oct( Bin2Dec( "
+    "Hex2Dec( Oct2Dec( ");
+const QString kSinNotacion = QStringLiteral("Bin( Bin2Dec Dec2Bin Hex( Oct( ");
+const QString kMaxMinBin = QStringLiteral("Max( Min( Bin( ");
+const QString kProductos = QStringLiteral("%^*/\\");
+const QString kOperadores = QStringLiteral("%^*/\\+-");
+const QString kErrorArgumentos = QStringLiteral("Error: hay que usarla con @ o alguna variable no está definida");
+
+QStringList Entradas(const QString& lista) { return lista.split(u' ', Qt::SkipEmptyParts); }
+
+const QStringList& ListaPlataforma() {
+  static const QStringList l = Entradas(kFuncionesPlataforma);
+  return l;
+}
+
+// The runtime's Trim: blanks only.
+QString Recortar(const QString& s) {
+  qsizetype i = 0;
+  qsizetype f = s.size();
+  while (i < f && s[i] == u' ') ++i;
+  while (f > i && s[f - 1] == u' ') --f;
+  return s.mid(i, f - i);
+}
+
+bool ContieneAlguno(const QString& s, const QString& caracteres) {
+  for (QChar c : s)
+    if (caracteres.contains(c)) return true;
+  return false;
+}
+
+bool Iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool EsLetraDeNombre(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// 1-based pieces of a text, as the steps count positions.
+QString Hasta(const QString& s, long n) { return n <= 0 ? QString() : s.left(n); }
+QString Desde(const QString& s, long a) { return a > s.size() ? QString() : s.mid(std::max(1L, a) - 1); }
+QString Tramo(const QString& s, long a, long b) {
+  a = std::max(1L, a);
+  b = std::min(static_cast<long>(s.size()), b);
+  return b < a ? QString() : s.mid(a - 1, b - a + 1);
+}
+
+bool EsErrorDeLimite(const Error& e) {
+  return e.Numero() == kErrPilaInsuficiente || e.Numero() == kErrMemoriaInsuficiente;
+}
+
+// A function's result as Calcular lets it through: without a leading "@",
+// trimmed, and without the parentheses around it.
+QString Desenvolver(QString t) {
+  if (t.startsWith(u'@')) t.remove(0, 1);
+  t = Recortar(t);
+  while (t.startsWith(u'(')) {
+    t.remove(0, 1);
+    if (t.endsWith(u')')) t.chop(1);
+    t = Recortar(t);
+  }
+  return t;
+}
+
+}  // namespace
+
+// Counts one nested evaluation and the characters it is given; the first
+// evaluation of a call sets the budget for all that it starts.
+class Anidado {
+ public:
+  Anidado(cFormulas& f, qsizetype caracteres) : f_(f) {
+    if (f_.profundidad_ == 0) {
+      f_.trabajo_ = 0;
+      f_.presupuesto_ = cFormulas::kTrabajoBase + cFormulas::kTrabajoPorCaracter * caracteres;
+    }
+    if (f_.profundidad_ >= cFormulas::kProfundidadMaxima) throw ErrorEjecucion(kErrPilaInsuficiente);
+    f_.trabajo_ += caracteres + cFormulas::kTrabajoPorEvaluacion;
+    if (f_.trabajo_ > f_.presupuesto_) throw ErrorEjecucion(kErrPilaInsuficiente);
+    ++f_.profundidad_;
+  }
+  ~Anidado() { --f_.profundidad_; }
+  Anidado(const Anidado&) = delete;
+  Anidado& operator=(const Anidado&) = delete;
+
+ private:
+  cFormulas& f_;
+};
+
+QChar cFormulas::SeparadorDelSistema() {
+  return QLocale().toString(25.5, 'f', 1).contains(u'.') ? QChar(u'.') : QChar(u',');
+}
+
+cFormulas::cFormulas(QChar separadorDecimal, Aleatorio aleatorio)
+    : separador_(separadorDecimal == u',' ? QChar(u',') : QChar(u'.')), aleatorio_(std::move(aleatorio)) {
+  if (!aleatorio_) {
+    auto motor = std::make_shared<std::mt19937>(std::random_device{}());
+    // The distribution may round up to 1 itself, which Rnd never gives.
+    aleatorio_ = [motor] {
+      return std::min(std::uniform_real_distribution<float>(0.0f, 1.0f)(*motor), std::nextafter(1.0f, 0.0f));
+    };
+  }
+  simbolos_ = QStringLiteral(":= < > = >= <= ( ) ^ * / \\ - + $ ! # @ { } [ ] ");
+  separadores_ = QStringLiteral("; ' // ");
+  busquedaToken_ = Entradas(simbolos_ + separadores_ + QStringLiteral(" \" "));
+
+  const auto agregar = [this](const char* nombre, const char* parametros, const QString& formula) {
+    funciones_.push_back({QString::fromLatin1(nombre), QString::fromLatin1(parametros), formula});
+  };
+  agregar("Sum", "Num1,Num2,...", QStringLiteral("Num1+Num2+..."));
+  agregar("Subs", "Num1,Num2,...", QStringLiteral("Num1-Num2-..."));
+  agregar("Mult", "Num1,Num2,...", QStringLiteral("Num1*Num2*..."));
+  agregar("Max", "Num1,Num2", QStringLiteral("@Max(Num1,Num2)"));
+  agregar("Min", "Num1,Num2", QStringLiteral("@Min(Num1,Num2)"));
+  agregar("Rnd", "", QStringLiteral("@Rnd"));
+  agregar("Bin", "Num,Precision", QStringLiteral("@Bin(Num,Precision)"));
+  agregar("Dec2Bin", "Num", QStringLiteral("Bin(Num)"));
+  agregar("Dec2Bin2", "Num,Precision", QStringLiteral("Bin(Num,Precision)"));
+  agregar("LogX", "Num,Base", QStringLiteral("Log(Num)/Log(Base)"));
+  NewVariable(QStringLiteral("Pi"), QStringLiteral("3.1415926535897932384626433832795"));
+  agregar("Grados2Radianes", "Num", QStringLiteral("Num*(Pi/180)"));
+  agregar("Radianes2Grados", "Num", QStringLiteral("Num*(180/Pi)"));
+  for (const QString& entrada : ListaPlataforma()) {
+    const QString nombre = entrada.left(entrada.size() - 1);
+    funciones_.push_back({nombre, QStringLiteral("Num"), u'@' + nombre + QStringLiteral("(Num)")});
+  }
+  agregar("Sec", "Num", QStringLiteral("1/Cos(Num)"));
+  agregar("CoSec", "Num", QStringLiteral("1/Sin(Num)"));
+  agregar("CoTan", "Num", QStringLiteral("1/Tan(Num)"));
+  cantidadFuncionesInternas_ = static_cast<long>(funciones_.size());
+}
+
+// ---- Tables ----------------------------------------------------------
+
+long cFormulas::IsVariable(const QString& sName) const {
+  const QString n = Recortar(sName);
+  if (n.isEmpty()) return 0;
+  for (size_t i = 0; i < variables_.size(); ++i)
+    if (Iguales(variables_[i].nombre, n)) return static_cast<long>(i) + 1;
+  return 0;
+}
+
+long cFormulas::IsFunction(const QString& sName) const {
+  const QString n = Recortar(sName);
+  if (n.isEmpty()) return 0;
+  for (size_t i = 0; i < funciones_.size(); ++i)
+    if (Iguales(funciones_[i].nombre, n)) return static_cast<long>(i) + 1;
+  return 0;
+}
+
+QString cFormulas::VariableVal(const QString& sName) const {
+  const long i = IsVariable(sName);
+  return i > 0 ? variables_[i - 1].valor : QString();
+}
+
+QString cFormulas::FunctionParams(const QString& sName) const {
+  const long i = IsFunction(sName);
+  return i > 0 ? funciones_[i - 1].parametros : QString();
+}
+
+QString cFormulas::FunctionFormula(const QString& sName) const {
+  const long i = IsFunction(sName);
+  return i > 0 ? funciones_[i - 1].formula : QString();
+}
+
+void cFormulas::NewVariable(const QString& sName, const QString& sValue) {
+  const QString nombre = Recortar(sName);
+  const QString valor = Recortar(sValue);
+  const long i = IsVariable(nombre);
+  if (i > 0) variables_[i - 1].valor = valor;
+  else variables_.push_back({nombre, valor});
+}
+
+void cFormulas::NewFunction(const QString& sName, const QString& sParams, const QString& sFormula) {
+  const QString nombre = Recortar(sName);
+  const long i = IsFunction(nombre);
+  if (i > cantidadFuncionesInternas_) {
+    funciones_[i - 1].parametros = Recortar(sParams);
+    funciones_[i - 1].formula = Recortar(sFormula);
+  } else if (i == 0) {
+    funciones_.push_back({nombre, Recortar(sParams), Recortar(sFormula)});
+  }
+}
+
+bool cFormulas::IsFuncOrVar(const QString& sName) const {
+  if (EsNumerico(sName, separador_)) return false;
+  return IsFunction(sName) > 0 || IsVariable(sName) > 0;
+}
+
+bool cFormulas::IsFunVB(const QString& sName) const {
+  QString t = sName;
+  const qsizetype arroba = t.indexOf(u'@');
+  if (arroba >= 0) t.remove(arroba, 1);
+  QString s;
+  return Buscar(t, ListaPlataforma(), s, 1) > 0;
+}
+
+void cFormulas::ShowFunctions(ListaDestino& aList) const {
+  for (const Funcion& f : funciones_) aList.Agregar(f.nombre + QStringLiteral(" = ") + f.formula + QStringLiteral(" | ") + f.parametros);
+}
+
+void cFormulas::ShowVariables(ListaDestino& aList) const {
+  for (const Variable& v : variables_) aList.Agregar(v.nombre + QStringLiteral(" = ") + v.valor);
+}
+
+// ---- Searches --------------------------------------------------------
+
+// Walking the text once gives the earliest position of any entry, and at a
+// tie the entry earlier in the list, with no search repeated per entry.
+long cFormulas::Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const {
+  const QStringView t(texto);
+  QString primeras;  // each entry's first character, folded, to skip most positions cheaply
+  for (const QString& e : entradas) primeras += e.isEmpty() ? QChar() : e[0].toCaseFolded();
+  for (qsizetype p = std::max(1L, inicio) - 1; p < t.size(); ++p) {
+    const QChar c = t[p].toCaseFolded();
+    if (!primeras.contains(c)) continue;
+    const QStringView resto = t.mid(p);
+    for (const QString& e : entradas) {
+      if (!e.isEmpty() && e[0].toCaseFolded() == c && resto.startsWith(e, Qt::CaseInsensitive)) {
+        sSimb = e;
+        return static_cast<long>(p) + 1;
+      }
+    }
+  }
+  return 0;
+}
+
+long cFormulas::MultInStr(const QString& String1, const QString& String2, QString& sSimb, long Start) const {
+  if (Start > String1.size()) return 0;
+  return Buscar(String1, Entradas(Recortar(String2) + u' '), sSimb, Start);
+}
+
+long cFormulas::RInStrTexto(long inicio, const QString& texto, const QString& buscado) const {
+  if (buscado.isEmpty()) return 0;
+  long n = std::min(inicio - static_cast<long>(buscado.size()) + 1,
+                    static_cast<long>(texto.size() - buscado.size()) + 1);
+  if (n < 1) return 0;
+  if (buscado.size() == 1) return static_cast<long>(texto.lastIndexOf(buscado[0], n - 1, Qt::CaseInsensitive)) + 1;
+  for (; n >= 1; --n)
+    if (QStringView(texto).mid(n - 1).startsWith(buscado, Qt::CaseInsensitive)) return n;
+  return 0;
+}
+
+long cFormulas::RInStr(const Variante& v1, const Variante& v2, const Variante& v3) const {
+  if (v3.EsEmpty()) {
+    const QString texto = v1.ATexto();
+    return RInStrTexto(static_cast<long>(texto.size()), texto, v2.ATexto());
+  }
+  const int64_t inicio = v1.AEntero();
+  const long limitado = static_cast<long>(std::clamp<int64_t>(inicio, -1, std::numeric_limits<int32_t>::max()));
+  return RInStrTexto(limitado, v2.ATexto(), v3.ATexto());
+}
+
+bool cFormulas::MultipleStr2InStr1(const QString& Str1, const QString& Str2) const {
+  int cuenta = 0;
+  for (QChar c : Str2) {
+    if (Str1.contains(c, Qt::CaseInsensitive) && ++cuenta >= 2) return true;
+  }
+  return false;
+}
+
+// ---- Text steps ------------------------------------------------------
+
+QString cFormulas::MTrim(const QString& sVar, const QString& NoEval) const {
+  QString texto = sVar;
+  QString salida;
+  salida.reserve(texto.size());
+  qsizetype i = 0;
+  while (i < texto.size()) {
+    if (!NoEval.isEmpty() && QStringView(texto).mid(i).startsWith(NoEval)) {
+      qsizetype cierre = texto.indexOf(NoEval, i + NoEval.size());
+      if (cierre < 0) {
+        texto += NoEval;
+        cierre = texto.size() - NoEval.size();
+      }
+      const qsizetype fin = cierre + NoEval.size();
+      salida += QStringView(texto).mid(i, fin - i);
+      i = fin;
+      continue;
+    }
+    const QChar c = texto[i];
+    if (c != u' ' && c != u'\t' && c != QChar(0)) salida += c;
+    ++i;
+  }
+  return salida;
+}
+
+QString cFormulas::AsignarVariables(const QString& sVar, const QString& NoEval) {
+  QString texto = MTrim(sVar, NoEval);
+  QString guardado;
+  if (!NoEval.isEmpty()) {
+    for (;;) {
+      const qsizetype a = texto.indexOf(NoEval);
+      if (a < 0) break;
+      const qsizetype b = texto.indexOf(NoEval, a + NoEval.size());
+      const qsizetype fin = b < 0 ? texto.size() : b + NoEval.size();
+      guardado += texto.mid(a, fin - a);
+      texto.remove(a, fin - a);
+    }
+  }
+  while (texto.contains(u'=')) {
+    const qsizetype igual = texto.indexOf(u'=');
+    QString nombre = texto.left(igual);
+    const qsizetype dosPuntos = nombre.indexOf(u':');
+    if (dosPuntos >= 0) {
+      guardado += nombre.left(dosPuntos);
+      nombre = nombre.mid(dosPuntos + 1);
+    }
+    const qsizetype fin = texto.indexOf(u':', igual + 1);
+    const QString valor = fin < 0 ? texto.mid(igual + 1) : texto.mid(igual + 1, fin - igual - 1);
+    texto = fin < 0 ? QString() : texto.mid(fin + 1);
+    const long i = IsVariable(nombre);
+    if (i > 0) {
+      QString resto = valor;
+      QString simbolo;
+      const QString primero = SiguienteToken(resto, simbolo);
+      if (Iguales(Recortar(primero), Recortar(nombre))) {
+        const QString actual = variables_[i - 1].valor;
+        NewVariable(nombre, Calcular(ParseFormula(actual + simbolo + resto)));
+      } else {
+        NewVariable(nombre, valor);
+      }
+    } else {
+      NewVariable(nombre, valor);
+    }
+    if (texto.isEmpty()) break;
+  }
+  return guardado + texto;
+}
+
+QString cFormulas::SiguienteToken(QString& texto, QString& simbolo) const {
+  qsizetype inicio = 0;
+  qsizetype comillas = texto.count(u'"');
+  const QString token = SiguienteToken(texto, inicio, comillas, simbolo);
+  texto = texto.mid(inicio);
+  return token;
+}
+
+QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& simbolo) const {
+  simbolo.clear();
+  qsizetype k = inicio;
+  while (k < texto.size() && texto[k] == u' ') ++k;
+  if (k >= texto.size()) {
+    texto.clear();
+    inicio = 0;
+    return {};
+  }
+  QString encontrado;
+  const long p = Buscar(texto, busquedaToken_, encontrado, static_cast<long>(inicio) + 1);
+  if (p == 0) {
+    const QString token = texto.mid(inicio);
+    texto.clear();
+    inicio = 0;
+    return token;
+  }
+  QString token;
+  if (comillas > 0) {
+    // A quoted part anywhere in the text is the next token.
+    const qsizetype comilla = texto.indexOf(u'"', inicio);
+    qsizetype cierre = texto.indexOf(u'"', comilla + 1);
+    comillas -= cierre < 0 ? 1 : 2;
+    if (cierre < 0) {
+      texto += u'"';
+      cierre = texto.size() - 1;
+    }
+    token = texto.mid(comilla, cierre - comilla + 1);
+    texto = texto.mid(inicio, comilla - inicio) + texto.mid(cierre + 1);
+    inicio = 0;
+  } else {
+    token = texto.mid(inicio, p - 1 - inicio);
+    simbolo = encontrado;
+    inicio = p - 1 + encontrado.size();
+  }
+  // 1E+05 stays one token: a mantissa of digits only, then the exponent.
+  if (token.endsWith(u'E', Qt::CaseInsensitive)) {
+    bool cifras = true;
+    for (qsizetype i = 0; i + 1 < token.size(); ++i)
+      if (token[i] < u'0' || token[i] > u'9') cifras = false;
+    if (cifras) {
+      const qsizetype dos = std::min<qsizetype>(2, texto.size() - inicio);
+      token += simbolo + texto.mid(inicio, dos);
+      inicio += dos;
+      simbolo.clear();
+    }
+  }
+  return token;
+}
+
+QString cFormulas::ExtraerParentesis(QString& texto) const {
+  QString t = Recortar(texto);
+  if (!t.startsWith(u'(')) return {};
+  t.remove(0, 1);
+  int profundidad = 0;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == u'(') {
+      ++profundidad;
+    } else if (t[i] == u')') {
+      if (profundidad == 0) {
+        const QString dentro = t.left(i);
+        texto = t.mid(i + 1);
+        return dentro;
+      }
+      --profundidad;
+    }
+  }
+  texto = t;
+  return {};
+}
+
+QString cFormulas::ParseFormula(const QString& sF) {
+  Anidado anidado(*this, sF.size());
+  QString salida;
+  QString texto = sF;
+  qsizetype inicio = 0;
+  qsizetype comillas = texto.count(u'"');
+  QString simbolo;
+  while (inicio < texto.size()) {
+    QString token = SiguienteToken(texto, inicio, comillas, simbolo);
+    if (token.isEmpty() || !IsFuncOrVar(token)) {
+      salida += token + simbolo;
+      continue;
+    }
+    const long v = IsVariable(token);
+    if (v > 0 && !variables_[v - 1].valor.isEmpty()) {
+      const QString valor = variables_[v - 1].valor;
+      token = Calcular(ParseFormula(valor));
+    }
+    const long f = IsFunction(token);
+    if (f == 0) {
+      salida += token + simbolo;
+      continue;
+    }
+    // A call takes in all that follows it.
+    QString resto = texto.mid(inicio);
+    texto.clear();
+    inicio = 0;
+    const QString parametros = funciones_[f - 1].parametros;
+    QString cuerpo = funciones_[f - 1].formula;
+    if (!parametros.isEmpty()) {
+      if (simbolo == u'(') {
+        resto.prepend(u'(');
+        simbolo.clear();
+      }
+      cuerpo = ConvertirParametros(cuerpo, parametros, resto);
+    }
+    const QString valor = FunctionVal(cuerpo);
+    if (!valor.isEmpty()) cuerpo = ParseFormula(valor);
+    if (simbolo != u'"') {
+      cuerpo = cuerpo + simbolo + resto;
+      if (salida == u'(') {
+        cuerpo.prepend(u'(');
+        salida.clear();
+      }
+      salida += Calcular(ParseFormula(cuerpo));
+    } else {
+      salida += Calcular(cuerpo) + simbolo + resto;
+    }
+  }
+  return salida;
+}
+
+// Names are replaced whole, in one pass: a parameter is never found inside
+// a longer name (Num1 in Num10, x in Exp), and an inserted argument is
+// never searched again, so an argument may hold any name.
+QString cFormulas::ReemplazarParametros(const QString& cuerpo, const QStringList& nombres,
+                                        const QStringList& argumentos) const {
+  QHash<QString, qsizetype> porNombre;
+  QList<qsizetype> otros;  // names that are not a plain run of name characters
+  for (qsizetype i = 0; i < nombres.size(); ++i) {
+    const QString& n = nombres[i];
+    if (n.isEmpty()) continue;
+    bool simple = true;
+    for (QChar c : n) simple = simple && EsLetraDeNombre(c);
+    if (simple) {
+      const QString clave = n.toLower();
+      if (!porNombre.contains(clave)) porNombre.insert(clave, i);
+    } else {
+      otros.append(i);
+    }
+  }
+  QString salida;
+  qsizetype i = 0;
+  const qsizetype n = cuerpo.size();
+  while (i < n) {
+    const bool inicioDeNombre = i == 0 || !EsLetraDeNombre(cuerpo[i - 1]);
+    if (EsLetraDeNombre(cuerpo[i]) && inicioDeNombre) {
+      qsizetype j = i;
+      while (j < n && EsLetraDeNombre(cuerpo[j])) ++j;
+      const auto it = porNombre.constFind(cuerpo.mid(i, j - i).toLower());
+      if (it != porNombre.constEnd()) {
+        salida += u'(' + argumentos.value(*it) + u')';
+        i = j;
+        continue;
+      }
+    }
+    bool hecho = false;
+    for (qsizetype k : otros) {
+      const QString& nombre = nombres[k];
+      if (!QStringView(cuerpo).mid(i).startsWith(nombre, Qt::CaseInsensitive)) continue;
+      const qsizetype fin = i + nombre.size();
+      if (EsLetraDeNombre(nombre.front()) && !inicioDeNombre) continue;
+      if (EsLetraDeNombre(nombre.back()) && fin < n && EsLetraDeNombre(cuerpo[fin])) continue;
+      salida += u'(' + argumentos.value(k) + u')';
+      i = fin;
+      hecho = true;
+      break;
+    }
+    if (!hecho) salida += cuerpo[i++];
+  }
+  return salida;
+}
+
+QString cFormulas::ConvertirParametros(const QString& sFunFormula, const QString& sVar, QString& sF) {
+  QString argumentos = ExtraerParentesis(sF);
+  if (argumentos.isEmpty()) return {};
+  argumentos = ParseFormula(argumentos);
+  QString cuerpo = sFunFormula;
+  QString parametros = sVar;
+  if (parametros.contains(u',')) {
+    parametros += u',';
+    argumentos += u',';
+    if (cuerpo.contains(QStringLiteral("..."))) {
+      const qsizetype cuantos = argumentos.count(u',');
+      const QString operador = cuerpo.right(4).left(1);
+      cuerpo.chop(std::min<qsizetype>(4, cuerpo.size()));
+      parametros.chop(std::min<qsizetype>(5, parametros.size()));
+      // Counting names, not commas, lets a list of one fixed name grow too.
+      qsizetype nombres = parametros.isEmpty() ? 0 : parametros.count(u',') + 1;
+      for (int contador = 0; nombres < cuantos; ++contador, ++nombres) {
+        const QString nuevo = QStringLiteral("NumX") + QString::number(contador).rightJustified(2, u'0');
+        if (!parametros.isEmpty()) parametros += u',';
+        parametros += nuevo;
+        cuerpo += operador + nuevo;
+      }
+      parametros += u',';
+    }
+    QStringList nombres = parametros.split(u',');
+    nombres.removeLast();  // the piece after the final ","
+    QStringList valores = argumentos.split(u',');
+    valores.removeLast();
+    for (QString& n : nombres) n = Recortar(n);
+    for (QString& a : valores) a = Recortar(a);
+    return ReemplazarParametros(cuerpo, nombres, valores);
+  }
+  QString argumento = argumentos;
+  const qsizetype coma = argumento.indexOf(u',');
+  if (coma >= 0) {
+    argumento = Recortar(argumento.left(coma));
+    if (argumento.startsWith(u'(') && !argumento.endsWith(u')')) argumento += u')';
+  }
+  return ReemplazarParametros(cuerpo, {Recortar(parametros)}, {argumento});
+}
+
+QString cFormulas::Formula(const QString& sExpresion) {
+  const bool recordada = notacionCientifica_;
+  struct Restaurar {
+    bool& bandera;
+    bool valor;
+    ~Restaurar() { bandera = valor; }
+  } restaurar{notacionCientifica_, recordada};
+  // A result of an earlier formula is no result of this one.
+  marca_.reset();
+  QString texto = AsignarVariables(sExpresion, QStringLiteral("\""));
+  QString s;
+  if (Buscar(texto, Entradas(kSinNotacion), s, 1) > 0) notacionCientifica_ = false;
+  texto = ParseFormula(texto);
+  QString resultado = Calcular(texto);
+  if (notacionCientifica_) {
+    try {
+      resultado = DobleATexto(LeerDoble(resultado), separador_);
+    } catch (const Error&) {
+    }
+  }
+  return resultado;
+}
+
+// ---- Arithmetic ------------------------------------------------------
+
+QString cFormulas::ConvDecimal(const QString& strNum, QString& sDecimal, QString& sDecimalNo) const {
+  sDecimal = separador_;
+  sDecimalNo = separador_ == u'.' ? QStringLiteral(",") : QStringLiteral(".");
+  QString t = Recortar(strNum);
+  if (t.startsWith(sDecimalNo)) t.replace(0, 1, sDecimal);
+  const qsizetype cuantos = t.count(sDecimalNo);
+  if (cuantos == 1) {
+    t.replace(sDecimalNo, t.contains(sDecimal) ? QStringLiteral(" ") : sDecimal);
+  } else if (cuantos >= 2) {
+    const qsizetype ultimo = t.lastIndexOf(sDecimalNo);
+    for (qsizetype i = 0; i < ultimo; ++i)
+      if (t[i] == sDecimalNo[0]) t[i] = u' ';
+    t[ultimo] = sDecimal[0];
+  }
+  t.remove(u' ');
+  return t;
+}
+
+// A number text read the way the evaluator reads its operands, so that
+// "2.5" and the stored value of Pi mean the same under either separator.
+double cFormulas::LeerDoble(const QString& texto) const {
+  QString d, dn;
+  return TextoADoble(ConvDecimal(texto, d, dn), separador_);
+}
+
+void cFormulas::SiguienteNumero(QString& texto, QString& num) const {
+  qsizetype inicio = 0;
+  SiguienteNumero(texto, inicio, num);
+  texto = texto.mid(inicio);
+}
+
+void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num) const {
+  const auto blancos = [&] {
+    while (inicio < texto.size() && texto[inicio] == u' ') ++inicio;
+  };
+  // A failing step leaves what the steps before it did.
+  try {
+    blancos();
+    if (inicio < texto.size() && texto[inicio] == u'"') return;
+    double signo = 1;
+    if (inicio < texto.size() && texto[inicio] == u'-') {
+      signo = -1;
+      ++inicio;
+    }
+    static const QString kCifras = QStringLiteral("0123456789., ");
+    qsizetype fin = inicio;
+    while (fin < texto.size() && kCifras.contains(texto[fin])) ++fin;
+    if (fin == inicio) {
+      num.clear();
+    } else {
+      QString d, dn;
+      num = DobleATexto(TextoADoble(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_) * signo,
+                        separador_);
+    }
+    inicio = fin;
+    blancos();
+    if (inicio < texto.size() && (texto[inicio] == u'E' || texto[inicio] == u'e')) {
+      long long exponente = 0;
+      for (qsizetype i = inicio + 2; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i)
+        if (exponente < 100000) exponente = exponente * 10 + (texto[i].unicode() - u'0');
+      const double factor = TextoADoble(QStringLiteral("1E") + QString::number(exponente), u'.');
+      const double valor = TextoADoble(num, separador_);
+      const bool divide = inicio + 1 < texto.size() && texto[inicio + 1] == u'-';
+      num = DobleATexto(ComprobarDoble(divide ? valor / factor : valor * factor), separador_);
+      // Two exponent digits are always taken off.
+      inicio = std::min(texto.size(), inicio + 4);
+    }
+  } catch (const Error&) {
+  }
+}
+
+QString cFormulas::Operar(const QString& a, const QString& op, const QString& b) const {
+  const auto decimal = [this](const QString& t) { return t.isEmpty() ? Decimal{} : TextoADecimal(t, separador_); };
+  const QChar o = op.isEmpty() ? QChar() : op[0];
+  if (o == u'+' || o == u'-' || o == u'*' || o == u'%') {
+    const Decimal x = decimal(a);
+    const Decimal y = decimal(b);
+    if (o == u'+') return DecimalATexto(SumarDecimal(x, y), separador_);
+    if (o == u'-') return DecimalATexto(RestarDecimal(x, y), separador_);
+    if (o == u'*') return DecimalATexto(MultiplicarDecimal(x, y), separador_);
+    return DecimalATexto(MultiplicarDecimal(x, DividirDecimal(y, Decimal::DesdeEntero(100))), separador_);
+  }
+  if (o == u'/' || o == u'\\') {
+    const Decimal x = decimal(a);
+    const Decimal y = decimal(b);
+    // A zero divisor gives 0; one that is not zero as a double but is zero
+    // once converted (1E-300) or once made whole (0.4) is a division by zero.
+    if ((b.isEmpty() ? 0.0 : TextoADoble(b, separador_)) == 0) return QStringLiteral("0");
+    if (o == u'/') return DecimalATexto(DividirDecimal(x, y), separador_);
+    const int32_t ea = DecimalALargo(x);
+    const int32_t eb = DecimalALargo(y);
+    if (eb == 0) throw ErrorEjecucion(kErrDivisionPorCero);
+    if (ea == std::numeric_limits<int32_t>::min() && eb == -1) throw ErrorEjecucion(kErrDesbordamiento);
+    return QString::number(ea / eb);
+  }
+  if (o == u'^') {
+    const double base = DecimalADoble(decimal(a));
+    const double exponente = DecimalADoble(decimal(b));
+    if (base == 0 && exponente < 0) throw ErrorEjecucion(kErrLlamadaNoValida);
+    return DobleATexto(ComprobarDoble(std::pow(base, exponente)), separador_);
+  }
+  if (a.isEmpty() && b.isEmpty()) return QStringLiteral("0");
+  return DecimalATexto(SumarDecimal(decimal(a), decimal(b)), separador_);
+}
+
+QString cFormulas::Calcular(const QString& sFormula) {
+  Anidado anidado(*this, sFormula.size());
+  QString f = Recortar(sFormula);
+
+  // A function's own result passes as it is (1.2E+20, FF); the mark ends
+  // with the first text that is anything else.
+  if (ContieneAlguno(f, kProductos)) {
+    marca_.reset();
+  } else if (marca_) {
+    const QString desenvuelto = Desenvolver(f);
+    if (desenvuelto == *marca_) return desenvuelto;
+    marca_.reset();
+  }
+
+  if (ContieneAlguno(f, kProductos)) {
+    // Each inserted pair of parentheses adds two characters per operator;
+    // more than that only comes from the copied tail of the "*-" case.
+    const qsizetype tope = 4 * f.size() + 64;
+    // Parentheses put in never make a "*-", "/-" or "\-", so only a text
+    // that holds one from the start needs looking for it again.
+    const bool hayMenos = f.contains(QStringLiteral("*-")) || f.contains(QStringLiteral("/-")) ||
+                          f.contains(QStringLiteral("\\-"));
+    for (QChar c : kProductos) {
+      const QString op(c);
+      long limite = static_cast<long>(f.size());
+      for (;;) {
+        const long pos = RInStrTexto(limite, f, op);
+        if (pos == 0) break;
+        long l = 0;
+        for (long i = pos - 1; i >= 1; --i) {
+          if (QStringLiteral("%^*/\\+-()").contains(f[i - 1])) {
+            l = i;
+            break;
+          }
+        }
+        if (l != 0 && f[l - 1] != u')') {
+          long r = 0;
+          for (long i = pos + 1; i <= f.size(); ++i) {
+            if (QStringLiteral("%^*/\\+-(").contains(f[i - 1])) {
+              r = i;
+              break;
+            }
+          }
+          long m = 0;
+          if (r != 0 && hayMenos) {
+            for (const char16_t* par : {u"*-", u"/-", u"\\-"}) {
+              const long en = static_cast<long>(f.indexOf(QStringView(par))) + 1;
+              if (en > 0 && (m == 0 || en < m)) m = en;
+            }
+          }
+          if (r == 0) {
+            f = Hasta(f, l) + u'(' + Desde(f, l + 1) + u')';
+          } else if (m > 0) {
+            f = Hasta(f, l) + u'(' + Tramo(f, l + 1, r - 2) + u')' + Desde(f, m);
+          } else if (c == u'*' && f[r - 1] == u'(') {
+            f = Hasta(f, l) + u'(' + Tramo(f, l + 1, r - 2) + Desde(f, r - 1) + u')';
+          } else {
+            f = Hasta(f, l) + u'(' + Tramo(f, l + 1, r - 1) + u')' + Desde(f, r);
+          }
+          if (f.size() > tope) throw ErrorEjecucion(kErrMemoriaInsuficiente);
+        }
+        limite = RInStrTexto(limite, f, op) - 1;
+      }
+    }
+  }
+
+  // Nothing before the group just replaced holds a ")", so the next search
+  // starts there.
+  qsizetype aperturas = f.count(u'(');
+  qsizetype desde = 0;
+  while (aperturas > 0) {
+    const qsizetype cierre = f.indexOf(u')', desde);
+    if (cierre < 0) {
+      f += u')';
+      continue;
+    }
+    const qsizetype apertura = f.lastIndexOf(u'(', cierre);
+    // A ")" before every "(" closes no group.
+    if (apertura < 0) throw ErrorEjecucion(kErrLlamadaNoValida);
+    const QString valor = Calcular(f.mid(apertura + 1, cierre - apertura - 1));
+    f.replace(apertura, cierre - apertura + 1, valor);
+    aperturas += valor.count(u'(') - 1;
+    desde = apertura;
+  }
+
+  if (!ContieneAlguno(f, kOperadores)) {
+    if (f.startsWith(u'"')) return f;
+    QString limpio;
+    for (QChar c : f)
+      if (QStringLiteral("0123456789,.ABCDEF").contains(c, Qt::CaseInsensitive)) limpio += c;
+    return limpio;
+  }
+
+  QString a, op, b;
+  qsizetype pos = 0;
+  while (pos < f.size()) {
+    if (a.isEmpty()) SiguienteNumero(f, pos, a);
+    op = f.mid(pos, 1);
+    pos += op.size();
+    SiguienteNumero(f, pos, b);
+    if (op == u'"') {
+      const qsizetype comilla = f.indexOf(u'"', pos);
+      if (comilla >= 0) return u'"' + f.mid(pos, comilla - pos + 1) + Calcular(f.mid(comilla + 1));
+      return u'"' + f.mid(pos);
+    }
+    a = Operar(a, op, b);
+    if (op.isEmpty()) break;
+  }
+  return a;
+}
+
+// ---- Built-in functions ----------------------------------------------
+
+QString cFormulas::ValorFuncionPlataforma(const QString& nombre, const QString& x) const {
+  const auto texto = [this](double v) { return DobleATexto(ComprobarDoble(v), separador_); };
+  const auto dominio = [](bool dentro) {
+    if (!dentro) throw ErrorEjecucion(kErrLlamadaNoValida);
+  };
+  const QString n = nombre.toLower();
+  if (n == u"bin2dec(") return QString::number(Bin2Dec(x));
+  if (n == u"hex2dec(") return QString::number(LiteralHexadecimal(x));
+  if (n == u"oct2dec(") return QString::number(LiteralOctal(x));
+  const double v = LeerDoble(x);
+  if (n == u"int(") return texto(Entero(v));
+  if (n == u"fix(") return texto(Truncar(v));
+  if (n == u"abs(") return texto(std::fabs(v));
+  if (n == u"sgn(") return QString::number(v > 0 ? 1 : (v < 0 ? -1 : 0));
+  if (n == u"sqr(") {
+    dominio(v >= 0);
+    return texto(std::sqrt(v));
+  }
+  if (n == u"cos(") return texto(std::cos(v));
+  if (n == u"sin(") return texto(std::sin(v));
+  if (n == u"tan(") return texto(std::tan(v));
+  if (n == u"atn(") return texto(std::atan(v));
+  if (n == u"exp(") return texto(std::exp(v));
+  if (n == u"log(" || n == u"ln(") {
+    dominio(v > 0);
+    return texto(std::log(v));
+  }
+  if (n == u"log10(") {
+    dominio(v > 0);
+    return texto(std::log(v) / std::log(10.0));
+  }
+  if (n == u"round(") return texto(RedondearPar(v));
+  if (n == u"hex(" || n == u"dec2hex(") return Hexadecimal(v);
+  return Octal(v);  // Oct( and Dec2Oct(
+}
+
+QString cFormulas::FunctionVal(const QString& sName) {
+  Anidado anidado(*this, sName.size());
+  marca_.reset();
+  const QString texto = Recortar(sName);
+  const qsizetype arroba = texto.indexOf(u'@');
+  if (arroba < 0) return texto;
+  QString cuerpo = texto;
+  cuerpo.remove(arroba, 1);
+
+  QString resultado = texto;
+  const qsizetype rnd = cuerpo.indexOf(QStringLiteral("Rnd"), 0, Qt::CaseInsensitive);
+  if (rnd >= 0)
+    resultado = cuerpo.left(rnd) + u'(' + SimpleATexto(aleatorio_(), separador_) + u')' + cuerpo.mid(rnd + 3);
+
+  QString nombre;
+  long p = Buscar(cuerpo, ListaPlataforma(), nombre, 1);
+  if (p > 0) {
+    const qsizetype parentesis = cuerpo.indexOf(u'(', p - 1);
+    QString argumentos = parentesis >= 0 ? cuerpo.mid(parentesis) : Desde(cuerpo, p + 2);
+    const QString interior = ExtraerParentesis(argumentos);
+    const QString valor = ValorFuncionPlataforma(nombre, Calcular(interior));
+    marca_ = valor;
+    return u'(' + valor + u')' + argumentos;
+  }
+
+  p = Buscar(cuerpo, Entradas(kMaxMinBin), nombre, 1);
+  if (p == 0) return resultado;
+  const QString n = nombre.toLower();
+  try {
+    const qsizetype parentesis = cuerpo.indexOf(u'(', p - 1);
+    QString argumentos = cuerpo.mid(parentesis);
+    const QString interior = ExtraerParentesis(argumentos);
+    const qsizetype coma = interior.indexOf(u',');
+    if (coma < 0) {
+      resultado = interior;
+    } else {
+      const QString primero = Calcular(ParseFormula(interior.left(coma)));
+      const QString segundo = Calcular(ParseFormula(interior.mid(coma + 1)));
+      if (n == u"max(") {
+        resultado = LeerDoble(primero) > LeerDoble(segundo) ? primero : segundo;
+      } else if (n == u"min(") {
+        resultado = LeerDoble(segundo) > LeerDoble(primero) ? primero : segundo;
+      } else {
+        const int32_t cifras = segundo.isEmpty() ? 16 : DobleALargo(LeerDoble(segundo));
+        resultado = Dec2Bin(DobleALargo(LeerDoble(primero)), cifras);
+      }
+    }
+  } catch (const Error& e) {
+    // The bounds of the evaluation are no failing step: they end it.
+    if (EsErrorDeLimite(e)) throw;
+    resultado = kErrorArgumentos;
+  }
+  if (n == u"bin(") marca_ = resultado;
+  return resultado;
+}
+
+QString cFormulas::Dec2Bin(int32_t n, int32_t nCifras) const {
+  QString cifras;
+  for (int64_t k = static_cast<int64_t>(nCifras) - 1; k >= 0; --k) {
+    // 2^31 and above do not fit a 32-bit signed whole number.
+    if (k >= 31)
+      return QStringLiteral("Error: ") + DescripcionErrorEjecucion(kErrDesbordamiento) +
+             QStringLiteral(", al convertir 2^") + QString::number(k);
+    cifras += (static_cast<uint32_t>(n) & (1u << k)) ? u'1' : u'0';
+  }
+  return cifras;
+}
+
+int32_t cFormulas::Bin2Dec(const QString& sDec) const {
+  int64_t valor = 0;
+  int64_t posicion = 0;
+  for (qsizetype i = sDec.size() - 1; i >= 0; --i) {
+    if (sDec[i] == u' ') continue;
+    if (sDec[i] == u'1') {
+      if (posicion >= 31) throw ErrorEjecucion(kErrDesbordamiento);
+      valor += int64_t{1} << posicion;
+      if (valor > std::numeric_limits<int32_t>::max()) throw ErrorEjecucion(kErrDesbordamiento);
+    }
+    ++posicion;
+  }
+  return static_cast<int32_t>(valor);
+}
+
+}  // namespace tamblor

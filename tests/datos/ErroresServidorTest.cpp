@@ -1,0 +1,128 @@
+// The embedded engine answers as a Spanish-language server: the native
+// numbers callers test, the server's words, declared lengths enforced and
+// column names as the statement spells them.
+#include "datos/AccesoDatos.h"
+#include "datos/MensajesServidor.h"
+#include "datos/NombresComoEscritos.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tamblor;
+
+namespace {
+
+class ErroresServidor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
+    a_.Conectar();
+    Ejecutar("CREATE DATABASE Prueba");
+    a_.ConexionADO().DefaultDatabase(QStringLiteral("Prueba"));
+    Ejecutar("CREATE TABLE P (Codigo VARCHAR(4) NOT NULL PRIMARY KEY)");
+    Ejecutar("CREATE TABLE H (ID INT NOT NULL PRIMARY KEY, Nombre NVARCHAR(10) NULL, Letra CHAR(1) NULL, "
+             "Provincia VARCHAR(4) NULL REFERENCES P (Codigo), Nota NVARCHAR(MAX) NULL, Email NVARCHAR(20) NOT NULL)");
+    Ejecutar("INSERT INTO P (Codigo) VALUES ('1')");
+    Ejecutar("INSERT INTO H (ID, Nombre, Email) VALUES (1, 'Ana', 'a@b')");
+  }
+  void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
+
+  void Ejecutar(const char* sql) {
+    a_.ConexionADO().Errors().Clear();
+    a_.EjecutarSQL(QString::fromUtf8(sql));
+    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << sql << ": " << a_.ConexionADO().Errors().Texto().toStdString();
+  }
+  // The first error of a statement that must fail.
+  ErrorADO Falla(const QString& sql) {
+    a_.ConexionADO().Errors().Clear();
+    a_.EjecutarSQL(sql);
+    EXPECT_GT(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString();
+    if (a_.ConexionADO().Errors().Count() == 0) return {};
+    ErrorADO e = a_.ConexionADO().Errors().Item(0);
+    a_.ConexionADO().Errors().Clear();
+    return e;
+  }
+  long long Contar(const char* donde) {
+    Recordset rs;
+    a_.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM H WHERE ") + QString::fromUtf8(donde), rs);
+    return rs.Fields(0).Value().AEntero();
+  }
+
+  QTemporaryDir dir_;
+  AccesoDatos a_;
+};
+
+TEST_F(ErroresServidor, NumerosYPalabrasDelServidor) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+    const char* mensaje;
+  };
+  const Caso casos[] = {
+      {"SELECT * FROM Control_Acceso", 208, "El nombre de objeto 'Control_Acceso' no es válido."},
+      {"SELECT Apellido FROM H", 207, "El nombre de columna 'Apellido' no es válido."},
+      {"INSERT INTO H (ID, Email) VALUES (1, 'x')", 2627,
+       "Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en 'H.ID'."},
+      {"INSERT INTO H (ID, Email, Provincia) VALUES (2, 'x', '9')", 547,
+       "La instrucción entró en conflicto con una restricción FOREIGN KEY."},
+      {"INSERT INTO H (ID) VALUES (3)", 515,
+       "No se puede insertar el valor NULL en la columna 'Email', tabla 'H'; la columna no admite valores NULL."},
+      {"SELEC * FROM H", 102, "Sintaxis incorrecta cerca de 'SELEC'."},
+      {"INSERT INTO H (ID, Nombre, Email) VALUES (4, 'Nombre de once', 'x')", 8152,
+       "Los datos de cadena o binarios se truncarían en la tabla 'H', columna 'Nombre'."},
+  };
+  for (const Caso& c : casos) {
+    const ErrorADO e = Falla(QString::fromUtf8(c.sql));
+    EXPECT_EQ(e.NativeError, c.nativo) << c.sql;
+    EXPECT_EQ(e.Description, QString::fromUtf8(c.mensaje)) << c.sql;
+  }
+}
+
+// A text longer than its column is refused, never stored nor taken for a
+// constraint conflict; what fits is stored whole.
+TEST_F(ErroresServidor, LargosDeclaradosComoEnElServidor) {
+  const QString largo(303, u'x');
+  EXPECT_EQ(Falla("INSERT INTO H (ID, Nombre, Email) VALUES (5, '" + largo + "', 'x')").NativeError, 8152);
+  EXPECT_EQ(Falla("UPDATE H SET Nombre = '" + largo + "' WHERE ID = 1").NativeError, 8152);
+  EXPECT_EQ(Falla("UPDATE H SET Letra = 'ab' WHERE ID = 1").NativeError, 8152);
+  EXPECT_EQ(Contar("ID = 5"), 0);
+  EXPECT_EQ(Contar("Nombre = 'Ana'"), 1);
+  Ejecutar("UPDATE H SET Nombre = 'Diez letra', Letra = 'a', Provincia = '1' WHERE ID = 1");
+  // Ten characters with accents are ten characters; MAX has no limit.
+  Ejecutar("INSERT INTO H (ID, Nombre, Email) VALUES (6, 'Ñandú Peña', 'x')");
+  a_.EjecutarSQL(QStringLiteral("INSERT INTO H (ID, Nota, Email) VALUES (7, ?, 'x')"), {QString(5000, u'n')});
+  EXPECT_EQ(a_.ConexionADO().Errors().Count(), 0);
+  // A bound value is held to the same length.
+  a_.EjecutarSQL(QStringLiteral("INSERT INTO H (ID, Email) VALUES (8, ?)"), {QString(21, u'e')});
+  ASSERT_EQ(a_.ConexionADO().Errors().Count(), 1);
+  EXPECT_EQ(a_.ConexionADO().Errors().Item(0).NativeError, 8152);
+  a_.ConexionADO().Errors().Clear();
+  // A table made later on the connection is held too; a column added as well.
+  Ejecutar("CREATE TABLE N (c NVARCHAR(2))");
+  EXPECT_EQ(Falla("INSERT INTO N (c) VALUES ('abc')").NativeError, 8152);
+  Ejecutar("ALTER TABLE N ADD d VARCHAR(1)");
+  EXPECT_EQ(Falla("INSERT INTO N (c, d) VALUES ('a', 'bc')").NativeError, 8152);
+}
+
+TEST_F(ErroresServidor, ColumnasComoLasEscribeLaSentencia) {
+  Recordset rs;
+  ASSERT_TRUE(a_.AbrirRecordset(QStringLiteral("SELECT id, NOMBRE, email AS Correo, [LETRA] FROM H"), rs));
+  QStringList nombres;
+  for (const InfoCampo& c : rs.Estructura()) nombres << c.nombre;
+  EXPECT_EQ(nombres, (QStringList{"id", "NOMBRE", "Correo", "LETRA"}));
+  ASSERT_TRUE(a_.AbrirRecordset(QStringLiteral("SELECT * FROM H WHERE nombre = 'Ana'"), rs));
+  EXPECT_EQ(rs.Estructura().at(1).nombre, "Nombre");  // a star gives the table's own names
+}
+
+TEST(MensajesServidor, TextoDelMotorSinEntradaQuedaIgual) {
+  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("disk I/O error")), "disk I/O error");
+  EXPECT_EQ(MensajeServidor(208, QStringLiteral("no such table: main.X")), "El nombre de objeto 'main.X' no es válido.");
+  EXPECT_EQ(MensajeServidor(1222, QStringLiteral("database is locked")),
+            "Se superó el tiempo de espera de la solicitud de bloqueo.");
+  EXPECT_EQ(NombresComoEscritos("SELECT Email FROM T WHERE email = 1")("email"), "Email");
+  EXPECT_EQ(NombresComoEscritos("SELECT Email FROM T")("Otro"), "Otro");
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// CONSULTAR in the guest editor: the lookup of the focused field, its result
+// written and checked.
+#include "EntornoHuespedes.h"
+
+#include "core/Consultas.h"
+#include "core/Globales.h"
+#include "core/MascaraConsultas.h"
+#include "guests/Comvix.h"
+#include "guests/FrmEditHuespedcfg.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Lib_FrmCons3.h"
+#include "datos/AccesoDatos.h"
+#include "datos/ComponentesDatos.h"
+#include "platform/Programa.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "comun/ImprimirQt.h"
+
+#include <memory>
+
+namespace tamblor::pruebas {
+namespace {
+
+class ConsultaCampo : public EntornoHuespedes {
+ protected:
+  ConsultaCampo() {
+    // As start-up leaves it: the lookup class with its query-mask file.
+    FijarCarpetaPrograma(programa_.path());
+    InstalarConsultas();
+    Lib_ClsCons3& c = gConsultas3();
+    c.gConnString = gConexion().CadenaConexion();
+    c.gUsarMascarasConsultas = true;
+    c.gRutaMascaraConsultas = programa_.path() + "/" + kArchivoMascaras;
+    CrearMascaraConsultas();
+  }
+  ~ConsultaCampo() override {
+    frm_.reset();
+    ReiniciarConsultas();
+    FijarCarpetaPrograma(QString());
+  }
+
+  FrmEditHuespedcfg& Abrir(const QString& documento) {
+    frm_ = std::make_unique<FrmEditHuespedcfg>();
+    frm_->show();
+    QApplication::setActiveWindow(frm_.get());
+    if (!documento.isEmpty()) {
+      QLineEdit* clave = frm_->Campo(QStringLiteral("NroDocumento"));
+      clave->setText(documento);
+      frm_->CampoValida(clave);
+    }
+    return *frm_;
+  }
+  QLineEdit* Campo(const char* dataField) { return frm_->Campo(QLatin1String(dataField)); }
+  // CONSULTAR with the focus on the field, as F3 gives it.
+  void Consultar(const char* dataField) {
+    Campo(dataField)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Campo(dataField));
+    QAction* a = frm_->Comvix1()->Accion(QStringLiteral("CONSULTAR"));
+    ASSERT_TRUE(a && a->isEnabled()) << dataField;
+    a->trigger();
+  }
+  void Elegir(std::function<void(Lib_FrmCons3&)> accion) {
+    dlg_->ResponderModal([accion = std::move(accion)](QDialog& d) {
+      auto* f = dynamic_cast<Lib_FrmCons3*>(&d);
+      EXPECT_NE(f, nullptr);
+      if (f) accion(*f);
+      return d.result();
+    });
+  }
+
+  QTemporaryDir programa_;
+  std::unique_ptr<FrmEditHuespedcfg> frm_;
+};
+
+TEST_F(ConsultaCampo, ClaveAbreElHuespedElegido) {
+  const QString doc = SinReservaActiva();
+  Abrir(QString());
+  QString sql;
+  Elegir([&](Lib_FrmCons3& f) {
+    sql = f.SentenciaInicial();
+    EXPECT_EQ(f.CampoDevuelto, "NroDocumento");
+    EXPECT_EQ(f.ListItemsCount(), base_.Contar("H_HUESPED"));
+    f.CmbSearch(0)->setText(doc);
+    f.CmdAceptar_Click();
+  });
+  Consultar("NroDocumento");
+  EXPECT_EQ(sql.trimmed(), "SELECT NroDocumento,Nombre FROM H_HUESPED");
+  EXPECT_EQ(Campo("NroDocumento")->text(), doc);
+  EXPECT_EQ(Campo("Nombre")->text(), Columna(doc, "Nombre").ATexto());
+  EXPECT_FALSE(Campo("NroDocumento")->isEnabled());
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
+TEST_F(ConsultaCampo, ProvinciaEscribeElCodigoYSuDescripcion) {
+  Abrir(SinReservaActiva());
+  QString sql;
+  Elegir([&](Lib_FrmCons3& f) {
+    sql = f.SentenciaInicial();
+    EXPECT_TRUE(f.Sorted());
+    EXPECT_EQ(f.Celda(1, 1), "Buenos Aires");
+    f.CmbSearch(0)->setText("mend");
+    f.CmdAceptar_Click();
+  });
+  Consultar("IdProvincia");
+  EXPECT_EQ(sql.trimmed(), "select DESCRIPCION,CODIGO from TA_ESTADOS");
+  EXPECT_EQ(Campo("IdProvincia")->text(), "12");
+  EXPECT_EQ(frm_->findChild<QLabel*>("lblprovincia")->text(), "Mendoza");
+  EXPECT_EQ(QApplication::focusWidget(), Campo("idCondIva"));
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  EXPECT_TRUE(gConsultas3().CampoDevuelto.isEmpty());
+
+  Elegir([](Lib_FrmCons3& f) {
+    f.CmbSearch(0)->setText("DNI");
+    f.CmdAceptar_Click();
+  });
+  Consultar("TipoDocumento");
+  EXPECT_EQ(frm_->findChild<QLabel*>("lbltipodoc")->text(), "DNI");
+}
+
+TEST_F(ConsultaCampo, CanceladaDejaElCampo) {
+  const QString doc = SinReservaActiva();
+  Abrir(doc);
+  const QString antes = Campo("idCondIva")->text();
+  const QString etiqueta = frm_->findChild<QLabel*>("lblcondiva")->text();
+  Elegir([](Lib_FrmCons3& f) {
+    f.CmbSearch(0)->setText("Monotributo");
+    f.CmdCancelar_Click();
+  });
+  Consultar("idCondIva");
+  EXPECT_EQ(Campo("idCondIva")->text(), antes);
+  EXPECT_EQ(frm_->findChild<QLabel*>("lblcondiva")->text(), etiqueta);
+  EXPECT_EQ(QApplication::focusWidget(), Campo("idCondIva"));
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
+TEST_F(ConsultaCampo, OtrasTablasDeLaTabla) {
+  struct Caso {
+    const char* tag;
+    QString buscado;  // typed into the first search box
+    QString escrito;
+  };
+  const std::vector<Caso> casos = {
+      {"CLASES_PRECIOS", "Costo", "0"},
+      {"CLASES_PRECIOS", "Precio8", "8"},
+      {"ESTADOS_CFG", "", ""},
+      {"H_TA_TIPOHABITACION", "", ""},
+      {"H_MA_HABITACIONES", "", ""},
+      {"ConsLotes", "", ""},
+  };
+  Abrir(SinReservaActiva());
+  QLineEdit* email = Campo("email");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tag);
+    email->setProperty("Tag", QString::fromLatin1(c.tag));
+    email->setText("previo");
+    QString primero;
+    if (QString(c.tag) != "ConsLotes")
+      Elegir([&](Lib_FrmCons3& f) {
+        primero = f.Celda(1, 1);
+        if (!c.buscado.isEmpty()) f.CmbSearch(0)->setText(c.buscado);
+        f.CmdAceptar_Click();
+      });
+    Consultar("email");
+    QString esperado = c.escrito.isEmpty() ? primero.trimmed() : c.escrito;
+    if (QString(c.tag) == "ConsLotes") esperado = "previo";
+    EXPECT_EQ(email->text(), esperado);
+  }
+  EXPECT_EQ(email->text(), "previo");
+}
+
+TEST_F(ConsultaCampo, FechaDelCalendario) {
+  Abrir(SinReservaActiva());
+  QLineEdit* email = Campo("email");
+  email->setProperty("Tag", QStringLiteral("FECHA"));
+  dlg_->ResponderModal([](QDialog& d) {
+    d.findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 3, 5));
+    return int(QDialog::Accepted);
+  });
+  Consultar("email");
+  EXPECT_EQ(gFechaElegida, "05/03/2024");
+  EXPECT_EQ(email->text(), "05/03/2024");
+  // Cancelled: nothing written.
+  email->setText("x");
+  Consultar("email");
+  EXPECT_EQ(email->text(), "x");
+}
+
+TEST_F(ConsultaCampo, SinTagNoSeOfrece) {
+  Abrir(SinReservaActiva());
+  Campo("Nombre")->setFocus();
+  EXPECT_FALSE(frm_->Comvix1()->consultaenabled());
+}
+
+}  // namespace
+}  // namespace tamblor::pruebas
