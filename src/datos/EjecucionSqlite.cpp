@@ -205,6 +205,18 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
           ok = false;
         }
       }
+      // A text longer than the new length would be cut: the server refuses.
+      static const QRegularExpression largo(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)\\s*\\)"));
+      const QRegularExpressionMatch m = largo.match(t);
+      if (ok && m.hasMatch()) {
+        const auto largos = Filas(db, QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > %3 LIMIT 1")
+                                          .arg(Citar(nueva), Citar(columna), m.captured(1)));
+        if (!largos.empty()) {
+          error = QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(nombre, columna);
+          codigo = SQLITE_CONSTRAINT;
+          ok = false;
+        }
+      }
     }
     ok = ok && Correr(db, QStringLiteral("DROP TABLE %1.%2").arg(esquema, Citar(nombre)), error, codigo) &&
          Correr(db, QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(esquema, Citar(nueva), Citar(nombre)), error, codigo);

@@ -387,7 +387,10 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         QString error;
         int codigo = 0;
         const bool ok = EjecutarEspecialSqlite(db_, s, afectados, error, codigo);
-        if (!ok) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+        if (!ok) {
+          const long nativo = NumeroNativoSqlite(codigo, error);
+          AgregarError(errores, nativo, MensajeServidor(nativo, error), "42000");
+        }
         // A new table gets its declared lengths held; a rebuilt one has them again.
         if (ok && s.clase == SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosNuevos(db_);
         else if (ok) InstalarLargosDeclarados(db_);

@@ -71,6 +71,9 @@ TEST(TraduccionMotor, AlterColumnConservaLasFilas) {
   EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_HUESPED ALTER COLUMN Nombre NVARCHAR(120) NULL")), 0);
   EXPECT_EQ(base.Contar(QStringLiteral("H_HUESPED")), antes);
   EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_HUESPED ALTER COLUMN NoEsta INT")), 4924);
+  QString d;
+  EXPECT_EQ(Nativo(cn, QStringLiteral("ALTER TABLE H_HUESPED ALTER COLUMN Nombre NVARCHAR(2) NULL"), &d), 8152);
+  EXPECT_TRUE(d.contains(QStringLiteral("se truncarían"))) << d.toStdString();
 }
 
 TEST(TraduccionMotor, LoQueNoSeTraduceSeNombraConSuNumero) {

@@ -266,6 +266,8 @@ TEST_F(ConFixture, AlterColumnRehaceLaTablaConTodoLoSuyo) {
   EXPECT_NE(Filas("ALTER TABLE MV_FALTANTES ALTER COLUMN Codigo INT").find("Error de conversión"), std::string::npos);
   EXPECT_EQ(Filas("SELECT Codigo FROM MV_FALTANTES ORDER BY Codigo"), "A1;B2");
   EXPECT_NE(Filas("ALTER TABLE MV_FALTANTES ALTER COLUMN NoEsta INT").find("no existe"), std::string::npos);
+  EXPECT_NE(Filas("ALTER TABLE H_HUESPED ALTER COLUMN Nombre NVARCHAR(5) NULL").find("would be truncated"), std::string::npos);
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM H_HUESPED WHERE LEN(Nombre) > 5"), "2");
 }
 
 TEST(TablasTemporales, VivenEnLaConexionYSeVanConElla) {
