@@ -451,7 +451,11 @@ void DeleteConFrom(Secuencia& s) {
   const size_t from = j;
   const size_t where = Buscar(s, "WHERE", from, s.size());
   const std::vector<Fuente> fuentes = Fuentes(s, from + 1, where);
-  if (fuentes.size() == 1 && fuentes[0].alias.isEmpty() && Igual(fuentes[0].tabla, destino)) return;  // DELETE T FROM T
+  if (fuentes.size() == 1 && fuentes[0].alias.isEmpty() && Igual(fuentes[0].tabla, destino)) {
+    // DELETE T FROM T is DeleteSinFrom's; DELETE FROM T FROM T names T twice.
+    if (Es(s[1], "FROM")) s.erase(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(fuentes[0].hasta));
+    return;
+  }
   const Fuente* propia = nullptr;
   for (const Fuente& f : fuentes)
     if (Igual(f.alias, destino) || (f.alias.isEmpty() && Igual(f.tabla, destino))) propia = &f;
