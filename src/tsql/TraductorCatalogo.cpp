@@ -45,16 +45,32 @@ QString TiposDeObjeto(const QString& codigo) {
   if (c == u"TR" || c == u"C" || c == u"F") return QStringLiteral("'trigger'");
   if (c == u"UQ" || c == u"PK") return QStringLiteral("'index'");
   if (c.isEmpty()) return QStringLiteral("'table', 'view', 'trigger', 'index'");
-  return {};  // procedures, functions, defaults: none on the embedded database
+  return {};  // procedures and functions: none on the embedded database
 }
 
-QString ExisteObjeto(const QString& nombre, const QString& tipos) {
-  if (tipos.isEmpty()) return QStringLiteral("(SELECT NULL)");
-  const QString filtro = QStringLiteral("type IN (%1) AND name = %2 COLLATE NOCASE").arg(tipos, Citar(nombre));
-  return QStringLiteral(
-             "(SELECT rowid FROM sqlite_schema WHERE %1 UNION ALL SELECT -rowid FROM sqlite_temp_schema WHERE %1 LIMIT "
-             "1)")
-      .arg(filtro);
+// Whether a type code may name a constraint, which a table declared in
+// its CREATE TABLE keeps in its text.
+bool EsRestriccion(const QString& codigo) {
+  const QString c = codigo.trimmed().toUpper();
+  return c.isEmpty() || c == u"D" || c == u"C" || c == u"F" || c == u"PK" || c == u"UQ";
+}
+
+QString ExisteObjeto(const QString& nombre, const QString& tipos, bool restriccion = false) {
+  QStringList partes;
+  if (!tipos.isEmpty()) {
+    const QString filtro = QStringLiteral("type IN (%1) AND name = %2 COLLATE NOCASE").arg(tipos, Citar(nombre));
+    partes << QStringLiteral("SELECT rowid FROM sqlite_schema WHERE %1 UNION ALL SELECT -rowid FROM sqlite_temp_schema "
+                             "WHERE %1")
+                  .arg(filtro);
+  }
+  if (restriccion) {
+    const QString n = nombre.toLower();
+    partes << QStringLiteral("SELECT rowid FROM sqlite_schema WHERE type = 'table' AND (instr(lower(sql), %1) > 0 OR "
+                             "instr(lower(sql), %2) > 0)")
+                  .arg(Citar(QStringLiteral("constraint \"%1\"").arg(n)), Citar(QStringLiteral("constraint %1 ").arg(n)));
+  }
+  if (partes.isEmpty()) return QStringLiteral("(SELECT NULL)");
+  return QStringLiteral("(%1 LIMIT 1)").arg(partes.join(QStringLiteral(" UNION ALL ")));
 }
 
 QString TextoDeExistencia(const Existencia& e) {
@@ -67,7 +83,7 @@ QString TextoDeExistencia(const Existencia& e) {
     case Existencia::Tipo::Objeto:
       break;
   }
-  return QStringLiteral("%1 IS NOT NULL").arg(ExisteObjeto(e.nombre, TiposDeObjeto({})));
+  return QStringLiteral("%1 IS NOT NULL").arg(ExisteObjeto(e.nombre, TiposDeObjeto({}), true));
 }
 
 enum class Catalogo { Ninguno, Objetos, Columnas, Indices };
@@ -142,8 +158,12 @@ std::optional<Existencia> LeerConsultaDeCatalogo(const Secuencia& q) {
       size_t op = 0;
       while (op < t.size() && !t[op].EsOperador(QLatin1StringView("="))) ++op;
       if (op == t.size()) {
-        // OBJECTPROPERTY(id, N'IsUserTable') = 1 and the like have "=";
-        // a term without one is no filter read here.
+        // type IN (N'U', N'V'): a filter on the kind of object.
+        QString filtro;
+        const size_t fin = LeerNombre(t, 0, filtro);
+        if (fin + 2 == t.size() && t[fin].EsPalabra(QLatin1StringView("IN")) && t[fin + 1].EsGrupo() &&
+            EnLista(filtro, {"xtype", "type", "type_desc", "table_type"}))
+          continue;
         return std::nullopt;
       }
       Secuencia izq(t.begin(), t.begin() + static_cast<long>(op));
@@ -242,7 +262,7 @@ Secuencia ObjetoId(const std::vector<Secuencia>& args, bool espacio) {
         QStringLiteral("OBJECT_ID con un nombre que no es un texto fijo no se puede traducir a la base "
                        "embebida."),
         kErrorSintaxis);
-  Secuencia r = DesdeTexto(ExisteObjeto(NombreDeObjeto(*nombre), TiposDeObjeto(*tipo)));
+  Secuencia r = DesdeTexto(ExisteObjeto(NombreDeObjeto(*nombre), TiposDeObjeto(*tipo), EsRestriccion(*tipo)));
   if (!r.empty()) r.front().tok.espacio = espacio;
   return r;
 }

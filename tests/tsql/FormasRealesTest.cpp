@@ -555,6 +555,21 @@ const Caso kCorpus[] = {
      "H_RESERVAS_DET WHERE IdReserva = 1\r\nSELECT COUNT(*) FROM H_RESERVAS_BAK",
      "2"},
     {"EXEC sp_executesql N'SELECT 1'", "RECHAZO"},
+    // a script as the server's tools generate it, run twice
+    {"SET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n"
+     "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[H_TARIFAS2]') AND type in (N'U'))\r\n"
+     "BEGIN\r\nCREATE TABLE [dbo].[H_TARIFAS2](\r\n\t[Id] [int] IDENTITY(1,1) NOT NULL,\r\n"
+     "\t[Descripcion] [nvarchar](50) NULL,\r\n CONSTRAINT [PK_H_TARIFAS2] PRIMARY KEY CLUSTERED \r\n(\r\n\t[Id] ASC\r\n"
+     ")WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS = ON, "
+     "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]\r\n) ON [PRIMARY]\r\nEND\r\nGO\r\n"
+     "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[DF_H_TARIFAS2_Descripcion]') AND "
+     "type = 'D')\r\nBEGIN\r\nALTER TABLE [dbo].[H_TARIFAS2] ADD  CONSTRAINT [DF_H_TARIFAS2_Descripcion]  DEFAULT "
+     "('-') FOR [Descripcion]\r\nEND\r\nGO\r\n"
+     "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[DF_H_TARIFAS2_Descripcion]') AND "
+     "type = 'D')\r\nBEGIN\r\nALTER TABLE [dbo].[H_TARIFAS2] ADD  CONSTRAINT [DF_H_TARIFAS2_Descripcion]  DEFAULT "
+     "('-') FOR [Descripcion]\r\nEND\r\nGO\r\n"
+     "INSERT INTO H_TARIFAS2 DEFAULT VALUES\r\nSELECT Id, Descripcion FROM H_TARIFAS2",
+     "1|-"},
     {"UPDATE TOP (1) MV_FALTANTES SET Cantidad = 0", "RECHAZO"},
     {"MERGE MV_FALTANTES AS t USING (SELECT 'A1' AS Codigo) s ON t.Codigo = s.Codigo WHEN MATCHED THEN DELETE;",
      "RECHAZO"},
