@@ -194,65 +194,45 @@ void Lib_FrmCons3Tree::Form_Unload() {
   }
 }
 
-void Lib_FrmCons3Tree::ArmarTreeVFamilias() {
-  const Manejador manejador = ManejadorError(QStringLiteral("ArmarTreeVFamilias"));
+void Lib_FrmCons3Tree::Armar(const QString& rutina, const std::function<void()>& antesDeLeer,
+                             const std::function<QTreeWidgetItem*(const std::vector<Variante>&)>& padreDe) {
+  const Manejador manejador = ManejadorError(rutina);
   std::vector<std::vector<Variante>> filas;
-  QTreeWidgetItem* raiz = nullptr;
   if (!EjecutarPasos({[&] {
                         Limpiar();
-                        raiz = AgregarRaiz();
-                        treeV_->setCurrentItem(raiz);
+                        treeV_->setCurrentItem(AgregarRaiz());
                       },
-                      [&] { SQL = kSqlFamilias; }, [&] { filas = LeerFilas(SQL); }},
+                      antesDeLeer, [&] { filas = LeerFilas(SQL); }},
                      manejador))
     return;
   for (const auto& fila : filas) {
-    const bool seguir = EjecutarPaso(
-        [&] {
-          QTreeWidgetItem* padre = raiz;
-          if (fila.size() > 2 && !fila[2].EsNulo()) {
-            padre = Nodo(QStringLiteral("A") + fila[2].ATexto());
-            if (!padre) throw Error(35601, QStringLiteral("No se encontró el elemento."), QStringLiteral("TreeView"));
-          }
-          AgregarNodo(padre, Texto(fila, 0), Texto(fila, 1));
-        },
-        manejador);
-    if (!seguir) return;
+    if (!EjecutarPaso([&] { AgregarNodo(padreDe(fila), Texto(fila, 0), Texto(fila, 1)); }, manejador)) return;
   }
 }
 
+void Lib_FrmCons3Tree::ArmarTreeVFamilias() {
+  Armar(
+      QStringLiteral("ArmarTreeVFamilias"), [this] { SQL = kSqlFamilias; },
+      [this](const std::vector<Variante>& fila) {
+        if (fila.size() < 3 || fila[2].EsNulo()) return nodos_.front();
+        QTreeWidgetItem* padre = Nodo(QStringLiteral("A") + fila[2].ATexto());
+        if (!padre) throw Error(35601, QStringLiteral("No se encontró el elemento."), QStringLiteral("TreeView"));
+        return padre;
+      });
+}
+
 void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
-  const Manejador manejador = ManejadorError(QStringLiteral("ArmarTreeVAutomatico"));
-  std::vector<std::vector<Variante>> filas;
-  QTreeWidgetItem* raiz = nullptr;
-  if (!EjecutarPasos({[&] {
-                        Limpiar();
-                        raiz = AgregarRaiz();
-                        treeV_->setCurrentItem(raiz);
-                      },
-                      [&] { filas = LeerFilas(SQL); }},
-                     manejador))
-    return;
-  for (const auto& fila : filas) {
-    const bool seguir = EjecutarPaso(
-        [&] {
-          const QString codigo = Texto(fila, 0);
-          // The longest key already in the tree that begins the new key: its
-          // prefixes, longest first, looked up directly. Keys are unique
-          // without regard to case, so no tie can arise.
-          const QString clave = (QStringLiteral("A") + codigo).toLower();
-          QTreeWidgetItem* padre = raiz;
-          for (qsizetype n = clave.size() - 1; n >= 1; --n) {
-            if (auto* p = porClave_.value(clave.left(n))) {
-              padre = p;
-              break;
-            }
-          }
-          AgregarNodo(padre, codigo, Texto(fila, 1));
-        },
-        manejador);
-    if (!seguir) return;
-  }
+  Armar(
+      QStringLiteral("ArmarTreeVAutomatico"), [] {},
+      [this](const std::vector<Variante>& fila) {
+        // The longest key already in the tree that begins the new key: its
+        // prefixes, longest first, looked up directly. Keys are unique
+        // without regard to case, so no tie can arise.
+        const QString clave = (QStringLiteral("A") + Texto(fila, 0)).toLower();
+        for (qsizetype n = clave.size() - 1; n >= 1; --n)
+          if (auto* p = porClave_.value(clave.left(n))) return p;
+        return nodos_.front();
+      });
 }
 
 void Lib_FrmCons3Tree::CmbSearch_Change() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -74,6 +75,10 @@ class Lib_FrmCons3Tree : public QDialog {
 
  private:
   void ArmarTreeVAutomatico();
+  // Root, then one node a row under the parent `padreDe` names; failures go
+  // to the error dialog under `rutina`.
+  void Armar(const QString& rutina, const std::function<void()>& antesDeLeer,
+             const std::function<QTreeWidgetItem*(const std::vector<Variante>&)>& padreDe);
   void Limpiar();
   QTreeWidgetItem* AgregarRaiz();
   // Adds a row node under `padre`; a repeated key fails as the tree does.
