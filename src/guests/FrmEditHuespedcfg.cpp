@@ -716,6 +716,12 @@ void FrmEditHuespedcfg::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  // The editor ends through CERRAR or its close box only: Esc would drop
+  // what the user typed without a word.
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
   QDialog::keyPressEvent(e);
 }
 

@@ -383,6 +383,22 @@ TEST_F(EditorHuesped, CancelarYCerrar) {
   EXPECT_FALSE(frm_->isVisible());
 }
 
+TEST_F(EditorHuesped, EscNoCierraElEditorNiPierdeLoEscrito) {
+  Abrir(SinReservaActiva());
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  Campo("email")->setFocus();
+  Campo("email")->setText(QStringLiteral("nuevo@correo.com"));
+  for (QWidget* w : {static_cast<QWidget*>(Campo("email")), static_cast<QWidget*>(frm_.get())}) {
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &k);
+  }
+  EXPECT_TRUE(frm_->isVisible());
+  EXPECT_FALSE(frm_->pCancelar);
+  EXPECT_EQ(Texto("email"), "nuevo@correo.com");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
 TEST_F(EditorHuesped, PlanillaMuestraLasHabitaciones) {
   Abrir(SinReservaActiva());
   Comando("PLANILLA");
