@@ -683,9 +683,16 @@ bool FrmEditHuespedcfg::eventFilter(QObject* objeto, QEvent* e) {
   if (!t || Index < 0 || Index >= static_cast<int>(Txtfields_.size()) || Txtfields_[static_cast<size_t>(Index)] != t)
     return QDialog::eventFilter(objeto, e);
   switch (e->type()) {
-    case QEvent::FocusIn:
-      Txtfields_GotFocus(Index);
+    case QEvent::FocusIn: {
+      // Coming back from a lookup or a message is no new visit to the field:
+      // what the user typed stays as it was, not selected for overwriting.
+      const auto razon = static_cast<QFocusEvent*>(e)->reason();
+      if (t == CampoActual_ && (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason))
+        PintarFondo(t, ColorPlataforma(gCFondo));
+      else
+        Txtfields_GotFocus(Index);
       break;
+    }
     case QEvent::FocusOut: {
       // Only a move to another control of this window checks the field.
       const auto razon = static_cast<QFocusEvent*>(e)->reason();
