@@ -315,6 +315,8 @@ void FrmEditHuespedcfg::Reportar(QLineEdit* campo, QString& mensaje) {
   ++reportando_;
   gAyudaForm().EnfocarControl(campo);
   --reportando_;
+  // Back in the field, the wrong text is ready to be typed over.
+  campo->setSelection(0, static_cast<int>(campo->text().trimmed().length()));
 }
 
 void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {

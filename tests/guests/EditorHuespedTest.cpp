@@ -429,6 +429,23 @@ TEST_F(EditorHuesped, EnterAceptaElCampoYPasaAlSiguienteSalvoEnLaClave) {
   EXPECT_EQ(QApplication::focusWidget(), Campo("Telefonos"));
 }
 
+TEST_F(EditorHuesped, TrasElAvisoElTextoErroneoQuedaSeleccionado) {
+  Abrir(SinReservaActiva());
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  QLineEdit* provincia = Campo("IdProvincia");
+  provincia->setFocus();
+  provincia->setText(QStringLiteral("99"));
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(provincia, &k);
+  // The editor turns active again once the message is gone.
+  QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(provincia, &dentro);
+  EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"La provincia ingresada no existe."});
+  EXPECT_EQ(QApplication::focusWidget(), provincia);
+  EXPECT_EQ(provincia->selectedText(), "99");
+}
+
 // Clearing the window after a command closes the field that has the focus;
 // that field is not checked, so no message follows the command's own.
 TEST_F(EditorHuesped, LimpiarTrasUnComandoNoValidaElCampoConFoco) {
