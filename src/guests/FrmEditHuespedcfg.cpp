@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tamblor {
@@ -315,8 +316,9 @@ void FrmEditHuespedcfg::Reportar(QLineEdit* campo, QString& mensaje) {
   ++reportando_;
   gAyudaForm().EnfocarControl(campo);
   --reportando_;
-  // Back in the field, the wrong text is ready to be typed over.
-  campo->setSelection(0, static_cast<int>(campo->text().trimmed().length()));
+  // Back in the field, the wrong text is ready to be typed over; after the
+  // focus change that led here has ended, which clears any selection.
+  QTimer::singleShot(0, campo, [campo] { campo->setSelection(0, static_cast<int>(campo->text().trimmed().length())); });
 }
 
 void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
@@ -644,12 +646,12 @@ void FrmEditHuespedcfg::ConsultaCampo() {
 
 // ---- Field events ----
 
-void FrmEditHuespedcfg::Txtfields_GotFocus(int Index) {
+void FrmEditHuespedcfg::Txtfields_GotFocus(int Index, bool seleccionar) {
   QLineEdit* t = Txtfields_[static_cast<size_t>(Index)];
   IndiceActual_ = Index;
   CampoActual_ = t;
   pendiente_[static_cast<size_t>(Index)] = true;
-  t->setSelection(0, t->text().trimmed().length());
+  if (seleccionar) t->setSelection(0, t->text().trimmed().length());
   PintarFondo(t, ColorPlataforma(gCFondo));
   Comvix1_->consultaenabled(!t->property("Tag").toString().trimmed().isEmpty());
 }
@@ -689,10 +691,8 @@ bool FrmEditHuespedcfg::eventFilter(QObject* objeto, QEvent* e) {
       // Coming back from a lookup or a message is no new visit to the field:
       // what the user typed stays as it was, not selected for overwriting.
       const auto razon = static_cast<QFocusEvent*>(e)->reason();
-      if (t == CampoActual_ && (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason))
-        PintarFondo(t, ColorPlataforma(gCFondo));
-      else
-        Txtfields_GotFocus(Index);
+      Txtfields_GotFocus(Index, t != CampoActual_ ||
+                                    (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason));
       break;
     }
     case QEvent::FocusOut: {

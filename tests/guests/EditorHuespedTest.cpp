@@ -429,21 +429,40 @@ TEST_F(EditorHuesped, EnterAceptaElCampoYPasaAlSiguienteSalvoEnLaClave) {
   EXPECT_EQ(QApplication::focusWidget(), Campo("Telefonos"));
 }
 
-TEST_F(EditorHuesped, TrasElAvisoElTextoErroneoQuedaSeleccionado) {
+TEST_F(EditorHuesped, TrasElAvisoElTextoErroneoQuedaSeleccionadoYSeVuelveAVerificar) {
   Abrir(SinReservaActiva());
   frm_->show();
   QApplication::setActiveWindow(frm_.get());
   QLineEdit* provincia = Campo("IdProvincia");
+  auto salir = [&] {
+    Campo("email")->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    // The editor turns active again once the message is gone.
+    QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(QApplication::focusWidget(), &dentro);
+    QCoreApplication::processEvents();
+  };
   provincia->setFocus();
   provincia->setText(QStringLiteral("99"));
-  QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-  QApplication::sendEvent(provincia, &k);
-  // The editor turns active again once the message is gone.
-  QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-  QApplication::sendEvent(provincia, &dentro);
+  salir();
   EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"La provincia ingresada no existe."});
   EXPECT_EQ(QApplication::focusWidget(), provincia);
   EXPECT_EQ(provincia->selectedText(), "99");
+  // Left again as it is, it is checked again.
+  salir();
+  EXPECT_EQ(dlg_->Mensajes().size(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), provincia);
+  // Also when Enter checked it and the message came and went over it.
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(provincia, &k);
+  EXPECT_EQ(dlg_->Mensajes().size(), 3u);
+  for (QEvent::Type tipo : {QEvent::FocusOut, QEvent::FocusIn}) {
+    QFocusEvent e(tipo, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(provincia, &e);
+  }
+  salir();
+  EXPECT_EQ(dlg_->Mensajes().size(), 4u);
+  EXPECT_EQ(QApplication::focusWidget(), provincia);
 }
 
 // Clearing the window after a command closes the field that has the focus;
