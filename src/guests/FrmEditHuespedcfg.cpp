@@ -17,6 +17,7 @@
 #include "platform/Utilidades.h"
 #include "datos/VisorListado.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -698,7 +699,21 @@ bool FrmEditHuespedcfg::eventFilter(QObject* objeto, QEvent* e) {
     case QEvent::FocusOut: {
       // Only a move to another control of this window checks the field.
       const auto razon = static_cast<QFocusEvent*>(e)->reason();
+      const bool clave = t->isEnabled() && AyudaFormularios::CampoDatos(t).compare(QLatin1String("NroDocumento"),
+                                                                                   Qt::CaseInsensitive) == 0;
       Txtfields_LostFocus(Index, razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason);
+      // Tab chose its target while the fields were still closed; once the
+      // key's check has opened them, the next field is where Tab goes.
+      if (clave && !t->isEnabled() && (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason)) {
+        QTimer::singleShot(0, this, [this, Index] {
+          for (size_t i = static_cast<size_t>(Index) + 1; i < Txtfields_.size(); ++i) {
+            if (!Txtfields_[i]->isEnabled()) continue;
+            if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr)
+              gAyudaForm().EnfocarControl(Txtfields_[i]);
+            break;
+          }
+        });
+      }
       break;
     }
     case QEvent::KeyPress: {

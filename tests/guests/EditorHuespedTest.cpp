@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTest>
 
 #include "comun/ImprimirQt.h"
 
@@ -463,6 +464,24 @@ TEST_F(EditorHuesped, TrasElAvisoElTextoErroneoQuedaSeleccionadoYSeVuelveAVerifi
   salir();
   EXPECT_EQ(dlg_->Mensajes().size(), 4u);
   EXPECT_EQ(QApplication::focusWidget(), provincia);
+}
+
+TEST_F(EditorHuesped, TabDesdeLaClaveVaAlNombre) {
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  // Cleared for the next guest: only the key field is open.
+  frm_->inicializa();
+  ASSERT_FALSE(Campo("Nombre")->isEnabled());
+  const QString doc = SinReservaActiva();
+  QLineEdit* clave = Campo("NroDocumento");
+  clave->setFocus();
+  QTest::keyClicks(clave, doc);
+  QTest::keyClick(clave, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Texto("Nombre"), Columna(doc, "Nombre").ATexto());
+  EXPECT_EQ(QApplication::focusWidget(), Campo("Nombre"));
+  EXPECT_TRUE(dlg_->Mensajes().empty());
 }
 
 // Clearing the window after a command closes the field that has the focus;
