@@ -997,7 +997,13 @@ void Lib_FrmCons3::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  if (codigo == 13) return;  // Enter never presses a button of its own accord
+  if (codigo == 13) {
+    // Enter never presses a button of its own accord, only the one that has
+    // the focus.
+    auto* b = qobject_cast<QPushButton*>(focusWidget());
+    if (b && b->isVisible() && b->isEnabled()) b->click();
+    return;
+  }
   QDialog::keyPressEvent(e);
 }
 
