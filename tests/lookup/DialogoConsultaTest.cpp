@@ -526,6 +526,25 @@ TEST_F(DialogoConsulta, EnterPulsaElBotonConFoco) {
   EXPECT_EQ(f.ListItemsCount(), base_.Contar("TA_ESTADOS"));
 }
 
+TEST_F(DialogoConsulta, ColumnasAngostasNoTapanLosBotones) {
+  auto separados = [](Lib_FrmCons3& f) {
+    const QRect a = f.CmdAceptar()->geometry(), c = f.CmdCancelar()->geometry(), n = f.CmdNueva()->geometry();
+    EXPECT_LT(a.right(), c.left());
+    EXPECT_LT(c.right(), n.left());
+    EXPECT_GE(a.left(), 0);
+    EXPECT_LE(n.right(), f.width());
+  };
+  // A short code is the only column.
+  Lib_FrmCons3& f = Abrir("SELECT Codigo FROM TA_ESTADOS");
+  f.show();
+  separados(f);
+  // The user narrows the column by hand.
+  Lib_FrmCons3& g = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS");
+  g.show();
+  g.ListView1()->header()->resizeSection(0, 5);
+  separados(g);
+}
+
 TEST_F(DialogoConsulta, NuevoSinProgramaConfiguradoAvisa) {
   Lib_FrmCons3& f = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS");
   dlg_->Responder(mb::Ignore);
