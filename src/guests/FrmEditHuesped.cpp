@@ -49,6 +49,9 @@ FrmEditHuesped::FrmEditHuesped(QWidget* padre) : QMainWindow(padre) {
   CmdSalir_ = new QPushButton(QStringLiteral("&Salir"), centro);
   CmdSalir_->setObjectName(QStringLiteral("CmdSalir"));
   CmdSalir_->setGeometry(Px(2880), Px(120), Px(1335), Px(615));
+  // Enter presses the button that has the focus, as Space does.
+  CmdArticulos_->setAutoDefault(true);
+  CmdSalir_->setAutoDefault(true);
   CmbAcciones_ = new QComboBox(centro);
   CmbAcciones_->setObjectName(QStringLiteral("CmbAcciones"));
   CmbAcciones_->setGeometry(Px(4400), Px(240), Px(3000), Px(375));

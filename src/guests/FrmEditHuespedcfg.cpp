@@ -18,6 +18,7 @@
 #include "platform/Utilidades.h"
 #include "datos/VisorListado.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tamblor {
@@ -320,6 +322,9 @@ void FrmEditHuespedcfg::Reportar(QLineEdit* campo, QString& mensaje) {
   ++reportando_;
   gAyudaForm().EnfocarControl(campo);
   --reportando_;
+  // Back in the field, the wrong text is ready to be typed over; after the
+  // focus change that led here has ended, which clears any selection.
+  QTimer::singleShot(0, campo, [campo] { campo->setSelection(0, static_cast<int>(campo->text().trimmed().length())); });
 }
 
 void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
@@ -649,12 +654,12 @@ void FrmEditHuespedcfg::ConsultaCampo() {
 
 // ---- Field events ----
 
-void FrmEditHuespedcfg::Txtfields_GotFocus(int Index) {
+void FrmEditHuespedcfg::Txtfields_GotFocus(int Index, bool seleccionar) {
   QLineEdit* t = Txtfields_[static_cast<size_t>(Index)];
   IndiceActual_ = Index;
   CampoActual_ = t;
   pendiente_[static_cast<size_t>(Index)] = true;
-  t->setSelection(0, t->text().trimmed().length());
+  if (seleccionar) t->setSelection(0, t->text().trimmed().length());
   PintarFondo(t, ColorPlataforma(gCFondo));
   Comvix1_->consultaenabled(!t->property("Tag").toString().trimmed().isEmpty());
 }
@@ -690,13 +695,32 @@ bool FrmEditHuespedcfg::eventFilter(QObject* objeto, QEvent* e) {
   if (!t || Index < 0 || Index >= static_cast<int>(Txtfields_.size()) || Txtfields_[static_cast<size_t>(Index)] != t)
     return QDialog::eventFilter(objeto, e);
   switch (e->type()) {
-    case QEvent::FocusIn:
-      Txtfields_GotFocus(Index);
+    case QEvent::FocusIn: {
+      // Coming back from a lookup or a message is no new visit to the field:
+      // what the user typed stays as it was, not selected for overwriting.
+      const auto razon = static_cast<QFocusEvent*>(e)->reason();
+      Txtfields_GotFocus(Index, t != CampoActual_ ||
+                                    (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason));
       break;
+    }
     case QEvent::FocusOut: {
       // Only a move to another control of this window checks the field.
       const auto razon = static_cast<QFocusEvent*>(e)->reason();
+      const bool clave = t->isEnabled() && AyudaFormularios::CampoDatos(t).compare(QLatin1String("NroDocumento"),
+                                                                                   Qt::CaseInsensitive) == 0;
       Txtfields_LostFocus(Index, razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason);
+      // Tab chose its target while the fields were still closed; once the
+      // key's check has opened them, the next field is where Tab goes.
+      if (clave && !t->isEnabled() && (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason)) {
+        QTimer::singleShot(0, this, [this, Index] {
+          for (size_t i = static_cast<size_t>(Index) + 1; i < Txtfields_.size(); ++i) {
+            if (!Txtfields_[i]->isEnabled()) continue;
+            if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr)
+              gAyudaForm().EnfocarControl(Txtfields_[i]);
+            break;
+          }
+        });
+      }
       break;
     }
     case QEvent::KeyPress: {
@@ -720,6 +744,12 @@ void FrmEditHuespedcfg::keyPressEvent(QKeyEvent* e) {
   const int shift = (e->modifiers() & Qt::ShiftModifier ? 1 : 0) | (e->modifiers() & Qt::ControlModifier ? 2 : 0) |
                     (e->modifiers() & Qt::AltModifier ? 4 : 0);
   if (codigo != 0 && Comvix1_->ManejarTecla(codigo, shift)) {
+    e->accept();
+    return;
+  }
+  // The editor ends through CERRAR or its close box only: Esc would drop
+  // what the user typed without a word.
+  if (e->key() == Qt::Key_Escape) {
     e->accept();
     return;
   }

@@ -108,7 +108,9 @@ class FrmEditHuespedcfg : public QDialog {
   bool LargosValidos();
 
   // Field events.
-  void Txtfields_GotFocus(int Index);
+  // `seleccionar` false: the focus comes back to the field it never left for
+  // another one of this window, so what the user typed is left as it is.
+  void Txtfields_GotFocus(int Index, bool seleccionar = true);
   void Txtfields_LostFocus(int Index, bool validar);
   bool Txtfields_KeyDown(int Index, int KeyCode);
   // CONSULTAR: the lookup of the focused field's lookup table.

@@ -465,7 +465,17 @@ void Lib_FrmCons3::CalcularAncho() {
   anchoBarra_ = d.barra;
   maxBarra_ = d.maxBarra;
   anchoFormulario_ = d.formulario;
-  resize(static_cast<int>(std::lround(anchoFormulario_ / kTwips)), height());
+  int ancho = static_cast<int>(std::lround(anchoFormulario_ / kTwips));
+  if (CmdNueva_->isVisibleTo(this)) {
+    // Narrow columns never hide a button of the bar behind another: Cancel
+    // stands centred between Accept on the left and New Search on the right.
+    const int m = 4;
+    const int aceptar = CmdAceptar_->sizeHint().width() + 16 + m + 3;
+    const int nueva = CmdNueva_->sizeHint().width() + 16 + 10;
+    const int cancelar = CmdCancelar_->sizeHint().width() + 16;
+    ancho = std::max(ancho, cancelar + 2 * (std::max(aceptar, nueva) + m));
+  }
+  resize(ancho, height());
   Form_Resize();
 }
 
@@ -997,7 +1007,13 @@ void Lib_FrmCons3::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  if (codigo == 13) return;  // Enter never presses a button of its own accord
+  if (codigo == 13) {
+    // Enter never presses a button of its own accord, only the one that has
+    // the focus.
+    auto* b = qobject_cast<QPushButton*>(focusWidget());
+    if (b && b->isVisible() && b->isEnabled()) b->click();
+    return;
+  }
   QDialog::keyPressEvent(e);
 }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "comun/ImprimirQt.h"
 
@@ -136,6 +137,25 @@ TEST_F(ConsultaCampo, CanceladaDejaElCampo) {
   EXPECT_EQ(Campo("idCondIva")->text(), antes);
   EXPECT_EQ(frm_->findChild<QLabel*>("lblcondiva")->text(), etiqueta);
   EXPECT_EQ(QApplication::focusWidget(), Campo("idCondIva"));
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
+// Back from a cancelled lookup the user goes on typing where they were.
+TEST_F(ConsultaCampo, CanceladaConservaLoEscritoSinSeleccionarlo) {
+  Abrir(QString());
+  QLineEdit* clave = Campo("NroDocumento");
+  clave->setFocus();
+  QTest::keyClicks(clave, "2026");
+  Elegir([](Lib_FrmCons3& f) { f.CmdCancelar_Click(); });
+  Consultar("NroDocumento");
+  // The window system gives the focus back as the editor turns active again.
+  QFocusEvent fuera(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(clave, &fuera);
+  QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(clave, &dentro);
+  EXPECT_FALSE(clave->hasSelectedText());
+  QTest::keyClicks(clave, "5");
+  EXPECT_EQ(clave->text(), "20265");
   EXPECT_TRUE(dlg_->Mensajes().empty());
 }
 

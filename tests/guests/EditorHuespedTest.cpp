@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTest>
 
 #include "comun/ImprimirQt.h"
 
@@ -383,6 +384,22 @@ TEST_F(EditorHuesped, CancelarYCerrar) {
   EXPECT_FALSE(frm_->isVisible());
 }
 
+TEST_F(EditorHuesped, EscNoCierraElEditorNiPierdeLoEscrito) {
+  Abrir(SinReservaActiva());
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  Campo("email")->setFocus();
+  Campo("email")->setText(QStringLiteral("nuevo@correo.com"));
+  for (QWidget* w : {static_cast<QWidget*>(Campo("email")), static_cast<QWidget*>(frm_.get())}) {
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &k);
+  }
+  EXPECT_TRUE(frm_->isVisible());
+  EXPECT_FALSE(frm_->pCancelar);
+  EXPECT_EQ(Texto("email"), "nuevo@correo.com");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
 TEST_F(EditorHuesped, PlanillaMuestraLasHabitaciones) {
   Abrir(SinReservaActiva());
   Comando("PLANILLA");
@@ -411,6 +428,60 @@ TEST_F(EditorHuesped, EnterAceptaElCampoYPasaAlSiguienteSalvoEnLaClave) {
   enter(Campo("Telefonos"));
   EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"Debe informar el telefono, es un dato obligatorio."});
   EXPECT_EQ(QApplication::focusWidget(), Campo("Telefonos"));
+}
+
+TEST_F(EditorHuesped, TrasElAvisoElTextoErroneoQuedaSeleccionadoYSeVuelveAVerificar) {
+  Abrir(SinReservaActiva());
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  QLineEdit* provincia = Campo("IdProvincia");
+  auto salir = [&] {
+    Campo("email")->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    // The editor turns active again once the message is gone.
+    QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(QApplication::focusWidget(), &dentro);
+    QCoreApplication::processEvents();
+  };
+  provincia->setFocus();
+  provincia->setText(QStringLiteral("99"));
+  salir();
+  EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"La provincia ingresada no existe."});
+  EXPECT_EQ(QApplication::focusWidget(), provincia);
+  EXPECT_EQ(provincia->selectedText(), "99");
+  // Left again as it is, it is checked again.
+  salir();
+  EXPECT_EQ(dlg_->Mensajes().size(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), provincia);
+  // Also when Enter checked it and the message came and went over it.
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(provincia, &k);
+  EXPECT_EQ(dlg_->Mensajes().size(), 3u);
+  for (QEvent::Type tipo : {QEvent::FocusOut, QEvent::FocusIn}) {
+    QFocusEvent e(tipo, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(provincia, &e);
+  }
+  salir();
+  EXPECT_EQ(dlg_->Mensajes().size(), 4u);
+  EXPECT_EQ(QApplication::focusWidget(), provincia);
+}
+
+TEST_F(EditorHuesped, TabDesdeLaClaveVaAlNombre) {
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  // Cleared for the next guest: only the key field is open.
+  frm_->inicializa();
+  ASSERT_FALSE(Campo("Nombre")->isEnabled());
+  const QString doc = SinReservaActiva();
+  QLineEdit* clave = Campo("NroDocumento");
+  clave->setFocus();
+  QTest::keyClicks(clave, doc);
+  QTest::keyClick(clave, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Texto("Nombre"), Columna(doc, "Nombre").ATexto());
+  EXPECT_EQ(QApplication::focusWidget(), Campo("Nombre"));
+  EXPECT_TRUE(dlg_->Mensajes().empty());
 }
 
 // Clearing the window after a command closes the field that has the focus;

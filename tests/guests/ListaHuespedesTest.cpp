@@ -96,6 +96,20 @@ TEST_F(ListaHuespedes, ElBotonYElDobleClicAbrenElHuesped) {
   EXPECT_FALSE(visto_.focoEnNombre);
 }
 
+TEST_F(ListaHuespedes, EnterEnElBotonAbreElHuesped) {
+  lista_->show();
+  QApplication::setActiveWindow(lista_.get());
+  Grilla().Row(3);
+  const QString doc = Grilla().TextMatrix(3, 2).trimmed();
+  auto* boton = lista_->findChild<QPushButton*>("CmdArticulos");
+  boton->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), boton);
+  Observar();
+  QTest::keyClick(boton, Qt::Key_Return);
+  EXPECT_EQ(visto_.veces, 1);
+  EXPECT_EQ(visto_.clave, doc);
+}
+
 TEST_F(ListaHuespedes, OtrasTeclasNoAbrenElEditor) {
   Observar();
   for (Qt::Key k : {Qt::Key_Down, Qt::Key_A, Qt::Key_Space, Qt::Key_F2}) Tecla(k);

@@ -7,6 +7,7 @@
 #include "platform/Componentes.h"
 #include "platform/Utilidades.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -485,6 +486,63 @@ TEST_F(DialogoConsulta, NuevoIniciaElProgramaDeLaTabla) {
     EXPECT_EQ(QString::fromUtf8(l.readAll()), "1\n" + CadenaParametrosLanzador(c.parametro) + "\n");
     EXPECT_TRUE(dlg_->registros().empty());
   }
+}
+
+TEST_F(DialogoConsulta, EnterPulsaElBotonConFoco) {
+  struct Caso {
+    const char* texto;
+    QPushButton* (Lib_FrmCons3::*boton)() const;
+    int resultado;
+    QString valor;
+  };
+  const std::vector<Caso> casos = {
+      {"salta", &Lib_FrmCons3::CmdAceptar, QDialog::Accepted, "  15"},
+      {"salta", &Lib_FrmCons3::CmdCancelar, QDialog::Rejected, ""},
+  };
+  for (const Caso& c : casos) {
+    Lib_FrmCons3& f = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS");
+    f.CampoDevuelto = "Codigo";
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.CmbSearch(0)->setText(c.texto);
+    QPushButton* b = (f.*c.boton)();
+    b->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), b) << b->objectName().toStdString();
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible()) << b->objectName().toStdString();
+    EXPECT_EQ(f.result(), c.resultado) << b->objectName().toStdString();
+    EXPECT_EQ(f.ValorDevuelto.ATexto(), c.valor) << b->objectName().toStdString();
+  }
+  // "&Nueva Busqueda" goes back to the first statement and stays open.
+  Lib_FrmCons3& f = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS");
+  f.show();
+  QApplication::setActiveWindow(&f);
+  f.CmbSearch(0)->setText("salta");
+  QTest::keyClick(f.CmbSearch(0), Qt::Key_F5);
+  ASSERT_EQ(f.ListItemsCount(), 1);
+  f.CmdNueva()->setFocus();
+  QTest::keyClick(f.CmdNueva(), Qt::Key_Return);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.ListItemsCount(), base_.Contar("TA_ESTADOS"));
+}
+
+TEST_F(DialogoConsulta, ColumnasAngostasNoTapanLosBotones) {
+  auto separados = [](Lib_FrmCons3& f) {
+    const QRect a = f.CmdAceptar()->geometry(), c = f.CmdCancelar()->geometry(), n = f.CmdNueva()->geometry();
+    EXPECT_LT(a.right(), c.left());
+    EXPECT_LT(c.right(), n.left());
+    EXPECT_GE(a.left(), 0);
+    EXPECT_LE(n.right(), f.width());
+  };
+  // A short code is the only column.
+  Lib_FrmCons3& f = Abrir("SELECT Codigo FROM TA_ESTADOS");
+  f.show();
+  separados(f);
+  // The user narrows the column by hand.
+  Lib_FrmCons3& g = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS");
+  g.show();
+  g.ListView1()->header()->resizeSection(0, 5);
+  separados(g);
 }
 
 TEST_F(DialogoConsulta, NuevoSinProgramaConfiguradoAvisa) {
