@@ -403,7 +403,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         EjecutarSql(s.sql == QLatin1String("BEGIN") ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado,
                     afectados, errores);
         // New tables get their declared lengths held; a changed one is looked at again.
-        static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+TABLE\b)"),
+        static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+(?:TEMP\s+)?TABLE\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression alterar(QStringLiteral(R"(^\s*ALTER\s+TABLE\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);

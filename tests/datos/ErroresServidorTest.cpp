@@ -104,6 +104,11 @@ TEST_F(ErroresServidor, LargosDeclaradosComoEnElServidor) {
   EXPECT_EQ(Falla("INSERT INTO N (c) VALUES ('abc')").NativeError, 8152);
   Ejecutar("ALTER TABLE N ADD d VARCHAR(1)");
   EXPECT_EQ(Falla("INSERT INTO N (c, d) VALUES ('a', 'bc')").NativeError, 8152);
+  // A temporary table too, even one named like a table of the file.
+  Ejecutar("CREATE TABLE #N (c VARCHAR(3))");
+  EXPECT_EQ(Falla("INSERT INTO #N (c) VALUES ('abcd')").NativeError, 8152);
+  Ejecutar("INSERT INTO #N (c) VALUES ('abc')");
+  EXPECT_EQ(Falla("INSERT INTO N (c) VALUES ('abc')").NativeError, 8152);
 }
 
 TEST_F(ErroresServidor, ColumnasComoLasEscribeLaSentencia) {
