@@ -1400,6 +1400,17 @@ void ValorPromedio(sqlite3_context* ctx) {
   sqlite3_result_double(ctx, p->suma / static_cast<double>(p->cuenta));
 }
 
+// AVG(DISTINCT x) as TSQL_PROMEDIO_DISTINTO(SUM(DISTINCT x), COUNT(DISTINCT x),
+// tablas, columna): an integer column divides as integers, as AVG does.
+void FnPromedioDistinto(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_int64(argv[1]) == 0)
+    return sqlite3_result_null(ctx);
+  const QString t = TipoDeclarado(sqlite3_context_db_handle(ctx), Texto(argv[2]), Texto(argv[3]));
+  const bool entero = t.isEmpty() ? sqlite3_value_type(argv[0]) == SQLITE_INTEGER : t.contains(QLatin1StringView("INT"));
+  if (entero) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) / sqlite3_value_int64(argv[1]));
+  sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / static_cast<double>(sqlite3_value_int64(argv[1])));
+}
+
 struct Registro {
   const char* nombre;
   int argumentos;
@@ -1433,6 +1444,7 @@ const Registro kFunciones[] = {
     {"TSQL_ROUND", 2, FnRound, true},        {"TSQL_ROUND", 3, FnRound, true},
     {"TSQL_POWER", 2, FnPower, true},        {"TSQL_FORMAT", 2, FnFormat, true},
     {"TSQL_FORMAT", 3, FnFormat, true},      {"TSQL_DATALENGTH", 3, FnDataLength, true},
+    {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
 };
 
 // The conversions that TRY_CAST and TRY_CONVERT take: NULL where they fail.

@@ -501,6 +501,22 @@ void PromediosEn(Secuencia& s, const QStringList& tablasPadre) {
     if ((!promedio && !Es(s[i], "DATALENGTH")) || !s[i + 1].EsGrupo()) continue;
     if (i > 0 && s[i - 1].EsOperador(QLatin1StringView("."))) continue;
     Secuencia& arg = s[i + 1].hijos;
+    if (promedio && arg.size() > 1 && Es(arg[0], "DISTINCT")) {
+      // SQLite takes DISTINCT only in one-argument aggregates: the sum and
+      // the count of the distinct values, divided as the column's type says.
+      bool simple = true;
+      for (size_t k = 1; k < arg.size(); ++k)
+        if (!arg[k].EsNombre() && !arg[k].EsOperador(QLatin1StringView("."))) simple = false;
+      const QString columna = simple && arg.back().EsNombre() ? arg.back().tok.texto : QString();
+      const Secuencia distintos = arg;
+      Secuencia nuevos{Palabra(QStringLiteral("SUM"), false), Grupo(distintos), Coma(),
+                       Palabra(QStringLiteral("COUNT")), Grupo(distintos), Coma(),
+                       Literal(columna.isEmpty() ? QString() : tablas.join(u','), true), Coma(), Literal(columna, true)};
+      s[i].tok.texto = QStringLiteral("TSQL_PROMEDIO_DISTINTO");
+      arg = std::move(nuevos);
+      continue;
+    }
+    if (promedio && arg.size() > 1 && Es(arg[0], "ALL")) arg.erase(arg.begin());  // ALL is the default
     if (arg.empty() || Es(arg[0], "DISTINCT") || Es(arg[0], "ALL")) continue;
     QString columna;
     bool simple = true;

@@ -131,6 +131,7 @@ const Caso kSilenciosos[] = {
     {"SELECT AVG(r.Noches), AVG(Importe) FROM H_RESERVAS_DET r WHERE IdReserva = 1", "2|1250.25"},
     {"SELECT AVG(Importe) FROM H_RESERVAS_DET WHERE IdReserva > 1", "1250.0"},
     {"SELECT IdReserva, AVG(Noches) FROM H_RESERVAS_DET GROUP BY IdReserva ORDER BY IdReserva", "1|2;2|1;3|4"},
+    {"SELECT AVG(DISTINCT Noches), AVG(DISTINCT r.Importe), AVG(ALL Noches) FROM H_RESERVAS_DET r", "2|1250.125|2"},
     // fractional seconds
     {"SELECT CAST('2024-03-15 10:30:00.1234567' AS DATETIME2), CAST('10:30:00.5' AS TIME), "
      "CAST('2024-03-15 10:30:00.1234567' AS DATETIME2(3)), CONVERT(DATETIME2(0), '2024-03-15 10:30:00.7')",
