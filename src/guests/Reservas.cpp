@@ -65,7 +65,9 @@ void InicializarGrilla(QTableWidget& grilla) {
   for (int c = 0; c < kColumnas; ++c) {
     const int ancho = kEncabezados[c].ancho;
     grilla.setColumnHidden(c, ancho == 0);
-    if (ancho > 0) grilla.setColumnWidth(c, std::max(1, ancho / kTwipsPorPixel));
+    // The widths were measured for a smaller type: a caption never shows cut.
+    if (ancho > 0)
+      grilla.setColumnWidth(c, std::max({1, ancho / kTwipsPorPixel, grilla.horizontalHeader()->sectionSizeHint(c)}));
   }
   FijarFilas(grilla, 1);
 }

@@ -102,6 +102,7 @@ TEST_F(Reservas, LaGrillaMuestraCadaHabitacionAbiertaDelHuesped) {
   EXPECT_TRUE(g.isColumnHidden(reservas::kColIdReserva));
   EXPECT_FALSE(g.isColumnHidden(reservas::kColHabitacion));
   EXPECT_EQ(g.columnWidth(reservas::kColDesde), 1800 / 15);
+  for (int c = 1; c < 6; ++c) EXPECT_GE(g.columnWidth(c), g.horizontalHeader()->sectionSizeHint(c)) << c;
 
   const QString id = Reserva(kDosHabitaciones);
   const QString desde = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
