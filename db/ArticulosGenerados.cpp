@@ -66,13 +66,7 @@ QString GenerarArticulos(AccesoDatos& a, int64_t cantidad, uint32_t semilla) {
   QString error = art.Terminar();
   if (error.isEmpty()) error = stk.Terminar();
   if (error.isEmpty()) error = pre.Terminar();
-  if (!error.isEmpty()) {
-    a.EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION"));
-    a.ConexionADO().Errors().Clear();
-    return error;
-  }
-  if (!a.EjecutarSQL(QStringLiteral("COMMIT TRANSACTION"))) return ListaErrores(a);
-  return {};
+  return CerrarTransaccion(a, error);
 }
 
 }  // namespace tamblor::datos

@@ -1084,13 +1084,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
                {Fecha(hoy.addDays(-60)), Fecha(hoy.addDays(-30)), l2, ClaveCodigo(3, 25)});
   }
 
-  if (!errores.isEmpty()) {
-    a.EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION"));
-    a.ConexionADO().Errors().Clear();
-    return errores.join(QLatin1Char('\n'));
-  }
-  if (!a.EjecutarSQL(QStringLiteral("COMMIT TRANSACTION"))) return ListaErrores(a);
-  return {};
+  return CerrarTransaccion(a, errores.join(QLatin1Char('\n')));
 }
 
 // Benchmark guests: document numbers far from the demo ones (all DNIs from
@@ -1130,13 +1124,7 @@ QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla) {
               loc[0], loc[1], loc[2], cf, dni, Variante::Nulo()});
   }
   const QString error = ins.Terminar();
-  if (!error.isEmpty()) {
-    a.EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION"));
-    a.ConexionADO().Errors().Clear();
-    return error;
-  }
-  if (!a.EjecutarSQL(QStringLiteral("COMMIT TRANSACTION"))) return ListaErrores(a);
-  return {};
+  return CerrarTransaccion(a, error);
 }
 
 }  // namespace tamblor::datos

@@ -9,6 +9,16 @@ QString ListaErrores(AccesoDatos& a) {
   return texto;
 }
 
+QString CerrarTransaccion(AccesoDatos& a, const QString& error) {
+  if (!error.isEmpty()) {
+    a.EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION"));
+    a.ConexionADO().Errors().Clear();
+    return error;
+  }
+  if (!a.EjecutarSQL(QStringLiteral("COMMIT TRANSACTION"))) return ListaErrores(a);
+  return {};
+}
+
 Insertador::Insertador(AccesoDatos& a, const QString& tabla, const QStringList& columnas, int filasPorSentencia)
     : a_(a), tabla_(tabla), columnas_(columnas), filasPorSentencia_(filasPorSentencia) {
   sentenciaLlena_ = Sentencia(filasPorSentencia_);

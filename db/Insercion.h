@@ -14,6 +14,11 @@ namespace tamblor::datos {
 // The connection's error list as text, one error a line; clears it.
 QString ListaErrores(AccesoDatos& a);
 
+// Ends the load's transaction: rolled back when `error` holds the errors of
+// the load (returned as they are), else committed (the commit's errors, or
+// empty).
+QString CerrarTransaccion(AccesoDatos& a, const QString& error);
+
 class Insertador {
  public:
   Insertador(AccesoDatos& a, const QString& tabla, const QStringList& columnas, int filasPorSentencia = 100);
