@@ -1,6 +1,7 @@
 #include "core/Ajustes.h"
 
 #include "platform/ArchivoIni.h"
+#include "platform/Http.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Regional.h"
 
@@ -54,5 +55,17 @@ const Ajustes& gAjustes() {
 }
 
 void ReiniciarAjustes() { Guardados().reset(); }
+
+long MilisegundosDeAjuste(const QString& segundos, long defectoMs) {
+  bool ok = false;
+  const double s = segundos.trimmed().toDouble(&ok);
+  return ok && s > 0 ? static_cast<long>(s * 1000.0 + 0.5) : defectoMs;
+}
+
+qint64 LimiteRespuestaWeb() {
+  bool ok = false;
+  const qint64 kb = gAjustes().respuestaMaximaKB.trimmed().toLongLong(&ok);
+  return ok && kb > 0 ? kb * 1024 : kLimiteRespuestaPorDefecto;
+}
 
 }  // namespace tamblor

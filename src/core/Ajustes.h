@@ -49,4 +49,11 @@ const Ajustes& gAjustes();
 // Forgets the values read, so that the next use reads them again (tests).
 void ReiniciarAjustes();
 
+// A time setting in seconds (decimals allowed) as milliseconds, rounded;
+// `defectoMs` when it is not a positive number.
+long MilisegundosDeAjuste(const QString& segundos, long defectoMs);
+// The largest web-service reply read, in bytes, from its setting in KB; the
+// platform's default when it is not a positive number.
+qint64 LimiteRespuestaWeb();
+
 }  // namespace tamblor

@@ -138,12 +138,9 @@ AjustesPadron LeerAjustesPadron() {
   AjustesPadron a;
   a.direccionBase = gAjustes().padronDireccion.trimmed();
   if (a.direccionBase.isEmpty()) a.direccionBase = kDireccionPadronPorDefecto;
-  bool ok = false;
-  const double segundos = gAjustes().padronTiempo.trimmed().toDouble(&ok);
-  a.tiempoMs = ok && segundos > 0 ? static_cast<long>(segundos * 1000.0 + 0.5) : kTiempoPadronPorDefectoMs;
+  a.tiempoMs = MilisegundosDeAjuste(gAjustes().padronTiempo, kTiempoPadronPorDefectoMs);
   if (a.tiempoMs <= 0) a.tiempoMs = 1;
-  const qint64 kb = gAjustes().respuestaMaximaKB.trimmed().toLongLong(&ok);
-  a.limiteBytes = ok && kb > 0 ? kb * 1024 : kLimiteRespuestaPorDefecto;
+  a.limiteBytes = LimiteRespuestaWeb();
   return a;
 }
 

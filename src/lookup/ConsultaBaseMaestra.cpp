@@ -32,9 +32,7 @@ AjustesMaestra LeerAjustesMaestra() {
   AjustesMaestra a;
   a.direccionBase = gAjustes().maestraDireccion.trimmed();
   while (a.direccionBase.endsWith(u'/')) a.direccionBase.chop(1);
-  bool ok = false;
-  const double segundos = gAjustes().maestraTiempo.trimmed().toDouble(&ok);
-  a.tiempoMs = ok && segundos > 0 ? static_cast<long>(segundos * 1000.0 + 0.5) : kTiempoMaestraPorDefectoMs;
+  a.tiempoMs = MilisegundosDeAjuste(gAjustes().maestraTiempo, kTiempoMaestraPorDefectoMs);
   return a;
 }
 
