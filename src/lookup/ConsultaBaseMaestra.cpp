@@ -33,6 +33,7 @@ AjustesMaestra LeerAjustesMaestra() {
   a.direccionBase = gAjustes().maestraDireccion.trimmed();
   while (a.direccionBase.endsWith(u'/')) a.direccionBase.chop(1);
   a.tiempoMs = MilisegundosDeAjuste(gAjustes().maestraTiempo, kTiempoMaestraPorDefectoMs);
+  a.limiteBytes = LimiteRespuestaWeb();
   return a;
 }
 
@@ -73,7 +74,7 @@ RespuestaMaestra ConsultaBaseMaestra::LeerRespuesta(const QString& cuerpo) {
 
 RespuestaMaestra ConsultaBaseMaestra::Consultar(const QString& codigo) const {
   if (!Configurada()) return Fallo(kMaestraSinConfigurar);
-  const RespuestaHttp r = HttpGet(DireccionConsulta(codigo), ajustes_.tiempoMs);
+  const RespuestaHttp r = HttpGet(DireccionConsulta(codigo), ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
   switch (r.fallo) {
     case FalloHttp::Ninguno:
       break;
@@ -83,6 +84,8 @@ RespuestaMaestra ConsultaBaseMaestra::Consultar(const QString& codigo) const {
       return Fallo(kMaestraTiempoAgotado);
     case FalloHttp::Seguridad:
       return Fallo(kMaestraSeguridad);
+    case FalloHttp::RespuestaExcesiva:
+      return Fallo(r.mensaje);
     case FalloHttp::SinConexion:
     case FalloHttp::Otro:
       return Fallo(kMaestraSinConexion);
@@ -93,7 +96,7 @@ RespuestaMaestra ConsultaBaseMaestra::Consultar(const QString& codigo) const {
 
 void ConsultaBaseMaestra::Registrar(const QString& codigo, const QString& descripcion) const {
   if (!Configurada()) return;
-  HttpGet(DireccionRegistro(codigo, descripcion), ajustes_.tiempoMs);
+  HttpGet(DireccionRegistro(codigo, descripcion), ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
 }
 
 }  // namespace tamblor

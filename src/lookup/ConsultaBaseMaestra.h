@@ -2,6 +2,8 @@
 // the registration of a new one. No widgets here.
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QString>
 
 namespace tamblor {
@@ -12,6 +14,7 @@ namespace tamblor {
 struct AjustesMaestra {
   QString direccionBase;
   long tiempoMs = 0;
+  qint64 limiteBytes = kLimiteRespuestaPorDefecto;  // the largest reply read
 };
 inline constexpr long kTiempoMaestraPorDefectoMs = 30000;
 AjustesMaestra LeerAjustesMaestra();

@@ -189,12 +189,33 @@ TEST_F(ArtAlta, ServicioSinConfigurar) {
   qputenv("TAMBLOR_MAESTRA_URL", (servidor_.Base() + "/").toUtf8());
   qputenv("TAMBLOR_MAESTRA_TIEMPO", "1.5");
   ReiniciarAjustes();
+  qputenv("TAMBLOR_RESPUESTA_MAXIMA_KB", "2");
+  ReiniciarAjustes();
   const AjustesMaestra a = LeerAjustesMaestra();
   qunsetenv("TAMBLOR_MAESTRA_URL");
   qunsetenv("TAMBLOR_MAESTRA_TIEMPO");
+  qunsetenv("TAMBLOR_RESPUESTA_MAXIMA_KB");
   ReiniciarAjustes();
   EXPECT_EQ(a.direccionBase, servidor_.Base());
   EXPECT_EQ(a.tiempoMs, 1500);
+  EXPECT_EQ(a.limiteBytes, 2048);
+}
+
+// A reply past the limit is not read: the user is told, the field stays.
+TEST_F(ArtAlta, RespuestaDemasiadoGrande) {
+  Responder(R"({"Descripcion":")" + std::string(3000, 'x') + R"("})");
+  auto f = std::make_unique<FrmArtAlta>();
+  f->Maestra = ConsultaBaseMaestra(AjustesMaestra{servidor_.Base(), 3000, 1024});
+  Llenar(*f, QStringLiteral("779"), QStringLiteral("antes"));
+  bool error = false;
+  QString mensaje;
+  EXPECT_EQ(f->ObtenerDescMaestra(QStringLiteral("779"), error, mensaje), QString());
+  EXPECT_TRUE(error);
+  EXPECT_TRUE(mensaje.contains(QStringLiteral("tamaño máximo"))) << mensaje.toStdString();
+  f->Form_KeyDown(118, 0);
+  EXPECT_EQ(f->LblProceso()->text(), mensaje);
+  EXPECT_EQ(f->Campo(QStringLiteral("Descripcion"))->text(), QStringLiteral("antes"));
+  EXPECT_TRUE(guion_->registros().empty());
 }
 
 TEST_F(ArtAlta, CodigoVacioAvisa) {
