@@ -12,6 +12,8 @@ namespace tamblor {
 
 namespace {
 
+using internos::Obtener;
+
 struct ComponentesDatos {
   std::unique_ptr<AccesoDatos> conexion;
   std::unique_ptr<AccesoDatos> estadisticas;
@@ -37,12 +39,6 @@ void Reiniciar() {
   c.consulta.reset();
   c.estadisticas.reset();
   c.conexion.reset();
-}
-
-template <class T>
-T& Obtener(std::unique_ptr<T>& p) {
-  if (!p) p = std::make_unique<T>();
-  return *p;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace tamblor {
 
 namespace {
 
+using internos::Obtener;
+
 // Never destroyed at exit: the objects are dropped by ReiniciarComponentes,
 // before the process ends, while everything they use is still alive.
 struct Componentes {
@@ -32,12 +34,6 @@ Componentes& Todos() {
 std::vector<void (*)()>& Reinicios() {
   static auto* r = new std::vector<void (*)()>;
   return *r;
-}
-
-template <class T>
-T& Obtener(std::unique_ptr<T>& p) {
-  if (!p) p = std::make_unique<T>();
-  return *p;
 }
 
 }  // namespace
