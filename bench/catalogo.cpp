@@ -33,6 +33,8 @@
 
 using namespace tamblor;
 
+using bench::Mediana;
+
 namespace {
 
 // Plain SQLite on the bench database with the program's collation and LIKE:
@@ -63,11 +65,6 @@ class SqliteLectura {
  private:
   sqlite3* db_ = nullptr;
 };
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 }  // namespace
 

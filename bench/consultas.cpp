@@ -26,14 +26,11 @@
 
 using namespace tamblor;
 
+using bench::Mediana;
+
 namespace {
 
 const QString kSql = QStringLiteral("SELECT NroDocumento,Nombre FROM H_HUESPED");
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Plain SQLite: the rows as texts, then the list order by the first column.
 double Plano(const QString& carpeta) {

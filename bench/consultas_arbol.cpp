@@ -19,12 +19,9 @@
 
 using namespace tamblor;
 
-namespace {
+using bench::Mediana;
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+namespace {
 
 // Codes as a chart of accounts writes them: up to four levels of two digits.
 std::vector<QString> Codigos(long n) {

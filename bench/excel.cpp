@@ -3,6 +3,7 @@
 // cells directly in the same run. Medians of several runs.
 //
 //   bench_excel [filas] [repeticiones]
+#include "comun/BaseBench.h"
 #include "grid/ExportarExcel.h"
 #include "grid/MsFlexGrid.h"
 #include "platform/Dialogos.h"
@@ -22,12 +23,9 @@
 
 using namespace tamblor;
 
-namespace {
+using bench::Mediana;
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+namespace {
 
 // The texts a page of guests and their accounts shows.
 std::vector<QStringList> Filas(int n) {

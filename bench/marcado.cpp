@@ -19,12 +19,9 @@
 
 using namespace tamblor;
 
-namespace {
+using bench::Mediana;
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+namespace {
 
 void Tecla(QWidget* w, QEvent::Type tipo, Qt::Key k, Qt::KeyboardModifiers m) {
   QKeyEvent e(tipo, k, m);

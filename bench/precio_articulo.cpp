@@ -5,6 +5,7 @@
 // trace) run directly through AccesoDatos.
 //
 //   bench_precio_articulo [llamadas]
+#include "comun/BaseBench.h"
 #include "core/Globales.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
@@ -24,14 +25,9 @@
 
 using namespace tamblor;
 
-namespace {
+using bench::Mediana;
 
-double Mediana(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+namespace {
 
 // Milliseconds of each of `veces` runs.
 std::vector<double> Tiempos(long veces, const std::function<void()>& f) {
