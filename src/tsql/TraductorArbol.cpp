@@ -322,10 +322,18 @@ Nodo Grupo(Secuencia hijos, bool espacio) {
   return g;
 }
 
-Nodo Literal(const QString& valor, bool espacio) {
+QString CadenaSql(const QString& valor) {
   QString s = valor;
   s.replace(u'\'', QStringLiteral("''"));
-  return Hoja(TipoToken::Cadena, u'\'' + s + u'\'', espacio);
+  return u'\'' + s + u'\'';
+}
+
+Nodo Literal(const QString& valor, bool espacio) { return Hoja(TipoToken::Cadena, CadenaSql(valor), espacio); }
+
+bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
+  for (const char* p : lista)
+    if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 Secuencia UnirArgumentos(std::vector<Secuencia> argumentos) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -100,8 +101,12 @@ inline Nodo Palabra(const QString& texto, bool espacio = true) { return Hoja(Tip
 inline Nodo Operador(const QString& texto, bool espacio = true) { return Hoja(TipoToken::Operador, texto, espacio); }
 inline Nodo Coma() { return Hoja(TipoToken::Coma, QStringLiteral(","), false); }
 Nodo Grupo(Secuencia hijos, bool espacio = false);
+// The SQL text of a literal: between apostrophes, its own doubled.
+QString CadenaSql(const QString& valor);
 // A text literal with its apostrophes doubled.
 Nodo Literal(const QString& valor, bool espacio = true);
+// True when the word is one of the list, without regard to case.
+bool EnLista(const QString& palabra, std::initializer_list<const char*> lista);
 // name(args...) where each argument is a sequence.
 Secuencia Llamada(const QString& nombre, std::vector<Secuencia> argumentos, bool espacio);
 

@@ -9,18 +9,6 @@ namespace tamblor::traductor {
 
 namespace {
 
-bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
-  for (const char* p : lista)
-    if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
-QString Citar(const QString& texto) {
-  QString s = texto;
-  s.replace(u'\'', QStringLiteral("''"));
-  return u'\'' + s + u'\'';
-}
-
 // The text of a literal argument, or nothing.
 std::optional<QString> TextoLiteral(const Secuencia& a) {
   if (a.size() == 1 && a[0].Es(TipoToken::Cadena)) return ContenidoCadena(a[0].tok);
@@ -58,7 +46,7 @@ bool EsRestriccion(const QString& codigo) {
 QString ExisteObjeto(const QString& nombre, const QString& tipos, bool restriccion = false) {
   QStringList partes;
   if (!tipos.isEmpty()) {
-    const QString filtro = QStringLiteral("type IN (%1) AND name = %2 COLLATE NOCASE").arg(tipos, Citar(nombre));
+    const QString filtro = QStringLiteral("type IN (%1) AND name = %2 COLLATE NOCASE").arg(tipos, CadenaSql(nombre));
     partes << QStringLiteral("SELECT rowid FROM sqlite_schema WHERE %1 UNION ALL SELECT -rowid FROM sqlite_temp_schema "
                              "WHERE %1")
                   .arg(filtro);
@@ -67,7 +55,7 @@ QString ExisteObjeto(const QString& nombre, const QString& tipos, bool restricci
     const QString n = nombre.toLower();
     partes << QStringLiteral("SELECT rowid FROM sqlite_schema WHERE type = 'table' AND (instr(lower(sql), %1) > 0 OR "
                              "instr(lower(sql), %2) > 0)")
-                  .arg(Citar(QStringLiteral("constraint \"%1\"").arg(n)), Citar(QStringLiteral("constraint %1 ").arg(n)));
+                  .arg(CadenaSql(QStringLiteral("constraint \"%1\"").arg(n)), CadenaSql(QStringLiteral("constraint %1 ").arg(n)));
   }
   if (partes.isEmpty()) return QStringLiteral("(SELECT NULL)");
   return QStringLiteral("(%1 LIMIT 1)").arg(partes.join(QStringLiteral(" UNION ALL ")));
@@ -77,7 +65,7 @@ QString TextoDeExistencia(const Existencia& e) {
   switch (e.tipo) {
     case Existencia::Tipo::Columna:
       return QStringLiteral("EXISTS (SELECT 1 FROM pragma_table_info(%1) WHERE name = %2 COLLATE NOCASE)")
-          .arg(Citar(e.tabla), Citar(e.nombre));
+          .arg(CadenaSql(e.tabla), CadenaSql(e.nombre));
     case Existencia::Tipo::Indice:
       return QStringLiteral("%1 IS NOT NULL").arg(ExisteObjeto(e.nombre, QStringLiteral("'index'")));
     case Existencia::Tipo::Objeto:

@@ -11,12 +11,6 @@ namespace tamblor::traductor {
 
 namespace {
 
-bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
-  for (const char* p : lista)
-    if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 bool PalabraEn(const Nodo& n, std::initializer_list<const char*> lista) {
   return n.EsHoja() && n.tok.tipo == TipoToken::Palabra && EnLista(n.tok.texto, lista);
 }

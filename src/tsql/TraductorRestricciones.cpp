@@ -16,7 +16,6 @@ namespace {
 bool Es(const Nodo& n, const char* p) { return n.EsPalabra(QLatin1StringView(p)); }
 
 QString Citar(QString nombre) { return u'"' + nombre.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
-QString Texto(QString t) { return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 const char* kSufijos[] = {"", "$u", "$b", "$m"};
 
@@ -88,7 +87,7 @@ QString Disparador(const QString& nombre, const QString& cuando, const QString& 
       .arg(Citar(nombre), cuando, Citar(tabla), condicion, cuerpo);
 }
 
-QString Abortar(const QString& mensaje) { return QStringLiteral("SELECT RAISE(ABORT, %1)").arg(Texto(mensaje)); }
+QString Abortar(const QString& mensaje) { return QStringLiteral("SELECT RAISE(ABORT, %1)").arg(CadenaSql(mensaje)); }
 
 SentenciaSqlite Sql(const QString& t) {
   SentenciaSqlite s;
@@ -104,7 +103,7 @@ std::vector<SentenciaSqlite> SegunCondicion(const QString& condicion, long nativ
   c.clase = SentenciaSqlite::Clase::SinEfecto;
   c.condicion = condicion;
   r.push_back(c);
-  SentenciaSqlite error = Sql(QStringLiteral("SELECT TSQL_ERROR(%1, %2)").arg(nativo).arg(Texto(mensaje)));
+  SentenciaSqlite error = Sql(QStringLiteral("SELECT TSQL_ERROR(%1, %2)").arg(nativo).arg(CadenaSql(mensaje)));
   error.guardas.push_back(1);
   r.push_back(error);
   for (const QString& q : sino) {
@@ -149,7 +148,7 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     QStringList nombres;
     std::vector<QString> quitar;
     for (const char* sufijo : kSufijos) {
-      nombres << Texto(nombre + QLatin1StringView(sufijo));
+      nombres << CadenaSql(nombre + QLatin1StringView(sufijo));
       quitar.push_back(QStringLiteral("DROP TRIGGER IF EXISTS ") + Citar(nombre + QLatin1StringView(sufijo)));
     }
     quitar.push_back(QStringLiteral("DROP INDEX IF EXISTS ") + Citar(nombre));
