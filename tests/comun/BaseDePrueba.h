@@ -19,6 +19,9 @@ class BaseDePrueba {
     QString base = QStringLiteral("Hotel");
   };
 
+  // The demo data on the program's own connection, as window tests want it.
+  static Opciones DemoGlobal() { return Opciones{.demo = true, .conexionGlobal = true}; }
+
   BaseDePrueba();
   explicit BaseDePrueba(Opciones opciones);
   ~BaseDePrueba();

@@ -36,16 +36,10 @@ const QString kLinea = Q(" ; @server=(local); @dbname=Hotel; @usuario=demo; @Pas
                          "@ParametroAdicional=; @UsuarioLogeado = demo; @Caja=1;");
 const QString kReservas = Q("SELECT IdReserva, Fecha, NroDocumento, Desde, Hasta, Estado, Cantidad FROM H_RESERVAS");
 
-BaseDePrueba::Opciones ConDemo() {
-  BaseDePrueba::Opciones o;
-  o.demo = true;
-  o.conexionGlobal = true;
-  return o;
-}
 
 class Selector : public ::testing::Test {
  protected:
-  Selector() : base_(ConDemo()), dlg_(pruebas::InstalarGuion()) {
+  Selector() : base_(BaseDePrueba::DemoGlobal()), dlg_(pruebas::InstalarGuion()) {
     FijarLineaComandos(kLinea);
     gConexion().Usuario(Q("demo"));
   }

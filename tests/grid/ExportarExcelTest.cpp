@@ -29,24 +29,13 @@
 
 #include <memory>
 
+#include "comun/Escritorio.h"
 #include "comun/ImprimirQt.h"
 
 using namespace tamblor;
 using tamblor::pruebas::BaseDePrueba;
+using tamblor::pruebas::Escritorio;
 using tamblor::pruebas::LibroLeido;
-
-// Takes the desktop's opening of files in place of the desktop.
-class Escritorio : public QObject {
-  Q_OBJECT
-
- public:
-  Escritorio() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrir"); }
-  ~Escritorio() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-  QStringList abiertos;
-
- public slots:
-  void abrir(const QUrl& url) { abiertos << url.toLocalFile(); }
-};
 
 namespace {
 
@@ -68,16 +57,10 @@ class TextosEspera : public QObject {
   }
 };
 
-BaseDePrueba::Opciones ConDemo() {
-  BaseDePrueba::Opciones o;
-  o.demo = true;
-  o.conexionGlobal = true;
-  return o;
-}
 
 class Exportar : public ::testing::Test {
  protected:
-  Exportar() : base_(ConDemo()), dlg_(pruebas::InstalarGuion()) {
+  Exportar() : base_(BaseDePrueba::DemoGlobal()), dlg_(pruebas::InstalarGuion()) {
     qputenv("TEMP", temporal_.path().toUtf8());
   }
   ~Exportar() override { qunsetenv("TEMP"); }
@@ -364,4 +347,3 @@ TEST_F(Exportar, UnaCeldaFueraDeLosLimitesDeLaHojaSeAvisa) {
 
 }  // namespace
 
-#include "ExportarExcelTest.moc"

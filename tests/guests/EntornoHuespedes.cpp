@@ -5,17 +5,10 @@
 namespace tamblor::pruebas {
 
 namespace {
-BaseDePrueba::Opciones ConDemo() {
-  BaseDePrueba::Opciones o;
-  o.demo = true;
-  o.conexionGlobal = true;
-  return o;
-}
-
 const QString kActiva = QStringLiteral("(ESTADO<>'CE' AND ESTADO<>'CA') AND FINALIZADA=0");
 }  // namespace
 
-EntornoHuespedes::EntornoHuespedes() : base_(ConDemo()) {
+EntornoHuespedes::EntornoHuespedes() : base_(BaseDePrueba::DemoGlobal()) {
   auto d = std::make_unique<DialogosGuionados>();
   dlg_ = d.get();
   InstalarDialogos(std::move(d));

@@ -26,20 +26,8 @@
 
 #include <memory>
 
+#include "comun/Escritorio.h"
 #include "comun/ImprimirQt.h"
-
-// Takes the desktop's opening of files in place of the desktop.
-class EscritorioHuespedes : public QObject {
-  Q_OBJECT
-
- public:
-  EscritorioHuespedes() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrir"); }
-  ~EscritorioHuespedes() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-  QStringList abiertos;
-
- public slots:
-  void abrir(const QUrl& url) { abiertos << url.toLocalFile(); }
-};
 
 namespace tamblor::pruebas {
 namespace {
@@ -316,7 +304,7 @@ TEST_F(ListaMarcado, ElComboDeAccionesCorreLaElegida) {
 TEST_F(ListaMarcado, LaTeclaExcelAbreLaPaginaComoLibro) {
   QTemporaryDir temporal;
   qputenv("TEMP", temporal.path().toUtf8());
-  EscritorioHuespedes escritorio;
+  pruebas::Escritorio escritorio;
   lista_->VrDbGrid1()->findChild<QAction*>(Q("Excel"))->trigger();
   qunsetenv("TEMP");
   ASSERT_EQ(escritorio.abiertos.size(), 1);
@@ -343,4 +331,3 @@ TEST_F(ListaMarcado, LaTeclaExcelAbreLaPaginaComoLibro) {
 }  // namespace
 }  // namespace tamblor::pruebas
 
-#include "MarcadoAccionesTest.moc"

@@ -11,16 +11,8 @@
 
 namespace tamblor::pruebas {
 
-namespace {
-BaseDePrueba::Opciones ConDemo() {
-  BaseDePrueba::Opciones o;
-  o.demo = true;
-  o.conexionGlobal = true;
-  return o;
-}
-}  // namespace
 
-EntornoConsultas::EntornoConsultas() : base_(ConDemo()) {
+EntornoConsultas::EntornoConsultas() : base_(BaseDePrueba::DemoGlobal()) {
   auto d = std::make_unique<DialogosGuionados>();
   dlg_ = d.get();
   InstalarDialogos(std::move(d));
