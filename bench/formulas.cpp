@@ -1,7 +1,9 @@
 // The time of one Formula call, as the median of many calls on one object,
 // and the resident memory before and after each run.
 //
-//   bench_formulas [veces]   (default 100000; the 500 terms run veces/1000)
+//   bench_formulas [veces] [largas]   (default 100000; the 500 terms run
+//   veces/1000; each 100,000-character shape runs `largas` times, default 3)
+#include "platform/Error.h"
 #include "util/cFormulas.h"
 
 #include <QString>
@@ -25,15 +27,24 @@ long MemoriaKb() {
   return residente * 4;
 }
 
+// The result, or the runtime error it ends with.
+QString Evaluar(cFormulas& f, const QString& formula) {
+  try {
+    return f.Formula(formula);
+  } catch (const Error& e) {
+    return QStringLiteral("error %1").arg(e.Numero());
+  }
+}
+
 void Medir(const char* nombre, const QString& formula, long veces) {
   cFormulas f(u'.', [] { return 0.5f; });
-  QString resultado = f.Formula(formula);  // tables and caches warmed once
+  QString resultado = Evaluar(f, formula);  // tables and caches warmed once
   // The timings' own room is taken before the memory is read.
   std::vector<double> us(static_cast<size_t>(veces), 0.0);
   const long antes = MemoriaKb();
   for (long i = 0; i < veces; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    resultado = f.Formula(formula);
+    resultado = Evaluar(f, formula);
     const auto t1 = std::chrono::steady_clock::now();
     us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
   }
@@ -57,5 +68,27 @@ int main(int argc, char** argv) {
   Medir("x=5:y=x*2:x+y", QStringLiteral("x=5:y=x*2:x+y"), veces);
   Medir("Sum(1,...,8)*Max(3,7)/LogX(1000,10)", QStringLiteral("Sum(1,2,3,4,5,6,7,8)*Max(3,7)/LogX(1000,10)"), veces);
   Medir("1+1+...+1 (500 términos)", quinientos, std::max(1L, veces / 1000));
+
+  // Shapes whose cost once grew faster than their length, 100,000
+  // characters each: runs of characters that read as no number, and long
+  // chains of one operator.
+  const long largas = argc > 2 ? std::max(1L, std::atol(argv[2])) : 3;
+  constexpr int kLargo = 100000;
+  const auto repetir = [](const QString& pieza, qsizetype largo) {
+    QString t;
+    while (t.size() < largo) t += pieza;
+    t.truncate(largo);
+    return t;
+  };
+  const auto cadena = [&](const QString& op) { return u'2' + repetir(op + u'2', kLargo - 2); };
+  Medir("1+ y 99.998 comas", QStringLiteral("1+") + QString(kLargo - 2, u','), largas);
+  Medir("99.998 unos y +1", QString(kLargo - 2, u'1') + QStringLiteral("+1"), largas);
+  Medir("1+ y \"1.\" x 49.999", QStringLiteral("1+") + repetir(QStringLiteral("1."), kLargo - 2), largas);
+  Medir("x= 99.994 unos :x+1", QStringLiteral("x=") + QString(kLargo - 6, u'1') + QStringLiteral(":x+1"), largas);
+  Medir("cadena de + (100.000)", cadena(QStringLiteral("+")), largas);
+  Medir("cadena de * (100.000)", cadena(QStringLiteral("*")), largas);
+  Medir("cadena de ^ (100.000)", cadena(QStringLiteral("^")), largas);
+  Medir("cadena de / (100.000)", cadena(QStringLiteral("/")), largas);
+  Medir("cadena mixta (100.000)", u'1' + repetir(QStringLiteral("+2*3-4/5%6\\7^1"), kLargo - 1), largas);
   return 0;
 }

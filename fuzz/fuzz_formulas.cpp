@@ -17,6 +17,10 @@ namespace {
 
 // Longer inputs only make each call slower, not different.
 constexpr size_t kLargoMaximo = 4096;
+// A small share of the runs repeats its input up to a tenth to the whole of
+// this length (its second byte says which), where work that grows faster
+// than the text shows.
+constexpr qsizetype kLargoRepetido = 200000;
 
 long LimiteMs() {
   static const long limite = [] {
@@ -44,6 +48,17 @@ void Llamar(F&& paso) {
   }
 }
 
+// An input that ran past the limit fails the run like a crash.
+int Vigilar(std::chrono::steady_clock::time_point inicio, const uint8_t* datos, size_t tamano) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  if (ms > LimiteMs()) {
+    std::fprintf(stderr, "fuzz_formulas: %lld ms para la entrada:\n", static_cast<long long>(ms));
+    Escapado(stderr, datos, tamano);
+    std::abort();
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
@@ -52,23 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   // whole input, that byte included, is the formula, one character a byte.
   const bool coma = tamano > 0 && (datos[0] & 1) != 0;
   const bool notacion = tamano == 0 || (datos[0] & 2) == 0;
-  const QString texto = QString::fromLatin1(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(tamano));
+  QString texto = QString::fromLatin1(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(tamano));
+  const bool largo = tamano > 1 && (datos[0] & 0xF8) == 0xF8;
+  if (largo) {
+    const qsizetype largoTotal = kLargoRepetido / 10 * (1 + datos[1] % 10);
+    const QString pieza = texto.mid(1);
+    texto.reserve(largoTotal);
+    while (texto.size() < largoTotal) texto += pieza;
+    texto.truncate(largoTotal);
+  }
 
   const auto inicio = std::chrono::steady_clock::now();
   tamblor::cFormulas f(coma ? QChar(u',') : QChar(u'.'), [] { return 0.5f; });
   f.NotacionCientifica(notacion);
   Llamar([&] { f.Formula(texto); });
+  // One call of a long text is enough to show how its cost grows.
+  if (largo) return Vigilar(inicio, datos, tamano);
   // A second call sees the variables and the mark the first one left.
   Llamar([&] { f.Formula(texto); });
   Llamar([&] { f.Calcular(texto); });
   Llamar([&] { f.FunctionVal(QStringLiteral("@") + texto); });
   Llamar([&] { f.Bin2Dec(texto); });
 
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-  if (ms > LimiteMs()) {
-    std::fprintf(stderr, "fuzz_formulas: %lld ms para la entrada:\n", static_cast<long long>(ms));
-    Escapado(stderr, datos, tamano);
-    std::abort();
-  }
-  return 0;
+  return Vigilar(inicio, datos, tamano);
 }

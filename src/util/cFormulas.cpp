@@ -20,7 +20,6 @@ const QString kFuncionesPlataforma = QStringLiteral(
 const QString kSinNotacion = QStringLiteral("Bin( Bin2Dec Dec2Bin Hex( Oct( ");
 const QString kMaxMinBin = QStringLiteral("Max( Min( Bin( ");
 const QString kProductos = QStringLiteral("%^*/\\");
-const QString kOperadores = QStringLiteral("%^*/\\+-");
 const QString kErrorArgumentos = QStringLiteral("Error: hay que usarla con @ o alguna variable no está definida");
 
 QStringList Entradas(const QString& lista) { return lista.split(u' ', Qt::SkipEmptyParts); }
@@ -39,10 +38,39 @@ QString Recortar(const QString& s) {
   return s.mid(i, f - i);
 }
 
-bool ContieneAlguno(const QString& s, const QString& caracteres) {
-  for (QChar c : s)
-    if (caracteres.contains(c)) return true;
-  return false;
+// What Calcular asks of a text's characters, found in one pass: whether it
+// holds one of % ^ * / \, one of those or + -, and a character that a text
+// without operators loses (anything but digits, separators and A-F).
+struct Clases {
+  bool productos = false;
+  bool operadores = false;
+  bool otros = false;
+};
+
+Clases Clasificar(const QString& s) {
+  Clases c;
+  for (QChar q : s) {
+    switch (q.unicode()) {
+      case u'%': case u'^': case u'*': case u'/': case u'\\':
+        c.productos = c.operadores = c.otros = true;
+        break;
+      case u'+': case u'-':
+        c.operadores = c.otros = true;
+        break;
+      case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
+      case u',': case u'.': case u'A': case u'B': case u'C': case u'D': case u'E': case u'F':
+      case u'a': case u'b': case u'c': case u'd': case u'e': case u'f':
+        break;
+      default:
+        c.otros = true;
+    }
+  }
+  return c;
+}
+
+bool EsCifraOHexa(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'0' && u <= u'9') || u == u',' || u == u'.' || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
 }
 
 bool Iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -75,7 +103,172 @@ QString Desenvolver(QString t) {
   return t;
 }
 
+// A text that takes insertions near a point moving through it, each at the
+// cost of the distance moved: the precedence step puts its parentheses in
+// from the right end leftwards. Closing parentheses at the very end are
+// only counted.
+class TextoConHueco {
+ public:
+  explicit TextoConHueco(const QString& s) { Reiniciar(s); }
+
+  void Reiniciar(const QString& s) {
+    buf_.assign(s.begin(), s.end());
+    hueco_ = finHueco_ = static_cast<qsizetype>(buf_.size());
+    cierres_ = 0;
+  }
+  qsizetype size() const { return Base() + cierres_; }
+  // 0-based, as QString.
+  QChar operator[](qsizetype i) const {
+    if (i >= Base()) return u')';
+    return i < hueco_ ? buf_[static_cast<size_t>(i)] : buf_[static_cast<size_t>(i + finHueco_ - hueco_)];
+  }
+  // Before the character at `i` (0-based), i up to the counted closings.
+  void Insertar(qsizetype i, QChar c) {
+    if (hueco_ == finHueco_) Agrandar();
+    Mover(i);
+    buf_[static_cast<size_t>(hueco_++)] = c;
+  }
+  void CerrarAlFinal() { ++cierres_; }
+  QString Texto() const {
+    QString s;
+    s.reserve(size());
+    s.append(buf_.data(), hueco_);
+    s.append(buf_.data() + finHueco_, static_cast<qsizetype>(buf_.size()) - finHueco_);
+    s.append(QString(cierres_, u')'));
+    return s;
+  }
+
+ private:
+  qsizetype Base() const { return static_cast<qsizetype>(buf_.size()) - (finHueco_ - hueco_); }
+  void Mover(qsizetype i) {
+    const auto b = buf_.begin();
+    if (i < hueco_) {
+      std::move_backward(b + i, b + hueco_, b + finHueco_);
+      finHueco_ -= hueco_ - i;
+      hueco_ = i;
+    } else if (i > hueco_) {
+      std::move(b + finHueco_, b + finHueco_ + (i - hueco_), b + hueco_);
+      finHueco_ += i - hueco_;
+      hueco_ = i;
+    }
+  }
+  void Agrandar() {
+    const qsizetype extra = std::max<qsizetype>(64, static_cast<qsizetype>(buf_.size()) / 2);
+    buf_.insert(buf_.begin() + finHueco_, static_cast<size_t>(extra), QChar());
+    finHueco_ += extra;
+  }
+
+  std::vector<QChar> buf_;
+  qsizetype hueco_ = 0;
+  qsizetype finHueco_ = 0;
+  qsizetype cierres_ = 0;
+};
+
+// 0-based start of the first "*-", "/-" or "\-", -1 when none.
+qsizetype PrimerProductoNegativo(const QString& f) {
+  qsizetype m = -1;
+  for (const char16_t* par : {u"*-", u"/-", u"\\-"}) {
+    const qsizetype en = f.indexOf(QStringView(par));
+    if (en >= 0 && (m < 0 || en < m)) m = en;
+  }
+  return m;
+}
+
 }  // namespace
+
+// A run of number characters that a read could not convert. The read that
+// follows starts one character further into the same run, and so on: each
+// start is decided from counts kept from the right instead of reading the
+// rest of the run again.
+class TramoDeCifras {
+ public:
+  bool Contiene(const QString& texto, qsizetype i) const { return texto_ == &texto && i >= inicio_ && i < fin_; }
+  qsizetype Fin() const { return fin_; }
+
+  void Preparar(const QString& texto, qsizetype inicio, qsizetype fin, QChar decimal) {
+    texto_ = &texto;
+    inicio_ = inicio;
+    fin_ = fin;
+    decimal_ = decimal;
+    otro_ = decimal == u'.' ? QChar(u',') : QChar(u'.');
+    const size_t n = static_cast<size_t>(fin - inicio);
+    decimales_.assign(n + 1, 0);
+    otros_.assign(n + 1, 0);
+    cifras_.assign(n + 1, 0);
+    siguienteNoCero_.assign(n + 1, fin);
+    siguienteDecimal_.assign(n + 1, fin);
+    ultimoOtro_ = -1;
+    for (size_t k = 0; k < n; ++k) {
+      const QChar c = texto[inicio + static_cast<qsizetype>(k)];
+      decimales_[k + 1] = decimales_[k] + (c == decimal_);
+      otros_[k + 1] = otros_[k] + (c == otro_);
+      cifras_[k + 1] = cifras_[k] + (c >= u'0' && c <= u'9');
+      if (c == otro_) ultimoOtro_ = inicio + static_cast<qsizetype>(k);
+    }
+    for (size_t k = n; k-- > 0;) {
+      const QChar c = texto[inicio + static_cast<qsizetype>(k)];
+      const qsizetype aqui = inicio + static_cast<qsizetype>(k);
+      siguienteNoCero_[k] = (c >= u'1' && c <= u'9') ? aqui : siguienteNoCero_[k + 1];
+      siguienteDecimal_[k] = c == decimal_ ? aqui : siguienteDecimal_[k + 1];
+    }
+    enteros309_.clear();
+  }
+
+  // Whether the read from `q` (not a blank) up to the run's end converts,
+  // as ConvDecimal and the number reader would decide it: at most one
+  // decimal separator once the other separator is resolved, a digit, and
+  // an integer part that a double can hold.
+  bool Convierte(qsizetype q) {
+    const auto contar = [&](const std::vector<qsizetype>& v, qsizetype a, qsizetype b) {
+      return v[static_cast<size_t>(b - inicio_)] - v[static_cast<size_t>(a - inicio_)];
+    };
+    if (contar(cifras_, q, fin_) == 0) return false;
+    const bool otroAlFrente = (*texto_)[q] == otro_;
+    const qsizetype d = contar(decimales_, q, fin_) + (otroAlFrente ? 1 : 0);
+    const qsizetype o = contar(otros_, q, fin_) - (otroAlFrente ? 1 : 0);
+    const qsizetype separadores = o == 0 ? d : (o == 1 ? std::max<qsizetype>(d, 1) : d + 1);
+    if (separadores > 1) return false;
+    qsizetype coma = fin_;  // where the integer part ends
+    if (separadores == 1) {
+      if (d == 1) coma = otroAlFrente ? q : siguienteDecimal_[static_cast<size_t>(q - inicio_)];
+      else coma = ultimoOtro_;
+    }
+    const qsizetype primera = siguienteNoCero_[static_cast<size_t>(q - inicio_)];
+    if (primera >= coma) return true;
+    const qsizetype enteras = contar(cifras_, primera, coma);
+    if (enteras < 309) return true;
+    if (enteras > 309) return false;
+    // Only the integer digits decide whether a double holds the value.
+    const qsizetype clave = primera * (fin_ - inicio_ + 1) + (coma - inicio_);
+    const auto it = enteros309_.constFind(clave);
+    if (it != enteros309_.constEnd()) return *it;
+    QString digitos;
+    for (qsizetype k = primera; k < coma; ++k)
+      if ((*texto_)[k] >= u'0' && (*texto_)[k] <= u'9') digitos += (*texto_)[k];
+    bool cabe = true;
+    try {
+      TextoADoble(digitos, u'.');
+    } catch (const Error&) {
+      cabe = false;
+    }
+    enteros309_.insert(clave, cabe);
+    return cabe;
+  }
+
+ private:
+  const QString* texto_ = nullptr;
+  qsizetype inicio_ = 0;
+  qsizetype fin_ = 0;
+  QChar decimal_;
+  QChar otro_;
+  std::vector<qsizetype> decimales_;
+  std::vector<qsizetype> otros_;
+  std::vector<qsizetype> cifras_;
+  std::vector<qsizetype> siguienteNoCero_;
+  std::vector<qsizetype> siguienteDecimal_;
+  qsizetype ultimoOtro_ = -1;
+  QHash<qsizetype, bool> enteros309_;
+};
 
 // Counts one nested evaluation and the characters it is given; the first
 // evaluation of a call sets the budget for all that it starts.
@@ -300,7 +493,22 @@ QString cFormulas::MTrim(const QString& sVar, const QString& NoEval) const {
 QString cFormulas::AsignarVariables(const QString& sVar, const QString& NoEval) {
   QString texto = MTrim(sVar, NoEval);
   QString guardado;
-  if (!NoEval.isEmpty()) {
+  if (NoEval.size() == 1) {
+    // One character cannot be formed anew where a quoted part is taken
+    // out, so the parts come out in one walk.
+    QString resto;
+    qsizetype desde = 0;
+    for (;;) {
+      const qsizetype a = texto.indexOf(NoEval, desde);
+      resto += QStringView(texto).mid(desde, a < 0 ? -1 : a - desde);
+      if (a < 0) break;
+      const qsizetype b = texto.indexOf(NoEval, a + 1);
+      const qsizetype fin = b < 0 ? texto.size() : b + 1;
+      guardado += QStringView(texto).mid(a, fin - a);
+      desde = fin;
+    }
+    texto = resto;
+  } else if (!NoEval.isEmpty()) {
     for (;;) {
       const qsizetype a = texto.indexOf(NoEval);
       if (a < 0) break;
@@ -376,8 +584,14 @@ QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& 
       cierre = texto.size() - 1;
     }
     token = texto.mid(comilla, cierre - comilla + 1);
-    texto = texto.mid(inicio, comilla - inicio) + texto.mid(cierre + 1);
-    inicio = 0;
+    // A quoted part in front only moves the start; one further on is cut
+    // out of the text.
+    if (comilla == inicio) {
+      inicio = cierre + 1;
+    } else {
+      texto = texto.mid(inicio, comilla - inicio) + texto.mid(cierre + 1);
+      inicio = 0;
+    }
   } else {
     token = texto.mid(inicio, p - 1 - inicio);
     simbolo = encontrado;
@@ -619,7 +833,7 @@ void cFormulas::SiguienteNumero(QString& texto, QString& num) const {
   texto = texto.mid(inicio);
 }
 
-void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num) const {
+void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num, TramoDeCifras* tramo) const {
   const auto blancos = [&] {
     while (inicio < texto.size() && texto[inicio] == u' ') ++inicio;
   };
@@ -632,15 +846,25 @@ void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString
       signo = -1;
       ++inicio;
     }
+    const bool conocido = tramo && tramo->Contiene(texto, inicio);
     static const QString kCifras = QStringLiteral("0123456789., ");
     qsizetype fin = inicio;
-    while (fin < texto.size() && kCifras.contains(texto[fin])) ++fin;
+    if (conocido) fin = tramo->Fin();
+    else
+      while (fin < texto.size() && kCifras.contains(texto[fin])) ++fin;
     if (fin == inicio) {
       num.clear();
     } else {
-      QString d, dn;
-      num = DobleATexto(TextoADoble(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_) * signo,
-                        separador_);
+      // A start that cannot convert fails as the conversion would.
+      if (conocido && !tramo->Convierte(inicio)) return;
+      try {
+        QString d, dn;
+        num = DobleATexto(TextoADoble(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_) * signo,
+                          separador_);
+      } catch (const Error&) {
+        if (tramo && !conocido) tramo->Preparar(texto, inicio, fin, separador_);
+        throw;
+      }
     }
     inicio = fin;
     blancos();
@@ -693,13 +917,135 @@ QString cFormulas::Operar(const QString& a, const QString& op, const QString& b)
   return DecimalATexto(SumarDecimal(decimal(a), decimal(b)), separador_);
 }
 
+// Puts parentheses around each operand pair of the tighter operators, in
+// their order, from the right end of the text leftwards.
+QString cFormulas::Precedencia(const QString& formula) const {
+  TextoConHueco f(formula);
+  // Each inserted pair of parentheses adds two characters per operator;
+  // more than that only comes from the copied tail of the "*-" case.
+  const qsizetype tope = 4 * formula.size() + 64;
+  // Parentheses put in never make nor split a "*-", "/-" or "\-"; they
+  // only move the first one along.
+  qsizetype menos = PrimerProductoNegativo(formula);
+  const auto insertar = [&](qsizetype i, QChar c) {
+    f.Insertar(i, c);
+    if (menos >= i) ++menos;
+  };
+  // The last occurrence of `c` within the first `limite` characters (1-based, 0 when none).
+  const auto ultimo = [&f](long limite, QChar c) {
+    for (long i = std::min<long>(limite, static_cast<long>(f.size())); i >= 1; --i)
+      if (f[i - 1] == c) return i;
+    return 0L;
+  };
+  static const QString kIzquierda = QStringLiteral("%^*/\\+-()");
+  static const QString kDerecha = QStringLiteral("%^*/\\+-(");
+  for (QChar c : kProductos) {
+    long limite = static_cast<long>(f.size());
+    for (;;) {
+      const long pos = ultimo(limite, c);
+      if (pos == 0) break;
+      long l = 0;
+      for (long i = pos - 1; i >= 1; --i) {
+        if (kIzquierda.contains(f[i - 1])) {
+          l = i;
+          break;
+        }
+      }
+      if (l != 0 && f[l - 1] != u')') {
+        long r = 0;
+        for (long i = pos + 1; i <= f.size(); ++i) {
+          if (kDerecha.contains(f[i - 1])) {
+            r = i;
+            break;
+          }
+        }
+        const long m = r != 0 && menos >= 0 ? static_cast<long>(menos) + 1 : 0;
+        if (r == 0 || (m == 0 && c == u'*' && f[r - 1] == u'(')) {
+          // The rest of the text is the right operand.
+          f.CerrarAlFinal();
+          insertar(l, u'(');
+        } else if (m == r - 1) {
+          // The operator's own "*-": its right operand is left outside.
+          insertar(r - 2, u')');
+          insertar(l, u'(');
+        } else if (m > 0) {
+          const QString t = f.Texto();
+          const QString nuevo = Hasta(t, l) + u'(' + Tramo(t, l + 1, r - 2) + u')' + Desde(t, m);
+          f.Reiniciar(nuevo);
+          menos = PrimerProductoNegativo(nuevo);
+        } else {
+          insertar(r - 1, u')');
+          insertar(l, u'(');
+        }
+        if (f.size() > tope) throw ErrorEjecucion(kErrMemoriaInsuficiente);
+      }
+      limite = ultimo(limite, c) - 1;
+    }
+  }
+  return f.Texto();
+}
+
+// Replaces each parenthesised group by its value, innermost and leftmost
+// first, in one walk: the open groups wait on a stack.
+QString cFormulas::Grupos(const QString& texto) {
+  // What is still to read: a value that brings parentheses of its own (a
+  // quoted text) is read as the text's, so it goes back in front.
+  struct Pieza {
+    QString texto;
+    qsizetype i = 0;
+  };
+  std::vector<Pieza> porLeer{{texto, 0}};  // the last one is read first
+  QString salida;
+  salida.reserve(texto.size());
+  std::vector<qsizetype> abiertos;
+  qsizetype pendientes = texto.count(u'(');  // "(" not yet read
+  while (!abiertos.empty() || pendientes > 0) {
+    while (!porLeer.empty() && porLeer.back().i >= porLeer.back().texto.size()) porLeer.pop_back();
+    // With no ")" left the group closes at the end.
+    QChar c = u')';
+    if (!porLeer.empty()) {
+      Pieza& p = porLeer.back();
+      c = p.texto[p.i];
+      if (c != u'(' && c != u')') {
+        qsizetype j = p.i;
+        while (j < p.texto.size() && p.texto[j] != u'(' && p.texto[j] != u')') ++j;
+        salida += QStringView(p.texto).mid(p.i, j - p.i);
+        p.i = j;
+        continue;
+      }
+      ++p.i;
+    }
+    if (c == u'(') {
+      abiertos.push_back(salida.size());
+      salida += c;
+      --pendientes;
+      continue;
+    }
+    // A ")" before every "(" closes no group.
+    if (abiertos.empty()) throw ErrorEjecucion(kErrLlamadaNoValida);
+    const qsizetype apertura = abiertos.back();
+    abiertos.pop_back();
+    const QString valor = Calcular(salida.mid(apertura + 1));
+    salida.truncate(apertura);
+    if (valor.contains(u'(') || valor.contains(u')')) {
+      pendientes += valor.count(u'(');
+      porLeer.push_back({valor, 0});
+    } else {
+      salida += valor;
+    }
+  }
+  for (auto p = porLeer.rbegin(); p != porLeer.rend(); ++p) salida += QStringView(p->texto).mid(p->i);
+  return salida;
+}
+
 QString cFormulas::Calcular(const QString& sFormula) {
   Anidado anidado(*this, sFormula.size());
   QString f = Recortar(sFormula);
 
   // A function's own result passes as it is (1.2E+20, FF); the mark ends
   // with the first text that is anything else.
-  if (ContieneAlguno(f, kProductos)) {
+  Clases clases = Clasificar(f);
+  if (clases.productos) {
     marca_.reset();
   } else if (marca_) {
     const QString desenvuelto = Desenvolver(f);
@@ -707,92 +1053,30 @@ QString cFormulas::Calcular(const QString& sFormula) {
     marca_.reset();
   }
 
-  if (ContieneAlguno(f, kProductos)) {
-    // Each inserted pair of parentheses adds two characters per operator;
-    // more than that only comes from the copied tail of the "*-" case.
-    const qsizetype tope = 4 * f.size() + 64;
-    // Parentheses put in never make a "*-", "/-" or "\-", so only a text
-    // that holds one from the start needs looking for it again.
-    const bool hayMenos = f.contains(QStringLiteral("*-")) || f.contains(QStringLiteral("/-")) ||
-                          f.contains(QStringLiteral("\\-"));
-    for (QChar c : kProductos) {
-      const QString op(c);
-      long limite = static_cast<long>(f.size());
-      for (;;) {
-        const long pos = RInStrTexto(limite, f, op);
-        if (pos == 0) break;
-        long l = 0;
-        for (long i = pos - 1; i >= 1; --i) {
-          if (QStringLiteral("%^*/\\+-()").contains(f[i - 1])) {
-            l = i;
-            break;
-          }
-        }
-        if (l != 0 && f[l - 1] != u')') {
-          long r = 0;
-          for (long i = pos + 1; i <= f.size(); ++i) {
-            if (QStringLiteral("%^*/\\+-(").contains(f[i - 1])) {
-              r = i;
-              break;
-            }
-          }
-          long m = 0;
-          if (r != 0 && hayMenos) {
-            for (const char16_t* par : {u"*-", u"/-", u"\\-"}) {
-              const long en = static_cast<long>(f.indexOf(QStringView(par))) + 1;
-              if (en > 0 && (m == 0 || en < m)) m = en;
-            }
-          }
-          if (r == 0) {
-            f = Hasta(f, l) + u'(' + Desde(f, l + 1) + u')';
-          } else if (m > 0) {
-            f = Hasta(f, l) + u'(' + Tramo(f, l + 1, r - 2) + u')' + Desde(f, m);
-          } else if (c == u'*' && f[r - 1] == u'(') {
-            f = Hasta(f, l) + u'(' + Tramo(f, l + 1, r - 2) + Desde(f, r - 1) + u')';
-          } else {
-            f = Hasta(f, l) + u'(' + Tramo(f, l + 1, r - 1) + u')' + Desde(f, r);
-          }
-          if (f.size() > tope) throw ErrorEjecucion(kErrMemoriaInsuficiente);
-        }
-        limite = RInStrTexto(limite, f, op) - 1;
-      }
-    }
+  const bool grupos = f.contains(u'(');
+  if (clases.productos) f = Precedencia(f);
+  if (grupos || clases.productos) {
+    if (f.contains(u'(')) f = Grupos(f);
+    clases = Clasificar(f);
   }
 
-  // Nothing before the group just replaced holds a ")", so the next search
-  // starts there.
-  qsizetype aperturas = f.count(u'(');
-  qsizetype desde = 0;
-  while (aperturas > 0) {
-    const qsizetype cierre = f.indexOf(u')', desde);
-    if (cierre < 0) {
-      f += u')';
-      continue;
-    }
-    const qsizetype apertura = f.lastIndexOf(u'(', cierre);
-    // A ")" before every "(" closes no group.
-    if (apertura < 0) throw ErrorEjecucion(kErrLlamadaNoValida);
-    const QString valor = Calcular(f.mid(apertura + 1, cierre - apertura - 1));
-    f.replace(apertura, cierre - apertura + 1, valor);
-    aperturas += valor.count(u'(') - 1;
-    desde = apertura;
-  }
-
-  if (!ContieneAlguno(f, kOperadores)) {
-    if (f.startsWith(u'"')) return f;
+  if (!clases.operadores) {
+    if (f.startsWith(u'"') || !clases.otros) return f;
     QString limpio;
+    limpio.reserve(f.size());
     for (QChar c : f)
-      if (QStringLiteral("0123456789,.ABCDEF").contains(c, Qt::CaseInsensitive)) limpio += c;
+      if (EsCifraOHexa(c)) limpio += c;
     return limpio;
   }
 
   QString a, op, b;
   qsizetype pos = 0;
+  TramoDeCifras tramo;
   while (pos < f.size()) {
-    if (a.isEmpty()) SiguienteNumero(f, pos, a);
+    if (a.isEmpty()) SiguienteNumero(f, pos, a, &tramo);
     op = f.mid(pos, 1);
     pos += op.size();
-    SiguienteNumero(f, pos, b);
+    SiguienteNumero(f, pos, b, &tramo);
     if (op == u'"') {
       const qsizetype comilla = f.indexOf(u'"', pos);
       if (comilla >= 0) return u'"' + f.mid(pos, comilla - pos + 1) + Calcular(f.mid(comilla + 1));

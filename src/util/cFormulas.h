@@ -17,6 +17,8 @@
 
 namespace tamblor {
 
+class TramoDeCifras;
+
 // Where ShowFunctions and ShowVariables put their lines, one at a time.
 class ListaDestino {
  public:
@@ -105,12 +107,16 @@ class cFormulas {
   // cutting the text, so that reading a long formula stays linear.
   // `comillas` counts the double quotes left in the text.
   QString SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& simbolo) const;
-  void SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num) const;
+  // `tramo`, when given, remembers a run that failed to convert, so that
+  // reading it again from a later start costs no rereading.
+  void SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num, TramoDeCifras* tramo = nullptr) const;
   QString ExtraerParentesis(QString& texto) const;
 
   long Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const;
   long RInStrTexto(long inicio, const QString& texto, const QString& buscado) const;
   QString Operar(const QString& a, const QString& op, const QString& b) const;
+  QString Precedencia(const QString& formula) const;
+  QString Grupos(const QString& texto);
   QString ValorFuncionPlataforma(const QString& nombre, const QString& x) const;
   double LeerDoble(const QString& texto) const;
   QString ReemplazarParametros(const QString& cuerpo, const QStringList& nombres, const QStringList& argumentos) const;

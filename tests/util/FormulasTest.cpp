@@ -1,6 +1,7 @@
 #include "util/cFormulas.h"
 
 #include "platform/Error.h"
+#include "util/Conversiones.h"
 #include "util/ErroresEjecucion.h"
 #include "util/ListaDeControl.h"
 
@@ -122,6 +123,7 @@ const Caso kCasos[] = {
     {"Formula", "2^2*3+1", "65"},
     {"Formula", "1+2^3*2", "18"},
     {"Formula", "16/4/2/2", "16"},
+    {"Formula", "2^1^1^1", "2048"},
     {"Formula", "10%50^2", "250"},
     {"Formula", "2*3\\2", "2"},
     {"Formula", "-2^2", "-4"},
@@ -445,6 +447,112 @@ TEST(cFormulasReparaciones, TodoBucleTermina) {
   EXPECT_EQ(O([&] { return f.Formula(cadena + QStringLiteral(":z")); }), QStringLiteral("error 28"));
   EXPECT_EQ(O([&] { return f.Formula(repetir("Int(1)+", 400, "0")); }), QStringLiteral("error 28"));
   EXPECT_EQ(O([&] { return f.Formula(repetir("Sum(", 200, "1") + repetir(")", 200)); }), QStringLiteral("1"));
+}
+
+// Characters that read as no number are read from each position in turn and
+// each one counts: the failed read leaves B as it was and the next
+// character becomes the operator.
+TEST(cFormulasReparaciones, TramosQueNoSonNumero) {
+  const auto repetir = [](const QString& pieza, qsizetype veces) {
+    QString t;
+    t.reserve(pieza.size() * veces);
+    for (qsizetype i = 0; i < veces; ++i) t += pieza;
+    return t;
+  };
+  const QString comas = QStringLiteral(",");
+  const QString unos = QStringLiteral("1");
+  struct Caso {
+    QString formula;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {QStringLiteral("1+2+,,,"), "9"},
+      {QStringLiteral("1+2+") + repetir(comas, 10), "23"},
+      {QStringLiteral("1+1.1.1"), "2.1"},
+      {QStringLiteral("1+") + repetir(comas, 99998), "1"},
+      {QStringLiteral("1+2+") + repetir(comas, 99996), "199995"},
+      {repetir(unos, 99998) + QStringLiteral("+1"), "error 6"},
+      {QStringLiteral("1+") + repetir(QStringLiteral("1."), 49999), "2"},
+      {QStringLiteral("x=") + repetir(unos, 99994) + QStringLiteral(":x+1"), "error 6"},
+  };
+  for (const Caso& c : casos) {
+    cFormulas f(u'.');
+    EXPECT_EQ(O([&] { return f.Formula(c.formula); }), QString::fromLatin1(c.esperado)) << c.formula.left(20).toStdString();
+  }
+}
+
+// The same runs checked against the plain rule, start by start: a start
+// converts when the decimal conversion of the rest of the run gives a
+// number, and then the rest is taken whole.
+TEST(cFormulasReparaciones, CadaInicioDelTramoSeDecideComoAlLeerlo) {
+  for (const QChar separador : {QChar(u'.'), QChar(u',')}) {
+    cFormulas f(separador);
+    uint32_t semilla = 7;
+    const auto azar = [&semilla](uint32_t n) {
+      semilla = semilla * 1103515245u + 12345u;
+      return (semilla >> 8) % n;
+    };
+    for (int vez = 0; vez < 3000; ++vez) {
+      QString tramo;
+      const int largo = 1 + static_cast<int>(azar(24));
+      for (int i = 0; i < largo; ++i) tramo += QStringLiteral("0123456789.,  .,0")[static_cast<int>(azar(17))];
+      if (vez % 100 == 0) tramo = QString(static_cast<int>(azar(5)), u'0') + QString(309, u'9') + tramo;
+      if (vez % 100 == 1) tramo = QStringLiteral("0,") + QString(309, u'1') + tramo;
+      while (tramo.endsWith(u' ')) tramo.chop(1);
+      if (tramo.isEmpty()) continue;
+
+      // The plain rule: 1+2 gives 3, then each failed start adds the 2
+      // that B still holds, and the first start that converts adds its value.
+      long fallas = 0;
+      QString valor = QStringLiteral("0");
+      for (qsizetype q = 0;; ++q) {
+        while (q < tramo.size() && tramo[q] == u' ') ++q;
+        if (q >= tramo.size()) break;
+        QString d, dn;
+        try {
+          valor = DobleATexto(TextoADoble(f.ConvDecimal(tramo.mid(q), d, dn), separador), separador);
+          break;
+        } catch (const Error&) {
+          ++fallas;
+        }
+      }
+      const QString esperado =
+          O([&] { return f.Calcular(QString::number(3 + 2 * fallas) + u'+' + valor); });
+      EXPECT_EQ(O([&] { return f.Calcular(QStringLiteral("1+2+") + tramo); }), esperado)
+          << "separador " << QString(separador).toStdString() << " tramo " << tramo.toStdString();
+    }
+  }
+}
+
+// Long chains of the tighter operators keep the grouping of the steps and
+// their results, odd ones included.
+TEST(cFormulasReparaciones, CadenasLargasDeOperadores) {
+  const auto cadena = [](const QString& primero, const QString& par, int veces) {
+    QString t = primero;
+    for (int i = 0; i < veces; ++i) t += par;
+    return t;
+  };
+  struct Caso {
+    QString formula;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {cadena(QStringLiteral("1"), QStringLiteral("+1"), 49999), "50000"},
+      {cadena(QStringLiteral("1"), QStringLiteral("*1"), 49999), "1"},
+      {cadena(QStringLiteral("1"), QStringLiteral("*2"), 20), "1048576"},
+      {cadena(QStringLiteral("2"), QStringLiteral("*2"), 49999), "error 6"},
+      {cadena(QStringLiteral("2"), QStringLiteral("^2"), 49999), "error 6"},
+      {cadena(QStringLiteral("1"), QStringLiteral("^1"), 49999), "error 6"},
+      {cadena(QStringLiteral("2"), QStringLiteral("/2"), 49999), "2"},
+      {cadena(QStringLiteral("2"), QStringLiteral("/2"), 49998), "2"},
+      {cadena(QStringLiteral("9"), QStringLiteral("\\1"), 49999), "9"},
+      {cadena(QStringLiteral("1"), QStringLiteral("%100"), 30000), "1"},
+      {cadena(QStringLiteral("1"), QStringLiteral("+2*3-4/2"), 12500), "50001"},
+  };
+  for (const Caso& c : casos) {
+    cFormulas f(u'.');
+    EXPECT_EQ(O([&] { return f.Formula(c.formula); }), QString::fromLatin1(c.esperado)) << c.formula.left(20).toStdString();
+  }
 }
 
 TEST(cFormulasReparaciones, NumerosConPuntoBajoComa) {
