@@ -1,6 +1,7 @@
 #include "guests/ConsultaPadron.h"
 
 #include "core/Ajustes.h"
+#include "core/ManejoError.h"
 #include "core/Servicios.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
@@ -79,7 +80,7 @@ std::shared_ptr<Diccionario> LeerRespuesta(const QString& cuerpo) {
 QString MensajeDelPadron(const Diccionario& respuesta) {
   const auto error = respuesta.Item(QStringLiteral("error")).ComoDiccionario();
   if (!error) return {};
-  return Texto(error->Item(QStringLiteral("mensaje"))).trimmed();
+  return ValorDeServicio(Texto(error->Item(QStringLiteral("mensaje"))), -1).trimmed();
 }
 
 bool EsVerdadero(const Variante& v) { return v.tipo() == Variante::Tipo::Booleano && v.ABooleano(); }
@@ -195,6 +196,7 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
     const QString direccion = ajustes_.direccionBase + (d.PorDni ? kRutaPadronDni : kRutaPadronCuit) +
                               QString::fromLatin1(QUrl::toPercentEncoding(numero));
     const RespuestaHttp http = HttpGet(direccion, ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
+    if (!http.detalle.isEmpty()) AnotarEnLogErrores(QStringLiteral("ConsultarCuitAfip"), http.detalle);
     if (!http.Completa()) {
       if (http.fallo == FalloHttp::SinConexion || http.fallo == FalloHttp::TiempoAgotado)
         return fallo(kPadronSinConexion);
@@ -226,7 +228,7 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
         tipoClave.compare(QStringLiteral("CUIT"), Qt::CaseInsensitive) == 0) {
       if (!EsCuitValido(idPersona))
         return fallo(QStringLiteral("El padrón devolvió una CUIT no válida (\"%1\") para el documento informado.")
-                         .arg(idPersona.left(40)));
+                         .arg(ValorDeServicio(idPersona, 40)));
       d.PorDni = false;
       d.Cuit = idPersona;
       continue;
@@ -278,15 +280,13 @@ ResultadoPadron ConsultaPadron::Consultar(const QString& documento, const Proces
     const DatosPadron d = ConsultarCuitAfip(doc, tipo == kTipoDocumentoDni, QString());
     if (d.HayError) return fallo(d.Mensaje);
 
-    // What the registry sent, without NUL characters and within its column.
-    auto campo = [](QString texto, int ancho) { return texto.remove(QChar(u'\0')).left(ancho); };
     r.Campos = {
-        {QStringLiteral("nombre"), campo(d.Nombre, kAnchoNombre)},
-        {QStringLiteral("LOCALIDAD"), campo(d.Localidad, kAnchoLocalidad)},
+        {QStringLiteral("nombre"), ValorDeServicio(d.Nombre, kAnchoNombre)},
+        {QStringLiteral("LOCALIDAD"), ValorDeServicio(d.Localidad, kAnchoLocalidad)},
         {QStringLiteral("idprovincia"), CodProvincia(d.IdProvincia)},
-        {QStringLiteral("Domicilio"), campo(d.Direccion, kAnchoDomicilio)},
+        {QStringLiteral("Domicilio"), ValorDeServicio(d.Direccion, kAnchoDomicilio)},
         {QStringLiteral("idCondIva"), d.CondIva.isEmpty() ? kCondIvaPorDefecto : d.CondIva},
-        {QStringLiteral("CPOSTAL"), campo(d.CodPostal.trimmed(), kAnchoCPostal)},
+        {QStringLiteral("CPOSTAL"), ValorDeServicio(d.CodPostal.trimmed(), kAnchoCPostal)},
         {QStringLiteral("TipoDocumento"), tipo},
     };
   } catch (...) {
