@@ -235,9 +235,9 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
     }
 
     CondicionPorImpuestos(persona->Item(QStringLiteral("impuestos")), d.CondIva);
-    d.Nombre = Texto(persona->Item(QStringLiteral("nombre")));
-    d.TipoDocumento = Texto(persona->Item(QStringLiteral("tipoDocumento")));
-    d.NumeroDocumento = Texto(persona->Item(QStringLiteral("numeroDocumento")));
+    d.Nombre = ValorDeServicio(Texto(persona->Item(QStringLiteral("nombre"))), kAnchoNombre);
+    d.TipoDocumento = ValorDeServicio(Texto(persona->Item(QStringLiteral("tipoDocumento"))), -1);
+    d.NumeroDocumento = ValorDeServicio(Texto(persona->Item(QStringLiteral("numeroDocumento"))), -1);
     if (d.CondIva.isEmpty()) {
       if (TieneContenido(persona->Item(QStringLiteral("categoriasMonotributo"))))
         d.CondIva = QStringLiteral("5");
@@ -245,10 +245,11 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
         d.CondIva = QStringLiteral("1");
     }
     if (const auto domicilio = persona->Item(QStringLiteral("domicilioFiscal")).ComoDiccionario()) {
-      d.Direccion = Texto(domicilio->Item(QStringLiteral("direccion")));
-      d.Localidad = Texto(domicilio->Item(QStringLiteral("localidad")));
-      d.CodPostal = Texto(domicilio->Item(QStringLiteral("codPostal")));
-      d.IdProvincia = Texto(domicilio->Item(QStringLiteral("idProvincia")));
+      d.Direccion = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("direccion"))), kAnchoDomicilio);
+      d.Localidad = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("localidad"))), kAnchoLocalidad);
+      // Cut to its column once trimmed, below.
+      d.CodPostal = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("codPostal"))), -1);
+      d.IdProvincia = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("idProvincia"))), -1);
     }
     return d;
   }
@@ -281,10 +282,10 @@ ResultadoPadron ConsultaPadron::Consultar(const QString& documento, const Proces
     if (d.HayError) return fallo(d.Mensaje);
 
     r.Campos = {
-        {QStringLiteral("nombre"), ValorDeServicio(d.Nombre, kAnchoNombre)},
-        {QStringLiteral("LOCALIDAD"), ValorDeServicio(d.Localidad, kAnchoLocalidad)},
+        {QStringLiteral("nombre"), d.Nombre},
+        {QStringLiteral("LOCALIDAD"), d.Localidad},
         {QStringLiteral("idprovincia"), CodProvincia(d.IdProvincia)},
-        {QStringLiteral("Domicilio"), ValorDeServicio(d.Direccion, kAnchoDomicilio)},
+        {QStringLiteral("Domicilio"), d.Direccion},
         {QStringLiteral("idCondIva"), d.CondIva.isEmpty() ? kCondIvaPorDefecto : d.CondIva},
         {QStringLiteral("CPOSTAL"), ValorDeServicio(d.CodPostal.trimmed(), kAnchoCPostal)},
         {QStringLiteral("TipoDocumento"), tipo},

@@ -539,6 +539,10 @@ TEST_F(Padron, LosValoresSeLeenEnSuJuegoDeCaracteresYSinControles) {
     EXPECT_EQ(v.resultado.Valor("Domicilio"), QString::fromUtf8("GÜEMES 12")) << tipo;
     EXPECT_EQ(v.resultado.Valor("LOCALIDAD"), "SALTA") << tipo;
     for (const auto& [campo, valor] : v.resultado.Campos) EXPECT_FALSE(valor.contains(QChar(0xFFFD))) << campo.toStdString();
+    // The routine's own outputs come cleaned too.
+    const DatosPadron d = ConsultaPadron(AjustesPadron{latin1.Base(), 5000}).ConsultarCuitAfip("20123456786", false);
+    EXPECT_EQ(d.Nombre, QString::fromUtf8("PEÑA JOSÉ")) << tipo;
+    EXPECT_EQ(d.Localidad, "SALTA") << tipo;
   }
 }
 
