@@ -75,6 +75,18 @@ int ManejoError(const Error& error, int botones, const QString& rutina) {
   return respuesta;
 }
 
+void AnotarEnLogErrores(const QString& rutina, const QString& texto) {
+  try {
+    QFile log(CarpetaTemporalErrores() + QStringLiteral("VRERR.LOG"));
+    if (!log.open(QIODevice::Append)) return;
+    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                          QStringLiteral(" Rutina: ") + rutina + QStringLiteral(" Mensaje ") +
+                          EnmascararClaves(texto.trimmed()) + QStringLiteral("\r\n");
+    log.write(CodificarAnsi(linea));
+  } catch (...) {
+  }
+}
+
 Manejador ManejadorError(const QString& rutina) {
   return [rutina](const Error& e) { return ManejoError(e, kBotonesError, rutina); };
 }

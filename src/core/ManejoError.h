@@ -15,6 +15,10 @@ inline constexpr int kBotonesError = 18;
 // dialog when the error number is 0. Never raises.
 int ManejoError(const Error& error, int botones = kBotonesError, const QString& rutina = {});
 
+// Appends a line to "VRERR.LOG" and shows nothing: what a routine met that
+// the user was told in other words (a library's own text). Never raises.
+void AnotarEnLogErrores(const QString& rutina, const QString& texto);
+
 // A handler for EjecutarPasos/EjecutarPaso that reports through ManejoError.
 Manejador ManejadorError(const QString& rutina);
 

@@ -4,6 +4,7 @@
 #include "core/Servicios.h"
 #include "grid/ConsultaPagina.h"
 #include "grid/MsFlexGrid.h"
+#include "platform/ArchivoPropio.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/InfoEquipo.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
@@ -67,6 +69,26 @@ Celda Clasificar(const QString& texto) {
   return c;
 }
 
+QString TextoError(int e) {
+  switch (e) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+      return QStringLiteral("el archivo de la planilla no se pudo crear. Verifique que la carpeta exista, que tenga "
+                            "permiso para escribir en ella y que haya espacio en el disco.");
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return QStringLiteral("el archivo de la planilla no se pudo escribir. Verifique que haya espacio en el disco "
+                            "y permiso para escribir en la carpeta.");
+    default:
+      return QStringLiteral("la biblioteca de planillas devolvió el error %1.").arg(e);
+  }
+}
+
 unsigned ColorRGB(long color) {
   const unsigned v = static_cast<unsigned>(color) & 0xFFFFFFu;
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
@@ -92,13 +114,38 @@ lxw_datetime FechaExcel(const QDateTime& f) {
           static_cast<double>(f.time().second())};
 }
 
-// A name of our own for each workbook, never built from grid text.
-QString NombreArchivo() {
-  const QString carpeta = CarpetaTemporalErrores();
-  const QString base = QStringLiteral("Grilla_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
-  QString ruta = carpeta + base + QStringLiteral(".xlsx");
-  for (int i = 2; QFile::exists(ruta); ++i) ruta = carpeta + base + QStringLiteral("_%1.xlsx").arg(i);
-  return ruta;
+// A name of our own for each workbook, never built from grid text: the
+// stamp, and a number when that name is taken.
+QString NombreArchivo(const QString& carpeta, const QString& base, int intento) {
+  return carpeta + base + (intento > 1 ? QStringLiteral("_") + QString::number(intento) : QString()) +
+         QStringLiteral(".xlsx");
+}
+
+// The file the library writes: new, owner-only, in the same folder, under a
+// name no finished export has, so that a killed export leaves no broken
+// workbook behind and nobody can plant a link where it writes. Empty when
+// it cannot be made.
+QString CrearArchivoTemporal(const QString& carpeta, const QString& base) {
+  for (int i = 1; i <= 100; ++i) {
+    const QString ruta =
+        carpeta + QStringLiteral(".") + base + (i > 1 ? QStringLiteral("_") + QString::number(i) : QString()) +
+        QStringLiteral(".part");
+    if (CrearArchivoPropio(ruta)) return ruta;
+    const QFileInfo info(ruta);
+    if (!info.exists() && !info.isSymLink()) return {};
+  }
+  return {};
+}
+
+// The finished workbook under its final name, never over another file.
+QString PonerNombreFinal(const QString& temporal, const QString& carpeta, const QString& base) {
+  for (int i = 1; i <= 100; ++i) {
+    const QString ruta = NombreArchivo(carpeta, base, i);
+    bool existia = false;
+    if (RenombrarSinReemplazar(temporal, ruta, &existia)) return ruta;
+    if (!existia) return {};
+  }
+  return {};
 }
 
 // The workbook being written and its formats.
@@ -196,7 +243,10 @@ void ExportarExcel(MsFlexGrid& Grilla, bool VistaPrevia, const QString& Titulo, 
 
   std::vector<QString> Encabezados(1);
   std::vector<long> Anchos(1);
-  const int cols = Grilla.Cols();
+  // A read that found no row shows one empty row and a filler column;
+  // neither is data, so the sheet gets the heading alone.
+  const bool sinFilas = Grilla.modelo()->SinFilas();
+  const int cols = sinFilas ? Grilla.Cols() - 1 : Grilla.Cols();
   std::vector<int> exportadas;
   for (int c = 0; c < cols; ++c) {
     if (!Exportada(Grilla, c)) continue;
@@ -210,11 +260,23 @@ void ExportarExcel(MsFlexGrid& Grilla, bool VistaPrevia, const QString& Titulo, 
     if (k > 0) columnasTexto.insert(k);
   }
 
-  const QString ruta = NombreArchivo();
+  const QString carpeta = CarpetaTemporalErrores();
+  const QString base =
+      QStringLiteral("Grilla_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
+  auto fallo = [&](const QString& texto) {
+    Avisar(QStringLiteral("No se pudo exportar a Excel: ") + texto + QStringLiteral("\r\nArchivo: ") +
+           QDir::toNativeSeparators(NombreArchivo(carpeta, base, 1)));
+  };
+  const QString temporal = CrearArchivoTemporal(carpeta, base);
+  if (temporal.isEmpty()) {
+    fallo(excel::TextoError(LXW_ERROR_CREATING_XLSX_FILE));
+    return;
+  }
   Libro l;
-  AbrirExcel(l, ruta);
+  AbrirExcel(l, temporal);
   if (!l.libro) {
-    Avisar(QStringLiteral("No se pudo crear la planilla de Excel."));
+    QFile::remove(temporal);
+    fallo(excel::TextoError(LXW_ERROR_MEMORY_MALLOC_FAILED));
     return;
   }
   EncabezadoExcel(l, n + 1, Encabezados, Anchos, columnasTexto);
@@ -225,7 +287,7 @@ void ExportarExcel(MsFlexGrid& Grilla, bool VistaPrevia, const QString& Titulo, 
   VentanaEspera& espera = gEspera();
   espera.MostrarEspera(QStringLiteral("Exportando a Excel"), 0);
   const int R = static_cast<int>(gFilaExcel);
-  const int filas = Grilla.Rows();
+  const int filas = sinFilas ? 1 : Grilla.Rows();
   const QString total = QString::number(filas - 1);
   // Widths from the texts, for the fit a date column asks for.
   std::vector<qsizetype> largos(static_cast<size_t>(n) + 1, 0);
@@ -283,10 +345,14 @@ void ExportarExcel(MsFlexGrid& Grilla, bool VistaPrevia, const QString& Titulo, 
   const lxw_error cierre = workbook_close(l.libro);
   espera.CerrarEspera();
   if (escritura != LXW_NO_ERROR || cierre != LXW_NO_ERROR) {
-    QFile::remove(ruta);
-    const lxw_error e = escritura != LXW_NO_ERROR ? escritura : cierre;
-    Avisar(QStringLiteral("No se pudo exportar a Excel: ") + QString::fromUtf8(lxw_strerror(e)) +
-           QStringLiteral("\r\nArchivo: ") + QDir::toNativeSeparators(ruta));
+    QFile::remove(temporal);
+    fallo(excel::TextoError(escritura != LXW_NO_ERROR ? escritura : cierre));
+    return;
+  }
+  const QString ruta = PonerNombreFinal(temporal, carpeta, base);
+  if (ruta.isEmpty()) {
+    QFile::remove(temporal);
+    fallo(excel::TextoError(LXW_ERROR_CREATING_XLSX_FILE));
     return;
   }
   gUltimoArchivo = ruta;

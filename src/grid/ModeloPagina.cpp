@@ -16,13 +16,22 @@ void ModeloPagina::Cargar(QStringList encabezados, std::vector<QStringList> fila
   }
   fondo_.clear();
   frente_.clear();
+  sinFilas_ = false;
   endResetModel();
+}
+
+void ModeloPagina::CargarSinFilas(const QStringList& campos) {
+  QStringList enc{QString()};
+  enc << campos << QString();
+  Cargar(enc, {QStringList(enc.size(), QString())});
+  sinFilas_ = true;
 }
 
 void ModeloPagina::FijarFilas(int n) {
   const int datos = std::max(0, n - 1);
   const int antes = static_cast<int>(filas_.size());
   if (datos == antes) return;
+  sinFilas_ = false;
   if (datos > antes) {
     beginInsertRows({}, antes, datos - 1);
     filas_.resize(static_cast<size_t>(datos), QStringList());
@@ -41,6 +50,7 @@ void ModeloPagina::FijarColumnas(int n) {
   n = std::max(0, n);
   const int antes = Columnas();
   if (n == antes) return;
+  sinFilas_ = false;
   if (n > antes) {
     beginInsertColumns({}, antes, n - 1);
   } else {

@@ -21,6 +21,12 @@ class ModeloPagina : public QAbstractTableModel {
 
   // Replaces everything: `filas` hold one text per column, column 0 included.
   void Cargar(QStringList encabezados, std::vector<QStringList> filas);
+  // What a read that found no row shows: the ordinal column, one column per
+  // field, an empty filler column after them and one empty row.
+  void CargarSinFilas(const QStringList& campos);
+  // The page shows such a read (until the rows or columns change); its
+  // row and filler column hold no data.
+  bool SinFilas() const { return sinFilas_; }
 
   int Filas() const { return static_cast<int>(filas_.size()) + 1; }
   void FijarFilas(int n);
@@ -50,6 +56,7 @@ class ModeloPagina : public QAbstractTableModel {
   QStringList encabezados_;
   std::vector<QStringList> filas_;
   QHash<quint64, QColor> fondo_, frente_;
+  bool sinFilas_ = false;
 };
 
 // The page numbers of the page combo, 1 to n, without a stored entry each.

@@ -743,10 +743,7 @@ void VrDbGrid::ArmarOrden() {
 }
 
 void VrDbGrid::EncabezadoVacio(const QStringList& nombres) {
-  // The row numbers, one column per field and one empty column after them.
-  QStringList enc{QString()};
-  enc << nombres << QString();
-  modelo_->Cargar(enc, {QStringList(enc.size(), QString())});
+  modelo_->CargarSinFilas(nombres);
 }
 
 void VrDbGrid::CargarGrid() {

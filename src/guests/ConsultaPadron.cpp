@@ -1,6 +1,7 @@
 #include "guests/ConsultaPadron.h"
 
 #include "core/Ajustes.h"
+#include "core/ManejoError.h"
 #include "core/Servicios.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
@@ -79,7 +80,7 @@ std::shared_ptr<Diccionario> LeerRespuesta(const QString& cuerpo) {
 QString MensajeDelPadron(const Diccionario& respuesta) {
   const auto error = respuesta.Item(QStringLiteral("error")).ComoDiccionario();
   if (!error) return {};
-  return Texto(error->Item(QStringLiteral("mensaje"))).trimmed();
+  return ValorDeServicio(Texto(error->Item(QStringLiteral("mensaje"))), -1).trimmed();
 }
 
 bool EsVerdadero(const Variante& v) { return v.tipo() == Variante::Tipo::Booleano && v.ABooleano(); }
@@ -195,6 +196,7 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
     const QString direccion = ajustes_.direccionBase + (d.PorDni ? kRutaPadronDni : kRutaPadronCuit) +
                               QString::fromLatin1(QUrl::toPercentEncoding(numero));
     const RespuestaHttp http = HttpGet(direccion, ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
+    if (!http.detalle.isEmpty()) AnotarEnLogErrores(QStringLiteral("ConsultarCuitAfip"), http.detalle);
     if (!http.Completa()) {
       if (http.fallo == FalloHttp::SinConexion || http.fallo == FalloHttp::TiempoAgotado)
         return fallo(kPadronSinConexion);
@@ -226,16 +228,16 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
         tipoClave.compare(QStringLiteral("CUIT"), Qt::CaseInsensitive) == 0) {
       if (!EsCuitValido(idPersona))
         return fallo(QStringLiteral("El padrón devolvió una CUIT no válida (\"%1\") para el documento informado.")
-                         .arg(idPersona.left(40)));
+                         .arg(ValorDeServicio(idPersona, 40)));
       d.PorDni = false;
       d.Cuit = idPersona;
       continue;
     }
 
     CondicionPorImpuestos(persona->Item(QStringLiteral("impuestos")), d.CondIva);
-    d.Nombre = Texto(persona->Item(QStringLiteral("nombre")));
-    d.TipoDocumento = Texto(persona->Item(QStringLiteral("tipoDocumento")));
-    d.NumeroDocumento = Texto(persona->Item(QStringLiteral("numeroDocumento")));
+    d.Nombre = ValorDeServicio(Texto(persona->Item(QStringLiteral("nombre"))), kAnchoNombre);
+    d.TipoDocumento = ValorDeServicio(Texto(persona->Item(QStringLiteral("tipoDocumento"))), -1);
+    d.NumeroDocumento = ValorDeServicio(Texto(persona->Item(QStringLiteral("numeroDocumento"))), -1);
     if (d.CondIva.isEmpty()) {
       if (TieneContenido(persona->Item(QStringLiteral("categoriasMonotributo"))))
         d.CondIva = QStringLiteral("5");
@@ -243,10 +245,11 @@ DatosPadron ConsultaPadron::ConsultarCuitAfip(const QString& cuit, bool porDni, 
         d.CondIva = QStringLiteral("1");
     }
     if (const auto domicilio = persona->Item(QStringLiteral("domicilioFiscal")).ComoDiccionario()) {
-      d.Direccion = Texto(domicilio->Item(QStringLiteral("direccion")));
-      d.Localidad = Texto(domicilio->Item(QStringLiteral("localidad")));
-      d.CodPostal = Texto(domicilio->Item(QStringLiteral("codPostal")));
-      d.IdProvincia = Texto(domicilio->Item(QStringLiteral("idProvincia")));
+      d.Direccion = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("direccion"))), kAnchoDomicilio);
+      d.Localidad = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("localidad"))), kAnchoLocalidad);
+      // Cut to its column once trimmed, below.
+      d.CodPostal = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("codPostal"))), -1);
+      d.IdProvincia = ValorDeServicio(Texto(domicilio->Item(QStringLiteral("idProvincia"))), -1);
     }
     return d;
   }
@@ -278,15 +281,13 @@ ResultadoPadron ConsultaPadron::Consultar(const QString& documento, const Proces
     const DatosPadron d = ConsultarCuitAfip(doc, tipo == kTipoDocumentoDni, QString());
     if (d.HayError) return fallo(d.Mensaje);
 
-    // What the registry sent, without NUL characters and within its column.
-    auto campo = [](QString texto, int ancho) { return texto.remove(QChar(u'\0')).left(ancho); };
     r.Campos = {
-        {QStringLiteral("nombre"), campo(d.Nombre, kAnchoNombre)},
-        {QStringLiteral("LOCALIDAD"), campo(d.Localidad, kAnchoLocalidad)},
+        {QStringLiteral("nombre"), d.Nombre},
+        {QStringLiteral("LOCALIDAD"), d.Localidad},
         {QStringLiteral("idprovincia"), CodProvincia(d.IdProvincia)},
-        {QStringLiteral("Domicilio"), campo(d.Direccion, kAnchoDomicilio)},
+        {QStringLiteral("Domicilio"), d.Direccion},
         {QStringLiteral("idCondIva"), d.CondIva.isEmpty() ? kCondIvaPorDefecto : d.CondIva},
-        {QStringLiteral("CPOSTAL"), campo(d.CodPostal.trimmed(), kAnchoCPostal)},
+        {QStringLiteral("CPOSTAL"), ValorDeServicio(d.CodPostal.trimmed(), kAnchoCPostal)},
         {QStringLiteral("TipoDocumento"), tipo},
     };
   } catch (...) {

@@ -43,7 +43,8 @@ inline const QString kTipoDocumentoDni = QStringLiteral("3");
 inline const QString kCondIvaPorDefecto = QStringLiteral("3");
 
 // What one registry lookup gives. On failure only HayError and Mensaje
-// are new; every other member keeps what was passed in.
+// are new; every other member keeps what was passed in. The texts come
+// cleaned (ValorDeServicio), name, address and town within their columns.
 struct DatosPadron {
   QString Cuit;  // digits; becomes the registry's CUIT when a DNI led to one
   QString Nombre;

@@ -1,6 +1,7 @@
 #include "lookup/ConsultaBaseMaestra.h"
 
 #include "core/Ajustes.h"
+#include "core/ManejoError.h"
 #include "platform/Http.h"
 #include "util/JSON.h"
 
@@ -64,7 +65,8 @@ RespuestaMaestra ConsultaBaseMaestra::LeerRespuesta(const QString& cuerpo) {
   if (!objeto) return Fallo(kMaestraNoValida);
   const Variante d = objeto->Item(QStringLiteral("Descripcion"));
   if (d.ComoDiccionario() || d.ComoColeccion()) return Fallo(kMaestraNoValida);
-  const QString descripcion = d.EsNulo() ? QString() : d.ATexto().trimmed();
+  const QString descripcion =
+      d.EsNulo() ? QString() : ValorDeServicio(d.ATexto().trimmed(), kAnchoDescripcionArticulo).trimmed();
   if (descripcion.isEmpty()) return NoEncontrado();
   RespuestaMaestra r;
   r.estado = RespuestaMaestra::Estado::Encontrado;
@@ -75,6 +77,7 @@ RespuestaMaestra ConsultaBaseMaestra::LeerRespuesta(const QString& cuerpo) {
 RespuestaMaestra ConsultaBaseMaestra::Consultar(const QString& codigo) const {
   if (!Configurada()) return Fallo(kMaestraSinConfigurar);
   const RespuestaHttp r = HttpGet(DireccionConsulta(codigo), ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
+  if (!r.detalle.isEmpty()) AnotarEnLogErrores(QStringLiteral("ConsultaBaseMaestra"), r.detalle);
   switch (r.fallo) {
     case FalloHttp::Ninguno:
       break;
@@ -86,9 +89,12 @@ RespuestaMaestra ConsultaBaseMaestra::Consultar(const QString& codigo) const {
       return Fallo(kMaestraSeguridad);
     case FalloHttp::RespuestaExcesiva:
       return Fallo(r.mensaje);
+    case FalloHttp::RespuestaNoValida:
+      return Fallo(kMaestraNoValida);
     case FalloHttp::SinConexion:
-    case FalloHttp::Otro:
       return Fallo(kMaestraSinConexion);
+    case FalloHttp::Otro:
+      return Fallo(kMaestraOtro);
   }
   if (!r.Exitosa()) return Fallo(kMaestraEstado.arg(r.estado));
   return LeerRespuesta(r.cuerpo);
@@ -96,7 +102,9 @@ RespuestaMaestra ConsultaBaseMaestra::Consultar(const QString& codigo) const {
 
 void ConsultaBaseMaestra::Registrar(const QString& codigo, const QString& descripcion) const {
   if (!Configurada()) return;
-  HttpGet(DireccionRegistro(codigo, descripcion), ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
+  const RespuestaHttp r =
+      HttpGet(DireccionRegistro(codigo, descripcion), ajustes_.tiempoMs, QString(), ajustes_.limiteBytes);
+  if (!r.detalle.isEmpty()) AnotarEnLogErrores(QStringLiteral("ConsultaBaseMaestra"), r.detalle);
 }
 
 }  // namespace tamblor

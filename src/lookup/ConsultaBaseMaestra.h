@@ -38,6 +38,11 @@ inline const QString kMaestraSeguridad =
 inline const QString kMaestraDireccion = QStringLiteral("La dirección configurada de la base maestra no es válida.");
 inline const QString kMaestraEstado = QStringLiteral("La base maestra respondió con un error (HTTP %1).");
 inline const QString kMaestraNoValida = QStringLiteral("La respuesta de la base maestra no es válida.");
+inline const QString kMaestraOtro = QStringLiteral("No se pudo completar la consulta a la base maestra.");
+
+// The width of the article's description column: a description from the
+// service never takes more.
+inline constexpr int kAnchoDescripcionArticulo = 100;
 
 // What one query gives.
 struct RespuestaMaestra {
@@ -63,7 +68,8 @@ class ConsultaBaseMaestra {
   QString DireccionRegistro(const QString& codigo, const QString& descripcion) const;
 
   // Reads a reply's text: an object, or an array whose first element is
-  // the object; empty text or an empty array is "not found".
+  // the object; empty text or an empty array is "not found". The
+  // description comes cleaned and within its column.
   static RespuestaMaestra LeerRespuesta(const QString& cuerpo);
 
  private:

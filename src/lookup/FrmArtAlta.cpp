@@ -10,6 +10,7 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 
 #include <QFrame>
@@ -162,6 +163,14 @@ void FrmArtAlta::Txtfields_KeyDown(int Index, int KeyCode, int Shift) {
 }
 
 void FrmArtAlta::CmdAlta_Click() {
+  // A NUL (pasted from another program) must not reach the article; the
+  // form stays open on that field.
+  for (QLineEdit* t : Txtfields_) {
+    if (!TieneCaracterNulo(t->text())) continue;
+    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+    t->setFocus();
+    return;
+  }
   pAceptar = true;
   if (!Campo(QStringLiteral("Descripcion"))->text().trimmed().isEmpty()) AltaArticulos();
   Ocultar(QDialog::Accepted);

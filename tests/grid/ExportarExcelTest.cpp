@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xlsxwriter.h>
+
 #include <memory>
 
 #include "comun/Escritorio.h"
@@ -264,6 +266,80 @@ TEST_F(Exportar, SoloElEncabezadoCuandoNoHayFilas) {
   EXPECT_EQ(libro["B1"].valor.toString(), "Nombre");
 }
 
+TEST_F(Exportar, UnaBusquedaSinResultadosDaSoloElEncabezado) {
+  // The grid shows its empty result as one row with an ordinal and a filler
+  // column; the sheet takes neither, whatever the cells hold.
+  VrDbGrid& g = Grilla(Q("SELECT IdReserva, Fecha, NroDocumento, Estado FROM H_RESERVAS WHERE IdReserva < 0"),
+                       Q("IdReserva"));
+  const MsFlexGrid& f = g.MsFlexGrid();
+  ASSERT_EQ(f.Rows(), 2);
+  const int campos = f.Cols() - 2;
+  ASSERT_GE(campos, 4);
+  EXPECT_EQ(f.TextMatrix(0, f.Cols() - 1), QString());
+  EXPECT_EQ(f.TextMatrix(1, 0), Q("1"));
+  Escritorio escritorio;
+  TeclaExcel(g);
+  ASSERT_EQ(escritorio.abiertos.size(), 1);
+  LibroLeido libro(escritorio.abiertos.first());
+  ASSERT_TRUE(libro.error.isEmpty()) << libro.error.toStdString();
+  EXPECT_EQ(libro.filas, 1);
+  EXPECT_EQ(libro.columnas, campos + 1);
+  EXPECT_EQ(libro["B1"].valor.toString(), "IdReserva");
+  for (int c = 1; c <= campos; ++c)
+    EXPECT_EQ(libro[LibroLeido::Nombre(1, c + 1)].valor.toString(), f.TextMatrix(0, c)) << c;
+  EXPECT_EQ(libro[LibroLeido::Nombre(1, campos + 2)].borde, "");
+  EXPECT_EQ(libro["A2"].tipo, "");
+  EXPECT_TRUE(dlg_.registros().empty());
+
+  // A grid whose last row is blank but real keeps that row and its columns.
+  GrillaSuelta s({Q("Nombre"), Q("Nota")}, {{Q("Ana"), Q("x")}, {QString(), QString()}});
+  Escritorio otro;
+  ExportarExcel(s.flex, false, QString(), QString(), -1, -1, -1);
+  LibroLeido lleno(UltimoArchivoExcel());
+  EXPECT_EQ(lleno.filas, 3);
+  EXPECT_EQ(lleno.columnas, 3);
+  EXPECT_EQ(lleno["A3"].valor.toDouble(), 2);
+}
+
+TEST_F(Exportar, LaPlanillaQuedaSoloParaSuDuenoYSinArchivosDePaso) {
+  GrillaSuelta s({Q("Nombre")}, {{Q("Ana")}});
+  Escritorio escritorio;
+  ExportarExcel(s.flex, false, QString(), QString(), -1, -1, -1);
+  ExportarExcel(s.flex, false, QString(), QString(), -1, -1, -1);
+  ASSERT_EQ(escritorio.abiertos.size(), 2);
+  EXPECT_NE(escritorio.abiertos[0], escritorio.abiertos[1]);
+  for (const QString& a : escritorio.abiertos) {
+    EXPECT_EQ(QFileInfo(a).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                             QFileDevice::WriteUser),
+              QFileDevice::Permissions())
+        << a.toStdString();
+    EXPECT_TRUE(LibroLeido(a).error.isEmpty());
+  }
+  const QStringList todos = QDir(temporal_.path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(todos.size(), 2) << todos.join(Q(" ")).toStdString();
+}
+
+TEST(TextosDeError, EnCastellanoYConSuNumeroCuandoNoHayOtro) {
+  struct Caso {
+    int error;
+    const char* comienzo;
+  };
+  const Caso casos[] = {
+      {LXW_ERROR_CREATING_XLSX_FILE, "el archivo de la planilla no se pudo crear."},
+      {LXW_ERROR_CREATING_TMPFILE, "el archivo de la planilla no se pudo crear."},
+      {LXW_ERROR_ZIP_FILE_OPERATION, "el archivo de la planilla no se pudo escribir."},
+      {LXW_ERROR_ZIP_CLOSE, "el archivo de la planilla no se pudo escribir."},
+      {LXW_ERROR_READING_TMPFILE, "el archivo de la planilla no se pudo escribir."},
+      {LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED, "la biblioteca de planillas devolvió el error %1."},
+      {LXW_ERROR_MEMORY_MALLOC_FAILED, "la biblioteca de planillas devolvió el error %1."},
+  };
+  for (const Caso& c : casos) {
+    const QString t = excel::TextoError(c.error);
+    EXPECT_TRUE(t.startsWith(Q(c.comienzo).replace(Q("%1"), QString::number(c.error)))) << c.error << " " << t.toStdString();
+    EXPECT_FALSE(t.contains(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(c.error))))) << c.error;
+  }
+}
+
 TEST_F(Exportar, LaTeclaExcelDeLaGrillaDeReservas) {
   VrDbGrid& g = Grilla(Q("SELECT IdReserva, Fecha, NroDocumento, Desde, Hasta, Estado, Cantidad FROM H_RESERVAS"),
                        Q("IdReserva"), 30);
@@ -328,7 +404,9 @@ TEST_F(Exportar, UnArchivoQueNoSePuedeEscribirSeAvisaUnaVez) {
   Escritorio escritorio;
   ExportarExcel(s.flex, true, QString(), QString(), -1, -1, -1);
   ASSERT_EQ(dlg_.Mensajes().size(), 1u);
-  EXPECT_TRUE(dlg_.Mensajes()[0].startsWith(Q("No se pudo exportar a Excel"))) << dlg_.Mensajes()[0].toStdString();
+  EXPECT_TRUE(dlg_.Mensajes()[0].startsWith(Q("No se pudo exportar a Excel: el archivo de la planilla no se pudo crear.")))
+      << dlg_.Mensajes()[0].toStdString();
+  EXPECT_FALSE(dlg_.Mensajes()[0].contains(Q("Error creating"))) << dlg_.Mensajes()[0].toStdString();
   EXPECT_FALSE(gEspera().Visible());
   EXPECT_TRUE(escritorio.abiertos.isEmpty());
   EXPECT_TRUE(UltimoArchivoExcel().isEmpty());
@@ -339,10 +417,12 @@ TEST_F(Exportar, UnaCeldaFueraDeLosLimitesDeLaHojaSeAvisa) {
   Escritorio escritorio;
   ExportarExcel(s.flex, true, QString(), QString(), -1, -1, -1);
   ASSERT_EQ(dlg_.Mensajes().size(), 1u);
-  EXPECT_TRUE(dlg_.Mensajes()[0].startsWith(Q("No se pudo exportar a Excel"))) << dlg_.Mensajes()[0].toStdString();
+  EXPECT_TRUE(dlg_.Mensajes()[0].startsWith(Q("No se pudo exportar a Excel: la biblioteca de planillas devolvió el error ")))
+      << dlg_.Mensajes()[0].toStdString();
   EXPECT_FALSE(gEspera().Visible());
   EXPECT_TRUE(escritorio.abiertos.isEmpty());
-  EXPECT_TRUE(QDir(temporal_.path()).entryList({Q("*.xlsx")}).isEmpty());
+  // Nothing stays behind, the unfinished file neither.
+  EXPECT_TRUE(QDir(temporal_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

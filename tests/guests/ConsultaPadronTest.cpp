@@ -2,12 +2,14 @@
 // 127.0.0.1, with the province table in a real SQLite file.
 #include "guests/ConsultaPadron.h"
 
+#include "comun/ServidorCrudo.h"
 #include "comun/ServidorPrueba.h"
 #include "core/Ajustes.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Http.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -519,6 +521,61 @@ TEST_F(Padron, UnaRespuestaMayorQueElLimiteFallaConUnMensajeClaro) {
   ReiniciarAjustes();
   EXPECT_EQ(LeerAjustesPadron().limiteBytes, 1024 * 1024);
   qunsetenv("TAMBLOR_RESPUESTA_MAXIMA_KB");
+}
+
+TEST_F(Padron, LosValoresSeLeenEnSuJuegoDeCaracteresYSinControles) {
+  const std::string persona =
+      "{\"success\":true,\"data\":{\"idPersona\":20123456786,\"tipoClave\":\"CUIT\","
+      "\"nombre\":\"PE\xD1" "A JOS\xC9\\u0001\\u001b\","
+      "\"domicilioFiscal\":{\"direccion\":\"G\xDC" "EMES\\t12\",\"localidad\":\"SALTA\\u0000\",\"codPostal\":\"4400\","
+      "\"idProvincia\":12}}}";
+  for (const char* tipo : {"application/json; charset=ISO-8859-1", "application/json"}) {
+    ServidorPrueba latin1;
+    latin1.Servidor().Get(".*", [&](const httplib::Request&, httplib::Response& res) { res.set_content(persona, tipo); });
+    ASSERT_TRUE(latin1.Iniciar());
+    const Vista v = Consultar(ConsultaPadron(AjustesPadron{latin1.Base(), 5000}), "20123456786");
+    ASSERT_FALSE(v.resultado.HayError) << tipo << ": " << v.resultado.Mensaje.toStdString();
+    EXPECT_EQ(v.resultado.Valor("nombre"), QString::fromUtf8("PEÑA JOSÉ")) << tipo;
+    EXPECT_EQ(v.resultado.Valor("Domicilio"), QString::fromUtf8("GÜEMES 12")) << tipo;
+    EXPECT_EQ(v.resultado.Valor("LOCALIDAD"), "SALTA") << tipo;
+    for (const auto& [campo, valor] : v.resultado.Campos) EXPECT_FALSE(valor.contains(QChar(0xFFFD))) << campo.toStdString();
+    // The routine's own outputs come cleaned too.
+    const DatosPadron d = ConsultaPadron(AjustesPadron{latin1.Base(), 5000}).ConsultarCuitAfip("20123456786", false);
+    EXPECT_EQ(d.Nombre, QString::fromUtf8("PEÑA JOSÉ")) << tipo;
+    EXPECT_EQ(d.Localidad, "SALTA") << tipo;
+  }
+}
+
+TEST_F(Padron, UnaRespuestaMalFormadaSeExplicaEnCastellanoYSeAnota) {
+  QTemporaryDir temporal;
+  qputenv("TEMP", temporal.path().toUtf8());
+  struct Caso {
+    const char* nombre;
+    QByteArray respuesta;
+    QString mensaje;
+    const char* anotado;
+  };
+  const Caso casos[] = {
+      {"HTTP/0.9", "hola\n", "La respuesta de 127.0.0.1 no es válida: no sigue el protocolo HTTP.", "HTTP/0.9"},
+      {"juego desconocido", "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=klingon\r\nContent-Length: 2\r\n\r\n{}",
+       "La respuesta de 127.0.0.1 no es válida: su texto no está en un juego de caracteres conocido.", "klingon"},
+      {"sin respuesta", QByteArray(), "Hubo un error. Verifique su conexión a internet", "curl 52"},
+      {"cortada", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{", "Hubo un error. Verifique su conexión a internet",
+       "curl 18"},
+  };
+  for (const Caso& c : casos) {
+    pruebas::ServidorCrudo s(c.respuesta);
+    const Vista v = Consultar(ConsultaPadron(AjustesPadron{s.Base(), 5000}), "20123456786");
+    EXPECT_TRUE(v.resultado.HayError) << c.nombre;
+    EXPECT_EQ(v.resultado.Mensaje, c.mensaje) << c.nombre << ": " << v.resultado.Mensaje.toStdString();
+    EXPECT_EQ(v.aplicados, 0) << c.nombre;
+  }
+  QFile log(temporal.path() + "/VRERR.LOG");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString lineas = QString::fromLatin1(log.readAll());
+  for (const Caso& c : casos) EXPECT_TRUE(lineas.contains(QString::fromLatin1(c.anotado))) << c.nombre << "\n" << lineas.toStdString();
+  EXPECT_TRUE(lineas.contains("Rutina: ConsultarCuitAfip"));
+  qunsetenv("TEMP");
 }
 
 }  // namespace

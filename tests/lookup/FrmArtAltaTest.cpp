@@ -4,6 +4,7 @@
 
 #include "comun/BaseDePrueba.h"
 #include "comun/Guion.h"
+#include "comun/ServidorCrudo.h"
 #include "comun/ServidorPrueba.h"
 #include "core/Ajustes.h"
 #include "core/Globales.h"
@@ -13,9 +14,16 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +33,7 @@
 
 #include "comun/ImprimirQt.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -455,6 +464,135 @@ TEST(ArtAltaVacia, SinArticulosElPrimeroEsUno) {
   ReiniciarGlobales();
   BaseDePrueba base({.demo = false, .conexionGlobal = true});
   EXPECT_EQ(SiguienteNumeroArticulo(), 1);
+}
+
+// ---- What the service brings, through F7 and F2 as the user presses them ------
+
+TEST_F(ArtAlta, LaDescripcionDelServicioLlegaLimpiaALaBase) {
+  struct Caso {
+    const char* nombre;
+    std::string cuerpo;
+    const char* tipo;
+    QString guardada;
+  };
+  const std::vector<Caso> casos = {
+      {"nulo", R"({"Descripcion":"desc\u0000x"})", "application/json", "descx"},
+      {"controles", R"({"Descripcion":"a\u0001b\u001bc"})", "application/json", "abc"},
+      {"saltos", R"({"Descripcion":"Yerba\r\nsuave"})", "application/json", "Yerba  suave"},
+      {"latin1", "{\"Descripcion\":\"T\xC9 MA\xD1" "ANERO\"}", "application/json; charset=ISO-8859-1",
+       QString::fromUtf8("TÉ MAÑANERO")},
+      {"latin1 sin juego", "{\"Descripcion\":\"CAF\xC9\"}", "application/json", QString::fromUtf8("CAFÉ")},
+      {"larga", R"({"Descripcion":")" + std::string(300, 'd') + R"("})", "application/json", QString(100, u'd')},
+  };
+  long long numero = SiguienteNumeroArticulo();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Responder(c.cuerpo, 200, c.tipo);
+    auto f = Formulario();
+    f->show();
+    QTest::keyClicks(f->Campo(QStringLiteral("Codigo")), QStringLiteral("77900011100") + QString::number(numero));
+    QTest::keyClick(f->Campo(QStringLiteral("Codigo")), Qt::Key_F7);
+    EXPECT_EQ(f->LblProceso()->text(), kMaestraCorrecto);
+    EXPECT_EQ(f->Campo(QStringLiteral("Descripcion"))->text(), c.guardada);
+    QTest::keyClick(f->Campo(QStringLiteral("Precio")), Qt::Key_F2);
+    ASSERT_EQ(f->CodArtNuevo, QString::number(numero));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Clave(numero))),
+              c.guardada);
+    ++numero;
+  }
+  EXPECT_TRUE(guion_->registros().empty());
+}
+
+TEST_F(ArtAlta, CadaFalloDelServicioConSuMensajeYElDetalleAlRegistro) {
+  QTemporaryDir temporal;
+  qputenv("TEMP", temporal.path().toUtf8());
+  struct Caso {
+    const char* nombre;
+    QByteArray respuesta;
+    QString mensaje;
+    const char* anotado;
+  };
+  const std::vector<Caso> casos = {
+      {"HTTP/0.9", "hola\n", kMaestraNoValida, "HTTP/0.9"},
+      {"estado ilegible", "HTTP/1.1 abc\r\n\r\n", kMaestraNoValida, "curl "},
+      {"juego desconocido",
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=klingon\r\nContent-Length: 2\r\n\r\n{}",
+       kMaestraNoValida, "klingon"},
+      {"cabecera de 20 MB", "HTTP/1.1 200 OK\r\nX-Relleno: " + QByteArray(20 * 1024 * 1024, 'a') + "\r\n\r\n",
+       QStringLiteral("La respuesta de 127.0.0.1 supera el tamaño máximo admitido (1024 KB); no se leyó."), "curl 27"},
+      {"sin respuesta", QByteArray(), kMaestraSinConexion, "curl 52"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    pruebas::ServidorCrudo crudo(c.respuesta);
+    auto f = std::make_unique<FrmArtAlta>();
+    f->Maestra = ConsultaBaseMaestra(AjustesMaestra{crudo.Base(), 5000});
+    f->show();
+    Llenar(*f, QStringLiteral("779"), QStringLiteral("antes"));
+    QTest::keyClick(f->Campo(QStringLiteral("Codigo")), Qt::Key_F7);
+    EXPECT_EQ(f->LblProceso()->text(), c.mensaje);
+    EXPECT_EQ(f->Campo(QStringLiteral("Descripcion"))->text(), QStringLiteral("antes"));
+  }
+  EXPECT_TRUE(guion_->registros().empty());
+  QFile log(temporal.path() + "/VRERR.LOG");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString lineas = QString::fromLatin1(log.readAll());
+  for (const Caso& c : casos) EXPECT_TRUE(lineas.contains(QString::fromLatin1(c.anotado))) << c.nombre << "\n" << lineas.toStdString();
+  EXPECT_TRUE(lineas.contains(QStringLiteral("Rutina: ConsultaBaseMaestra")));
+  qunsetenv("TEMP");
+}
+
+TEST_F(ArtAlta, ElCursorDeEsperaDuraTodaLaConsulta) {
+  std::atomic<int> forma{-1};
+  pruebas::ServidorCrudo crudo([&forma](const QByteArray&) {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    forma = c ? static_cast<int>(c->shape()) : -2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"Descripcion\":\"Leche\"}");
+  });
+  auto f = std::make_unique<FrmArtAlta>();
+  f->Maestra = ConsultaBaseMaestra(AjustesMaestra{crudo.Base(), 5000});
+  f->show();
+  Llenar(*f, QStringLiteral("779"), QString());
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  QTest::keyClick(f->Campo(QStringLiteral("Codigo")), Qt::Key_F7);
+  EXPECT_EQ(f->Campo(QStringLiteral("Descripcion"))->text(), QStringLiteral("Leche"));
+  EXPECT_EQ(forma.load(), static_cast<int>(Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// ---- A NUL pasted into a field ------------------------------------------------
+
+TEST_F(ArtAlta, UnCaracterNuloPegadoNoLlegaALaBase) {
+  const int64_t antes = Articulos();
+  int i = 0;
+  for (const char* campo : {"Codigo", "Descripcion", "Precio"}) {
+    SCOPED_TRACE(campo);
+    guion_->Limpiar();
+    auto f = Formulario();
+    f->show();
+    Llenar(*f, QStringLiteral("779000111222") + QString::number(++i), QStringLiteral("Mate"), QStringLiteral("10"));
+    QLineEdit* t = f->Campo(QString::fromLatin1(campo));
+    t->setFocus();
+    t->end(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(TieneCaracterNulo(t->text())) << t->text().toStdString();
+    QTest::keyClick(t, Qt::Key_F2);
+    EXPECT_EQ(guion_->Mensajes(), std::vector<QString>{MensajeCaracterNulo()});
+    // The form stays open on the field, nothing created.
+    EXPECT_FALSE(f->pAceptar);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->CodArtNuevo, QString());
+    EXPECT_EQ(f->focusWidget(), t);
+    // Mended, F2 creates it.
+    t->setText(t->text().remove(QChar(u'\0')));
+    QTest::keyClick(t, Qt::Key_F2);
+    EXPECT_TRUE(f->pAceptar);
+    EXPECT_FALSE(f->CodArtNuevo.isEmpty());
+  }
+  EXPECT_EQ(Articulos(), antes + 3);
+  EXPECT_EQ(base_.Contar(QStringLiteral("MA_ARTICULOS WHERE INSTR(Descripcion || CodigoBarra, char(0)) > 0")), 0);
 }
 
 }  // namespace
