@@ -547,11 +547,11 @@ TEST_F(DialogoConsulta, ColumnasAngostasNoTapanLosBotones) {
 
 TEST_F(DialogoConsulta, NuevoSinProgramaConfiguradoAvisa) {
   Lib_FrmCons3& f = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS");
-  dlg_->Responder(mb::Ignore);
+  // The notice at once: no error dialog, nothing to answer.
   f.CmdNuevo_Click();
   const auto m = dlg_->Mensajes();
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[1], "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0], "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");
 }
 
 TEST_F(DialogoConsulta, NuevoArticuloRapidoDevuelveSuCodigo) {
