@@ -1480,7 +1480,7 @@ void FijarUsuarioSqlite(sqlite3* db, const QString& usuario) {
                              [](void* p) { delete static_cast<QString*>(p); });
 }
 
-char16_t PlegarSinDistinguir(char16_t c) { return static_cast<char16_t>(Plegar(c)); }
+const char16_t* TablaSinDistinguir() { return TablaPlegado().data(); }
 
 int CompararSinDistinguir(QStringView a, QStringView b) {
   const QByteArray ua = a.toUtf8(), ub = b.toUtf8();

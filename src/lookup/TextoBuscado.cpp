@@ -4,14 +4,25 @@
 
 namespace tamblor {
 
+namespace {
+
+// The database's folding, looked up once.
+inline char16_t Plegar(QChar c) {
+  static const char16_t* const tabla = TablaSinDistinguir();
+  return tabla[c.unicode()];
+}
+
+}  // namespace
+
 TextoBuscado::TextoBuscado(QStringView texto) {
   plegado_.resize(texto.size());
-  for (qsizetype i = 0; i < texto.size(); ++i) plegado_[i] = QChar(PlegarSinDistinguir(texto[i].unicode()));
+  for (qsizetype i = 0; i < texto.size(); ++i) plegado_[i] = QChar(Plegar(texto[i]));
 }
 
 bool TextoBuscado::IgualDesde(QStringView celda, qsizetype desde) const {
+  const QChar* p = plegado_.constData();
   for (qsizetype i = 0; i < plegado_.size(); ++i)
-    if (PlegarSinDistinguir(celda[desde + i].unicode()) != plegado_[i].unicode()) return false;
+    if (Plegar(celda[desde + i]) != p[i].unicode()) return false;
   return true;
 }
 
@@ -23,7 +34,7 @@ bool TextoBuscado::EstaEn(QStringView celda) const {
   if (plegado_.isEmpty()) return true;
   const char16_t primero = plegado_[0].unicode();
   for (qsizetype i = 0; i + plegado_.size() <= celda.size(); ++i)
-    if (PlegarSinDistinguir(celda[i].unicode()) == primero && IgualDesde(celda, i)) return true;
+    if (Plegar(celda[i]) == primero && IgualDesde(celda, i)) return true;
   return false;
 }
 
