@@ -53,7 +53,8 @@ QString ProgramaMenuExes(const QString& comando) {
 namespace {
 
 void AvisarNoImplementada() {
-  MsgBox(QStringLiteral("Opcion no Implementada!") + QChar(13) + QStringLiteral("Comuniquese con su proveedor de sistemas"),
+  MsgBox(QStringLiteral("Opcion no Implementada!") + QChar(13) +
+             QStringLiteral("Comuniquese con su proveedor de sistemas"),
          mb::Critical, QStringLiteral("Atención"));
 }
 

@@ -243,8 +243,9 @@ namespace {
 bool CoincideNodo(const TextoBuscado& buscado, const QTreeWidgetItem* nodo) {
   const QString texto = nodo->text(0);
   const qsizetype guion = texto.indexOf(QLatin1Char('-'));
-  const QStringView codigo = guion < 0 ? QStringView() : QStringView(texto).left(guion).trimmed();
-  const QStringView descripcion = guion < 0 ? QStringView(texto).trimmed() : QStringView(texto).mid(guion + 1).trimmed();
+  const QStringView todo(texto);
+  const QStringView codigo = guion < 0 ? QStringView() : todo.left(guion).trimmed();
+  const QStringView descripcion = guion < 0 ? todo.trimmed() : todo.mid(guion + 1).trimmed();
   return (guion >= 0 && buscado.Inicia(codigo)) || buscado.Inicia(descripcion);
 }
 
