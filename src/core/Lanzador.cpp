@@ -50,7 +50,28 @@ QString ProgramaMenuExes(const QString& comando) {
   return ResolverEjecutable(ruta);
 }
 
+namespace {
+
+void AvisarNoImplementada() {
+  MsgBox(QStringLiteral("Opcion no Implementada!") + QChar(13) +
+             QStringLiteral("Comuniquese con su proveedor de sistemas"),
+         mb::Critical, QStringLiteral("Atención"));
+}
+
+// The program's name as the command gives it, without the "SHELL:" prefix.
+QString NombreDelComando(const QString& comando) {
+  return (comando.contains(QLatin1String("SHELL"), Qt::CaseInsensitive) ? comando.mid(6) : comando).trimmed();
+}
+
+}  // namespace
+
 void MenuExes(const QString& comando, const QString& parametroAdicional, long long& idTarea) {
+  // A command that names no program is an option nobody has set up: there is
+  // no file to look for, so no error to offer a retry on.
+  if (NombreDelComando(comando).isEmpty()) {
+    AvisarNoImplementada();
+    return;
+  }
   QString parametros;
   QString programa;
   EjecutarPasos(
@@ -68,10 +89,7 @@ void MenuExes(const QString& comando, const QString& parametroAdicional, long lo
             idTarea = pid;
           },
           [&] {
-            if (idTarea == 0)
-              MsgBox(QStringLiteral("Opcion no Implementada!") + QChar(13) +
-                         QStringLiteral("Comuniquese con su proveedor de sistemas"),
-                     mb::Critical, QStringLiteral("Atención"));
+            if (idTarea == 0) AvisarNoImplementada();
           },
       },
       ManejadorError(QStringLiteral("MenuExes")));

@@ -17,8 +17,9 @@ QString ProgramaMenuExes(const QString& comando);
 
 // Starts the program with the parameter string as its command line, without
 // waiting for it. `idTarea` gets the process number when it started. A
-// program that cannot be started goes to the error dialog; then the
-// "Opcion no Implementada!" box tells the user.
+// command with no program name shows the "Opcion no Implementada!" box at
+// once; a program that cannot be started goes to the error dialog, and then
+// the same box tells the user.
 void MenuExes(const QString& comando, const QString& parametroAdicional, long long& idTarea);
 
 // Opens the file with the desktop's program for its type; a path with blanks

@@ -1480,6 +1480,8 @@ void FijarUsuarioSqlite(sqlite3* db, const QString& usuario) {
                              [](void* p) { delete static_cast<QString*>(p); });
 }
 
+const char16_t* TablaSinDistinguir() { return TablaPlegado().data(); }
+
 int CompararSinDistinguir(QStringView a, QStringView b) {
   const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
   return CompararUtf8(reinterpret_cast<const unsigned char*>(ua.constData()), static_cast<int>(ua.size()),

@@ -20,6 +20,10 @@ void FijarUsuarioSqlite(sqlite3* db, const QString& usuario);
 // ignored (the shorter text counts as padded with blanks).
 int CompararSinDistinguir(QStringView a, QStringView b);
 
+// Every UTF-16 unit as the collation sees it, indexed by the unit: lower
+// case, the base letter without its accent (ñ as n, ü as u, ç as c).
+const char16_t* TablaSinDistinguir();
+
 // LIKE of SQL Server: %, _, [abc], [a-z], [^a], case and accents ignored.
 // `escape` is QChar() for none.
 bool CoincideLike(QStringView texto, QStringView patron, QChar escape = QChar());

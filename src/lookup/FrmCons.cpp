@@ -3,6 +3,7 @@
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "datos/Recordset.h"
+#include "lookup/TextoBuscado.h"
 #include "platform/Error.h"
 #include "platform/Utilidades.h"
 
@@ -140,8 +141,9 @@ void FrmCons::UbicarBuscadores() {
 }
 
 long FrmCons::Busqueda(int clave, const QString& queValor) const {
+  const TextoBuscado buscado(queValor);
   for (int i = 0; i < listView1_->topLevelItemCount(); ++i)
-    if (listView1_->topLevelItem(i)->text(clave).startsWith(queValor, Qt::CaseInsensitive)) return i + 1;
+    if (buscado.Inicia(listView1_->topLevelItem(i)->text(clave))) return i + 1;
   return 0;
 }
 
@@ -257,6 +259,20 @@ void FrmCons::CmdCancelar_Click() {
 }
 
 bool FrmCons::eventFilter(QObject* objeto, QEvent* evento) {
+  if (evento->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent*>(evento)->key();
+    for (size_t i = 0; i < cmbSearch_.size(); ++i) {
+      if (objeto != cmbSearch_[i]->lineEdit() || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)) continue;
+      // Enter in a search box takes the row the search found, and only that:
+      // a row left selected by an earlier text is not what the box asks for.
+      const QStringView texto = QStringView(cmbSearch_[i]->currentText()).trimmed();
+      const QTreeWidgetItem* item = listView1_->currentItem();
+      if (CheckBoxes || texto.isEmpty() ||
+          (item && item->isSelected() && TextoBuscado(texto).Inicia(item->text(static_cast<int>(i)))))
+        CmdAceptar_Click();
+      return true;
+    }
+  }
   if (objeto == listView1_ && evento->type() == QEvent::KeyPress) {
     const int tecla = static_cast<QKeyEvent*>(evento)->key();
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {

@@ -8,6 +8,7 @@
 #include "datos/ComponentesDatos.h"
 #include "lookup/AnchosConsulta.h"
 #include "lookup/ModeloConsulta.h"
+#include "lookup/TextoBuscado.h"
 #include "platform/ArchivoIni.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
@@ -113,6 +114,15 @@ QString Tipeado(const QKeyEvent* e) {
 }
 
 QString Numero(double v, int decimales) { return QString::number(v, 'f', decimales); }
+
+// Enter in search box `caja`: an empty box, or Busqueda's own test on the
+// selected row's cell of the box's column (`item` 1-based, 0 for none).
+bool EnterAceptaFila(const ModeloConsulta& modelo, int item, int caja, const QString& texto) {
+  const QStringView buscado = QStringView(texto).trimmed();
+  if (buscado.isEmpty()) return true;
+  if (item < 1 || caja >= modelo.Columnas()) return false;
+  return TextoBuscado(buscado).Inicia(QStringView(modelo.Texto(item - 1, caja)).trimmed());
+}
 
 }  // namespace
 
@@ -308,6 +318,8 @@ void Lib_FrmCons3::Form_Load() {
           },
           [&] {
             if (vacio) return;
+            // "&Marcar" belongs to every list with check boxes.
+            CmdTodos_->setVisible(CheckBoxes);
             CargarAnchos();
             CalcularAncho();
             gUtil().PrepararFormulario(this, false);
@@ -629,24 +641,23 @@ void Lib_FrmCons3::CargarOpciones(const QString& titulo, const QStringList& fila
 
 long Lib_FrmCons3::Busqueda(long Clave, const QString& QueValor) const {
   const int columna = Clave < 1 ? 0 : static_cast<int>(Clave);
-  const QString buscado = QueValor.trimmed();
+  const TextoBuscado buscado(QStringView(QueValor).trimmed());
   const int n = modelo_->Filas();
   // Rows that start with a longer text all start with the shorter one: a
   // search that extends the last one goes on from the row it found.
   int desde = 0;
   const bool sigue = ultima_.version == modelo_->Version() && ultima_.columna == columna &&
-                     buscado.startsWith(ultima_.texto, Qt::CaseInsensitive);
+                     buscado.Plegado().startsWith(ultima_.texto);
   if (sigue && ultima_.resultado == 0) return 0;
   if (sigue) desde = static_cast<int>(ultima_.resultado) - 1;
   long r = 0;
   for (int i = desde; i < n; ++i) {
-    const QStringView c = QStringView(modelo_->Texto(i, columna)).trimmed();
-    if (c.startsWith(buscado, Qt::CaseInsensitive)) {
+    if (buscado.Inicia(QStringView(modelo_->Texto(i, columna)).trimmed())) {
       r = i + 1;
       break;
     }
   }
-  ultima_ = {modelo_->Version(), columna, buscado, r};
+  ultima_ = {modelo_->Version(), columna, buscado.Plegado(), r};
   return r;
 }
 
@@ -982,8 +993,9 @@ bool Lib_FrmCons3::eventFilter(QObject* objeto, QEvent* e) {
           return true;
         }
         if (codigo == 13) {
-          // Enter takes the row the search found, as the default button does.
-          CmdAceptar_Click();
+          // Enter takes the row the search found, and only that: a row left
+          // selected by an earlier text is not what the box now asks for.
+          if (CheckBoxes || EnterAceptaFila(*modelo_, SelectedItem(), Index, caja->text())) CmdAceptar_Click();
           return true;
         }
         break;

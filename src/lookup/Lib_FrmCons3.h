@@ -209,7 +209,8 @@ class Lib_FrmCons3 : public QDialog {
   int maxBarra_ = 0;
   double pantalla_ = 0;
   std::optional<bool> ordenAscendente_;  // the last header click's order
-  // The last search: a longer text can only match at or after its row.
+  // The last search (its text folded): a longer text can only match at or
+  // after its row.
   struct UltimaBusqueda {
     quint64 version = ~quint64(0);
     int columna = -1;

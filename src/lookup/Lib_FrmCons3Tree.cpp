@@ -3,6 +3,7 @@
 #include "core/ManejoError.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
+#include "lookup/TextoBuscado.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 #include "platform/Utilidades.h"
@@ -235,15 +236,25 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
       });
 }
 
+namespace {
+
+// A node's text is split at its first "-": the search looks at the beginning
+// of the code part and of the description part.
+bool CoincideNodo(const TextoBuscado& buscado, const QTreeWidgetItem* nodo) {
+  const QString texto = nodo->text(0);
+  const qsizetype guion = texto.indexOf(QLatin1Char('-'));
+  const QStringView todo(texto);
+  const QStringView codigo = guion < 0 ? QStringView() : todo.left(guion).trimmed();
+  const QStringView descripcion = guion < 0 ? todo.trimmed() : todo.mid(guion + 1).trimmed();
+  return (guion >= 0 && buscado.Inicia(codigo)) || buscado.Inicia(descripcion);
+}
+
+}  // namespace
+
 void Lib_FrmCons3Tree::CmbSearch_Change() {
-  const QString buscado = cmbSearch_->currentText();
+  const TextoBuscado buscado(cmbSearch_->currentText());
   for (QTreeWidgetItem* nodo : nodos_) {
-    const QString texto = nodo->text(0);
-    const qsizetype guion = texto.indexOf(QLatin1Char('-'));
-    const QString codigo = guion < 0 ? QString() : texto.left(guion).trimmed();
-    const QString descripcion = guion < 0 ? texto.trimmed() : texto.mid(guion + 1).trimmed();
-    if ((guion >= 0 && codigo.startsWith(buscado, Qt::CaseInsensitive)) ||
-        descripcion.startsWith(buscado, Qt::CaseInsensitive)) {
+    if (CoincideNodo(buscado, nodo)) {
       treeV_->setCurrentItem(nodo);
       treeV_->scrollToItem(nodo);
       return;
@@ -359,6 +370,15 @@ bool Lib_FrmCons3Tree::eventFilter(QObject* objeto, QEvent* evento) {
       const int tecla = static_cast<QKeyEvent*>(evento)->key();
       if (tecla == Qt::Key_F5) {
         Requerir();
+        return true;
+      }
+      if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        // Enter takes the node the search found, and only that: a node left
+        // selected by an earlier text is not what the box asks for.
+        const QString texto = cmbSearch_->currentText();
+        const QTreeWidgetItem* nodo = treeV_->currentItem();
+        if (CheckBoxes || texto.trimmed().isEmpty() || (nodo && CoincideNodo(TextoBuscado(texto), nodo)))
+          CmdAceptar_Click();
         return true;
       }
       if (tecla == Qt::Key_Down || tecla == Qt::Key_Up || tecla == Qt::Key_PageDown || tecla == Qt::Key_PageUp) {

@@ -129,9 +129,12 @@ void QConsulta(QString& Tabla, QString& CampoDescripcion, QString& CampoCodigo, 
   } else if (bBuscar) {
     if (CampoDescripcion.trimmed().isEmpty()) CampoDescripcion = QStringLiteral(" * ");
     c.CampoDevuelto = CampoCodigo;
+    // The filter is in the statement already: as Where too it would be
+    // appended a second time.
+    QString sinWhere;
     c.ConsultaSearch(QStringLiteral("select ") + CampoDescripcion + u',' + CampoCodigo + QStringLiteral(" from ") +
                          Tabla + u' ' + sWhere,
-                     nullptr, QString(), &campoBusqueda, &where, QString(), false, QString());
+                     nullptr, QString(), &campoBusqueda, &sinWhere, QString(), false, QString());
     CampoCodigo = c.ValorDevuelto.EsEmpty() ? QString() : c.ValorDevuelto.ATexto();
   }
 }

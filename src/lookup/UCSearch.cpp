@@ -1,5 +1,7 @@
 #include "lookup/UCSearch.h"
 
+#include "lookup/TextoBuscado.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -60,6 +62,7 @@ void UCSearch::Buscar() {
   // A list's rows are all of one height; without saying so the view measures
   // every row to scroll to a match.
   if (!Lvw->uniformRowHeights()) Lvw->setUniformRowHeights(true);
+  const TextoBuscado buscado(TextoBuscar);
   const int marca = ColumnaMarca();
   const int ultimaSub = std::min(4, Lvw->columnCount() - 1);
   const int filas = Lvw->topLevelItemCount();
@@ -78,8 +81,12 @@ void UCSearch::Buscar() {
       QTreeWidgetItem* item = Lvw->topLevelItem(i);
       bool coincide = false;
       for (int c = 1; c <= ultimaSub && !coincide; ++c) {
+        // Every marker is emptied before the rows are matched, so the
+        // marker column (one of sub-items 1 to 4 on a narrow list) never
+        // matches; the previous search's numbers must not.
+        if (c == marca) continue;
         const QString texto = item->text(c);
-        coincide = !texto.isEmpty() && texto.contains(TextoBuscar, Qt::CaseInsensitive);
+        coincide = !texto.isEmpty() && buscado.EstaEn(texto);
       }
       if (marca < 0) {
         if (coincide && primera < 0) primera = i;

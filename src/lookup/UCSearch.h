@@ -1,7 +1,8 @@
 // The search-box control: a text box bound to a list that its host assigns.
-// Typing selects the first row whose sub-items 1 to 4 hold the text and
-// numbers the matches in the list's last column; Down and Up move between
-// matches, Enter hands the chosen row to the list.
+// Typing selects the first row whose sub-items 1 to 4 hold the text (case
+// and accents ignored, as the database compares) and numbers the matches in
+// the list's last column; Down and Up move between matches, Enter hands the
+// chosen row to the list.
 #pragma once
 
 #include <QString>

@@ -122,6 +122,22 @@ TEST_F(Lanzador, ProgramaQueNoExiste) {
   }
 }
 
+TEST_F(Lanzador, SinNombreDeProgramaAvisaEnSeguida) {
+  // No program set up: no file to look for, so no error dialog and nothing to
+  // answer; only the notice.
+  for (const QString comando : {"SHELL:", "SHELL:   ", "shell: ", ""}) {
+    dialogos_->Limpiar();
+    long long idTarea = 0;
+    MenuExes(comando, "V_TA_RUBROS", idTarea);
+    EXPECT_EQ(idTarea, 0);
+    const auto m = DeClase(Clase::Mensaje);
+    ASSERT_EQ(m.size(), 1u) << comando.toStdString();
+    EXPECT_EQ(m[0].texto, "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");
+    EXPECT_EQ(m[0].titulo, "Atención");
+    EXPECT_EQ(m[0].botones, mb::Critical);
+  }
+}
+
 TEST_F(Lanzador, AbrirArchivoConBlancosYComillas) {
   AbrirArchivo("/tmp/con blancos/Script957.TXT", true);
   AbrirArchivo("/tmp/sin/Script957.TXT", false);

@@ -75,9 +75,76 @@ class ConsultaCampo : public EntornoHuespedes {
     });
   }
 
+  // F3 pressed on the field, as the user does.
+  void F3(const char* dataField) {
+    QApplication::setActiveWindow(frm_.get());
+    QLineEdit* c = Campo(dataField);
+    c->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c);
+    QTest::keyClick(c, Qt::Key_F3);
+  }
+  // In the lookup: `texto` typed into search box `caja`, then Enter. When
+  // Enter leaves the dialog open, `abierto_` is set and Esc closes it.
+  void TeclearYEnter(int caja, const QString& texto) {
+    mostrado_ = abierto_ = false;
+    Elegir([=, this](Lib_FrmCons3& f) {
+      mostrado_ = true;
+      f.show();
+      QApplication::setActiveWindow(&f);
+      QLineEdit* c = f.CmbSearch(caja);
+      c->setFocus();
+      QTest::keyClicks(c, texto);
+      QTest::keyClick(c, Qt::Key_Return);
+      abierto_ = f.isVisible();
+      if (abierto_) QTest::keyClick(c, Qt::Key_Escape);
+    });
+  }
+  bool mostrado_ = false, abierto_ = false;
+
   QTemporaryDir programa_;
   std::unique_ptr<FrmEditHuespedcfg> frm_;
 };
+
+// The typed search compares as the database does (case and accents
+// ignored), and Enter in a search box takes the row only when it is the one
+// the text asks for.
+TEST_F(ConsultaCampo, EnterEnLaBusquedaTomaLaFilaPedida) {
+  Abrir(QString());
+  TeclearYEnter(1, "alvarez, romina");
+  F3("NroDocumento");
+  ASSERT_TRUE(mostrado_);
+  EXPECT_FALSE(abierto_);
+  EXPECT_EQ(Campo("NroDocumento")->text(), "31476723");
+  EXPECT_TRUE(Campo("Nombre")->text().startsWith("Álvarez, Romina")) << Campo("Nombre")->text().toStdString();
+
+  struct Caso {
+    int caja;
+    QString texto;
+    QString escrito;  // the province field afterwards
+    QString etiqueta;
+    bool quedaAbierto;
+  };
+  const QString doc = SinReservaActiva();
+  Abrir(doc);
+  const QString antes = Campo("IdProvincia")->text();
+  const QString etiquetaAntes = frm_->findChild<QLabel*>("lblprovincia")->text();
+  const std::vector<Caso> casos = {
+      {0, "zzz", antes, etiquetaAntes, true},
+      {0, "cordx", antes, etiquetaAntes, true},  // "cord" found Córdoba; "cordx" asks for no row
+      {0, "cordoba", "4", "Córdoba", false},
+      {1, "5", "5", "Corrientes", false},  // the code is stored as "   5"
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    TeclearYEnter(c.caja, c.texto);
+    F3("IdProvincia");
+    ASSERT_TRUE(mostrado_);
+    EXPECT_EQ(abierto_, c.quedaAbierto);
+    EXPECT_EQ(Campo("IdProvincia")->text(), c.escrito);
+    EXPECT_EQ(frm_->findChild<QLabel*>("lblprovincia")->text(), c.etiqueta);
+  }
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
 
 TEST_F(ConsultaCampo, ClaveAbreElHuespedElegido) {
   const QString doc = SinReservaActiva();

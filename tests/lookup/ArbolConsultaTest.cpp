@@ -107,6 +107,18 @@ TEST_F(ArbolConsulta, EscribirEligePorCodigoODescripcion) {
   EXPECT_EQ(Elegido(), QStringLiteral("A1.2"));
 }
 
+TEST_F(ArbolConsulta, EscribirSinDistinguirAcentos) {
+  // As the database compares: case and accents ignored, ñ as n.
+  base_.Ejecutar(QStringLiteral("CREATE TABLE T_ARBOL (Codigo VARCHAR(10), Descripcion VARCHAR(30))"));
+  base_.Ejecutar(QStringLiteral("INSERT INTO T_ARBOL VALUES ('1','Área norte'),('2','Cañería'),('3','Pingüino')"));
+  Abrir(QStringLiteral("SELECT Codigo, Descripcion FROM T_ARBOL"));
+  for (const auto& [texto, clave] : {std::pair{"area", "A1"}, std::pair{"CANER", "A2"}, std::pair{"pinguino", "A3"},
+                                     std::pair{"ÁREA N", "A1"}}) {
+    Escribir(QString::fromUtf8(texto));
+    EXPECT_EQ(Elegido(), QLatin1String(clave)) << texto;
+  }
+}
+
 TEST_F(ArbolConsulta, UnCodigoConGuionSeCortaEnElPrimero) {
   base_.Ejecutar(QStringLiteral("CREATE TABLE T_ARBOL (Codigo VARCHAR(10), Descripcion VARCHAR(30))"));
   base_.Ejecutar(QStringLiteral("INSERT INTO T_ARBOL VALUES ('X-1','Equis'),('Y','Griega')"));
@@ -358,5 +370,27 @@ TEST_F(ArbolPorLaClase, VariasEleccionesYCancelar) {
   EXPECT_TRUE(c.Valores.isEmpty());
 }
 
+TEST_F(ArbolConsulta, EnterEnLaCajaTomaSoloElNodoPedido) {
+  struct Caso {
+    const char* tecleado;
+    bool acepta;
+    QString valor;
+  };
+  for (const Caso& c : {Caso{"caja b", true, "1.1.02"}, Caso{"cajax", false, ""}, Caso{"zzz", false, ""},
+                        Caso{"", true, ""}}) {
+    SCOPED_TRACE(c.tecleado);
+    Abrir(QStringLiteral("SELECT Codigo, Descripcion FROM MA_CUENTAS ORDER BY Codigo"));
+    frm_->show();
+    QApplication::setActiveWindow(frm_.get());
+    QLineEdit* caja = frm_->CmbSearch()->lineEdit();
+    caja->setFocus();
+    QTest::keyClicks(caja, QString::fromUtf8(c.tecleado));
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(frm_->isVisible(), !c.acepta);
+    EXPECT_EQ(frm_->result(), c.acepta ? QDialog::Accepted : 0);
+    EXPECT_EQ(frm_->ValorDevuelto.ATexto(), c.valor);
+    frm_->hide();
+  }
+}
 }  // namespace
 }  // namespace tamblor::pruebas

@@ -97,18 +97,33 @@ TEST_F(DialogoConsulta, BuscaMientrasSeEscribe) {
   EXPECT_EQ(f.Busqueda(-1, "Sant"), f.Busqueda(0, "Sant"));
   EXPECT_EQ(f.Busqueda(1, "  15"), f.Busqueda(0, "Salta"));
   EXPECT_EQ(f.Busqueda(2, "99"), 0);
+  // As the database compares: case and accents ignored, ñ as n.
+  for (const Caso& c : {Caso{0, "cordoba", "Córdoba"}, Caso{0, "CÓRD", "Córdoba"}, Caso{0, "tucuman", "Tucumán"},
+                        Caso{0, "neuquen", "Neuquén"}, Caso{0, "corr", "Corrientes"}}) {
+    f.CmbSearch(c.caja)->setText(c.texto);
+    EXPECT_EQ(f.Celda(f.SelectedItem(), 1), c.encontrado) << c.texto.toStdString();
+  }
   // Texts typed one after another, taken back and typed again: each search
-  // finds what a walk from the first row finds.
+  // finds what a walk from the first row finds, comparing without case and
+  // accents (the marks of the decomposed letters dropped).
+  auto sinAcentos = [](const QString& t) {
+    QString r;
+    for (QChar ch : t.trimmed().normalized(QString::NormalizationForm_D))
+      if (ch.category() != QChar::Mark_NonSpacing) r += ch;
+    return r.toCaseFolded();
+  };
   auto recorrido = [&](int columna, const QString& t) {
     for (int i = 1; i <= f.ListItemsCount(); ++i)
-      if (f.Celda(i, columna).trimmed().startsWith(t.trimmed(), Qt::CaseInsensitive)) return i;
+      if (sinAcentos(f.Celda(i, columna)).startsWith(sinAcentos(t))) return i;
     return 0;
   };
   for (const char* t : {"s", "sa", "san", "sant", "santa", "santa c", "sa", "sal", "salx", "salxy", "s", "t", "",
-                        "c", "co", "cor", "cord", "corr"})
+                        "c", "co", "cor", "cord", "corr", "cor", "córdo", "rio", "río n"})
     EXPECT_EQ(f.Busqueda(0, t), recorrido(1, t)) << t;
+  EXPECT_EQ(f.Celda(f.Busqueda(0, "cor"), 1), "Córdoba");
+  EXPECT_EQ(f.Celda(f.Busqueda(0, "cord"), 1), "Córdoba");
   f.ListView1_ColumnClick(1);
-  for (const char* t : {"s", "sa", "c", "ch"}) EXPECT_EQ(f.Busqueda(0, t), recorrido(1, t)) << t;
+  for (const char* t : {"s", "sa", "c", "ch", "co", "cór"}) EXPECT_EQ(f.Busqueda(0, t), recorrido(1, t)) << t;
   EXPECT_EQ(f.IndiceColumna(" codigo "), 2);
   EXPECT_EQ(f.IndiceColumna("Nada"), 0);
 }
@@ -526,6 +541,77 @@ TEST_F(DialogoConsulta, EnterPulsaElBotonConFoco) {
   EXPECT_EQ(f.ListItemsCount(), base_.Contar("TA_ESTADOS"));
 }
 
+TEST_F(DialogoConsulta, EnterEnLaCajaTomaSoloLaFilaPedida) {
+  struct Caso {
+    int caja;
+    const char* tecleado;
+    bool acepta;
+    QString valor;
+  };
+  const std::vector<Caso> casos = {
+      {0, "cordoba", true, "   4"},
+      {0, "  SALTA ", true, "  15"},
+      {1, "5", true, "   5"},     // a padded code typed without its blanks
+      {0, "", true, "   0"},      // an empty box takes the selected row
+      {0, "zzz", false, ""},
+      {0, "cordx", false, ""},    // "cord" selected Córdoba; "cordx" asks for no row
+      {1, "99", false, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    Lib_FrmCons3& f = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS ORDER BY Codigo");
+    f.CampoDevuelto = "Codigo";
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit* caja = f.CmbSearch(c.caja);
+    caja->setFocus();
+    QTest::keyClicks(caja, c.tecleado);
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(f.isVisible(), !c.acepta);
+    EXPECT_EQ(f.result(), c.acepta ? QDialog::Accepted : 0);
+    EXPECT_EQ(f.ValorDevuelto.ATexto(), c.valor);
+    EXPECT_TRUE(f.Valores.isEmpty());
+    f.hide();
+  }
+  // With check boxes Enter in a box accepts the ticked rows, as before.
+  Lib_FrmCons3& f = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS ORDER BY Codigo",
+                          [](Lib_FrmCons3& d) { d.CheckBoxes = true; });
+  f.CampoDevuelto = "Codigo";
+  f.Checked(3, true);
+  f.show();
+  QApplication::setActiveWindow(&f);
+  f.CmbSearch(0)->setFocus();
+  QTest::keyClicks(f.CmbSearch(0), "zzz");
+  QTest::keyClick(f.CmbSearch(0), Qt::Key_Return);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.Valores, QStringList{"   2"});
+}
+
+TEST_F(DialogoConsulta, MarcarEnTodaListaConCasillas) {
+  // A multiple-choice lookup offers "&Marcar"; a single choice does not.
+  Lib_ClsCons3& c = gConsultas3();
+  for (bool casillas : {true, false}) {
+    SCOPED_TRACE(casillas);
+    c.Checks = casillas;
+    c.CampoDevuelto = "Codigo";
+    AlMostrar([&](Lib_FrmCons3& f) {
+      f.show();
+      EXPECT_EQ(f.CmdTodos()->isVisible(), casillas);
+      if (casillas) {
+        f.Checked(2, true);
+        QTest::mouseClick(f.CmdTodos(), Qt::LeftButton);
+        EXPECT_FALSE(f.Checked(2));
+        EXPECT_EQ(f.Checked(1), true);
+      }
+      f.CmdAceptar_Click();
+    });
+    c.ConsultaSearch("SELECT Descripcion,Codigo FROM TA_ESTADOS ORDER BY Codigo");
+    if (casillas) {
+      EXPECT_EQ(c.Valores.size(), base_.Contar("TA_ESTADOS") - 1);
+    }
+  }
+}
+
 TEST_F(DialogoConsulta, ColumnasAngostasNoTapanLosBotones) {
   auto separados = [](Lib_FrmCons3& f) {
     const QRect a = f.CmdAceptar()->geometry(), c = f.CmdCancelar()->geometry(), n = f.CmdNueva()->geometry();
@@ -547,11 +633,11 @@ TEST_F(DialogoConsulta, ColumnasAngostasNoTapanLosBotones) {
 
 TEST_F(DialogoConsulta, NuevoSinProgramaConfiguradoAvisa) {
   Lib_FrmCons3& f = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS");
-  dlg_->Responder(mb::Ignore);
+  // The notice at once: no error dialog, nothing to answer.
   f.CmdNuevo_Click();
   const auto m = dlg_->Mensajes();
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[1], "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0], "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");
 }
 
 TEST_F(DialogoConsulta, NuevoArticuloRapidoDevuelveSuCodigo) {

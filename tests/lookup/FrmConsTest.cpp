@@ -76,6 +76,13 @@ TEST_F(ConsultaVieja, BuscaPorElComienzoDeCadaColumna) {
   frm_->CmbSearch(0)->setEditText(QStringLiteral("zz"));
   EXPECT_EQ(Elegida(), antes);
   EXPECT_EQ(frm_->Busqueda(0, QStringLiteral("zz")), 0);
+  // As the database compares: case and accents ignored.
+  for (const auto& [tecleado, hallada] : {std::pair{"cordoba", "Córdoba"}, std::pair{"CÓRDOBA", "Córdoba"},
+                                          std::pair{"neuquen", "Neuquén"}, std::pair{"rio negro", "Río Negro"}}) {
+    frm_->CmbSearch(1)->setEditText(QString::fromUtf8(tecleado));
+    ASSERT_GE(Elegida(), 0) << tecleado;
+    EXPECT_EQ(Lista()->topLevelItem(Elegida())->text(1), QString::fromUtf8(hallada)) << tecleado;
+  }
 }
 
 TEST_F(ConsultaVieja, UnClicEnElEncabezadoOrdenaYDaVuelta) {
@@ -173,5 +180,29 @@ TEST_F(ConsultaVieja, UnaSentenciaQueFallaVaAlManejadorConSuRutina) {
   EXPECT_TRUE(dlg_->Mensajes()[0].contains(QStringLiteral("FORM_LOAD")));
 }
 
+TEST_F(ConsultaVieja, EnterEnLaCajaTomaSoloLaFilaPedida) {
+  struct Caso {
+    int caja;
+    const char* tecleado;
+    bool acepta;
+    QString descripcion;
+  };
+  for (const Caso& c : {Caso{1, "cordoba", true, "Córdoba"}, Caso{1, "cordx", false, ""}, Caso{1, "zzz", false, ""},
+                        Caso{0, "zzz", false, ""}}) {
+    SCOPED_TRACE(c.tecleado);
+    Abrir(kProvincias, QStringLiteral("Codigo"));
+    frm_->CmpsDevueltos << QStringLiteral("Descripcion");
+    frm_->show();
+    QApplication::setActiveWindow(frm_.get());
+    QLineEdit* caja = frm_->CmbSearch(c.caja)->lineEdit();
+    caja->setFocus();
+    QTest::keyClicks(caja, QString::fromUtf8(c.tecleado));
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(frm_->isVisible(), !c.acepta);
+    EXPECT_EQ(frm_->result(), c.acepta ? QDialog::Accepted : 0);
+    EXPECT_EQ(Valores(), c.acepta ? QStringList{c.descripcion} : QStringList());
+    frm_->hide();
+  }
+}
 }  // namespace
 }  // namespace tamblor::pruebas

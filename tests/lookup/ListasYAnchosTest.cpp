@@ -294,5 +294,27 @@ TEST_F(ListasYAnchos, QConsultaMuestraYDevuelveElCodigo) {
   EXPECT_EQ(k, "X");
 }
 
+TEST_F(ListasYAnchos, QConsultaSinMascarasConFiltroLoAplicaUnaVez) {
+  // Without the mask file the filter goes in the statement once, and the
+  // statement runs.
+  QFile::remove(Programa() + kArchivoMascaras);
+  QString sql;
+  int filas = 0;
+  gConsultas3().AntesDeMostrar = [&](Lib_FrmCons3& f) { sql = f.SentenciaInicial(); };
+  AlMostrar([&](Lib_FrmCons3& f) {
+    filas = f.ListItemsCount();
+    f.CmbSearch(0)->setText("Cha");
+    f.CmdAceptar_Click();
+  });
+  QString tabla = "TA_ESTADOS", d, k, e;
+  QConsulta(tabla, d, k, e, true, "WHERE Codigo > '   5'");
+  gConsultas3().AntesDeMostrar = {};
+  EXPECT_EQ(sql.trimmed(), "select DESCRIPCION,CODIGO from TA_ESTADOS WHERE Codigo > '   5'");
+  EXPECT_EQ(filas, base_.Contar("TA_ESTADOS WHERE Codigo > '   5'"));
+  EXPECT_GT(filas, 0);
+  EXPECT_EQ(k, "   6");
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
 }  // namespace
 }  // namespace tamblor::pruebas

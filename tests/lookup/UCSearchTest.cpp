@@ -80,6 +80,43 @@ TEST_F(Anfitrion, SinCoincidenciaLasMarcasQuedanVaciasYLaSeleccionSigue) {
   EXPECT_EQ(Elegida(), 3);
 }
 
+TEST_F(Anfitrion, LasMarcasDeLaBusquedaAnteriorNoSeBuscan) {
+  // On a list of 2 to 5 columns the marker column is one of sub-items 1 to
+  // 4; the markers are emptied first, so "5" finds no row through the "5"
+  // that "ana" left on row 5, and the selection stays on row 3.
+  ArmarDiez();
+  lista_->topLevelItem(8)->setText(2, QStringLiteral("Villa Ana"));
+  QLineEdit* caja = uc_->TxtFields();
+  caja->clear();
+  QTest::keyClicks(caja, QStringLiteral("ana"));
+  ASSERT_EQ(Marcas(), (QStringList{"", "", "1", "", "5", "", "", "", "9", ""}));
+  QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(caja, QStringLiteral("5"));
+  ASSERT_EQ(caja->text(), QStringLiteral("5"));
+  EXPECT_EQ(Marcas(), QStringList(10, QString()));
+  EXPECT_EQ(Elegida(), 3);
+}
+
+TEST_F(Anfitrion, SinDistinguirMayusculasNiAcentos) {
+  // As the database compares: accents, case, ñ, ü and ç folded.
+  Armar({{"1", "Peña", "Córdoba", ""},
+         {"2", "Gómez", "Müller", ""},
+         {"3", "Françoise", "SALTA", ""},
+         {"4", "Nuñez", "", ""}},
+        4);
+  struct Caso {
+    QString texto;
+    QStringList marcas;
+  };
+  for (const Caso& c : {Caso{"pena", {"1", "", "", ""}}, Caso{"CORDOBA", {"1", "", "", ""}},
+                        Caso{"muller", {"", "1", "", ""}}, Caso{"francoise", {"", "", "1", ""}},
+                        Caso{"salta", {"", "", "1", ""}}, Caso{"ÑE", {"", "", "", "1"}},
+                        Caso{"gomez", {"", "1", "", ""}}}) {
+    Escribir(c.texto);
+    EXPECT_EQ(Marcas(), c.marcas) << c.texto.toStdString();
+  }
+}
+
 TEST_F(Anfitrion, LaPrimeraColumnaNoSeBusca) {
   ArmarDiez();
   lista_->topLevelItem(6)->setText(0, QStringLiteral("Clave7"));
