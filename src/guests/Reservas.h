@@ -29,8 +29,8 @@ QString PreguntaCancelar(const QString& habitacion, const QString& desde);
 bool CancelarDesdeGrilla(QTableWidget& grilla);
 
 // The statements of a cancel, for a reservation number already checked to
-// be whole and a room code in its stored form.
-QString SentenciaOtrasHabitaciones(qlonglong idReserva, const QString& habitacion);
+// be whole and a room code in its stored form. Only open rows (as the grid
+// shows them) are deleted; the header only when no row of it is left.
 QString SentenciaBorrarDetalle(qlonglong idReserva, const QString& habitacion);
 QString SentenciaBorrarDetalles(qlonglong idReserva);
 QString SentenciaBorrarReserva(qlonglong idReserva);
