@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 #include <cmath>
 #include <utility>
@@ -395,13 +396,29 @@ void MsFlexGrid::ColWidth(int col, int twips) {
     QHeaderView* numeros = vista_->verticalHeader();
     anchoOrdinal_ = std::max(0, px) * kTwipsPorPixel;
     numeros->setVisible(px > 0);
-    // Never narrower than the largest number of the page needs (the
-    // header's hint measures the first and last rows, where it is).
-    if (px > 0) numeros->setFixedWidth(std::max(px, numeros->sizeHint().width()));
+    if (px > 0) numeros->setFixedWidth(std::max(px, AnchoNumeros()));
     return;
   }
   vista_->setColumnHidden(col, px <= 0);
   if (px > 0) vista_->setColumnWidth(col, px);
+}
+
+// What the widest number of the page needs in the header, margins and all:
+// the width asked for is never allowed to cut a number.
+int MsFlexGrid::AnchoNumeros() const {
+  QString mayor;
+  for (int r = 1; r < Rows(); ++r) {
+    const QString t = TextMatrix(r, 0);
+    if (t.size() > mayor.size()) mayor = t;
+  }
+  QHeaderView* numeros = vista_->verticalHeader();
+  QStyleOptionHeader o;
+  o.initFrom(numeros);
+  o.orientation = Qt::Vertical;
+  o.text = mayor;
+  o.textAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  const QSize texto = numeros->fontMetrics().size(0, mayor);
+  return numeros->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, texto, numeros).width();
 }
 
 int MsFlexGrid::Width() const { return vista_->width() * kTwipsPorPixel; }

@@ -143,6 +143,7 @@ class MsFlexGrid : public QObject {
   void AplicarSeleccion();
   void VistaMovida(const QModelIndex& actual, const QModelIndex& anterior);
   void OcultarColumnaOrdinal();
+  int AnchoNumeros() const;
   template <class F>
   void EnSeleccion(F f) const;
 
