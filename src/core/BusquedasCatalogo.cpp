@@ -134,8 +134,8 @@ bool BuscarArticulo(QString& codigo, Recordset& rs, bool soloLectura, bool& porC
     const QString proveedor =
         cabeza + catalogo::CondicionCodigo(QStringLiteral("CodigoArtProveedor"), QStringLiteral(" = "), codigo) +
         QStringLiteral(" and ") +
-        catalogo::CondicionFormas(QStringLiteral("CuentaProveedor"), QStringLiteral(" = "), gUtil().FormatearCodigo(cuenta),
-                                  cuenta);
+        catalogo::CondicionFormas(QStringLiteral("CuentaProveedor"), QStringLiteral(" = "),
+                                  gUtil().FormatearCodigo(cuenta), cuenta);
     const QString lista = idLista.trimmed();
     if (!lista.isEmpty()) {
       const QString sql =
@@ -193,7 +193,8 @@ Moneda ObtenerCotizacion(QString& moneda, QString& fecha) {
   auto tasa = [](const Recordset& rs, int numero) {
     const Variante v = rs.Fields(QStringLiteral("Moneda%1").arg(numero)).Value();
     // Its own text: the runtime's names no currency.
-    if (v.EsNulo()) throw Error(kErrUsoNoValidoNull, QStringLiteral("No hay cotización de la moneda %1 para el día.").arg(numero));
+    if (v.EsNulo())
+      throw Error(kErrUsoNoValidoNull, QStringLiteral("No hay cotización de la moneda %1 para el día.").arg(numero));
     return v.AMoneda();
   };
 

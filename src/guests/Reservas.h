@@ -41,8 +41,9 @@ QString SentenciaLiberarHabitacion(qlonglong idReserva, const QString& habitacio
 }  // namespace reservas
 
 // Cancels one room of a reservation, or the whole reservation when the room
-// is blank, in one transaction. Shows what went wrong itself; true when
-// something was cancelled.
+// is blank, in one transaction, as far as it is still open: a grid read
+// before another workstation closed the stay cancels nothing. Shows what
+// went wrong itself; true when something was cancelled.
 bool CancelarReserva(const QString& IdReserva, const QString& IdHabitacion);
 
 }  // namespace tamblor
