@@ -33,7 +33,7 @@ bool TieneFila(const Recordset& rs) { return rs.Abierto() && !rs.Eof(); }
 
 QString TextoNoNulo(const Recordset& rs, const QString& campo) {
   const Variante v = rs.Fields(campo).Value();
-  if (v.EsNulo()) throw ErrorEjecucion(94);
+  if (v.EsNulo()) throw ErrorEjecucion(kErrUsoNoValidoNull);
   return v.ATexto();
 }
 
@@ -53,13 +53,16 @@ bool EsProgramaArticulos() { return false; }
 
 namespace catalogo {
 
-QString CondicionCodigo(const QString& columna, const QString& separador, const QString& codigo) {
-  const QString clave = gUtil().FormatearCodigo(codigo, kAnchoArticulo);
-  const QString recortado = codigo.trimmed();
-  // Codes are stored padded to their width, but bar codes often as typed.
+QString CondicionFormas(const QString& columna, const QString& separador, const QString& clave,
+                        const QString& recortado) {
   if (clave == recortado) return columna + separador + LiteralSQL(clave);
   return columna + QStringLiteral(" IN (") + LiteralSQL(clave) + QLatin1Char(',') + LiteralSQL(recortado) +
          QLatin1Char(')');
+}
+
+QString CondicionCodigo(const QString& columna, const QString& separador, const QString& codigo) {
+  // Codes are stored padded to their width, but bar codes often as typed.
+  return CondicionFormas(columna, separador, gUtil().FormatearCodigo(codigo, kAnchoArticulo), codigo.trimmed());
 }
 
 }  // namespace catalogo
@@ -130,7 +133,9 @@ bool BuscarArticulo(QString& codigo, Recordset& rs, bool soloLectura, bool& porC
     if (cuenta.isEmpty()) return false;
     const QString proveedor =
         cabeza + catalogo::CondicionCodigo(QStringLiteral("CodigoArtProveedor"), QStringLiteral(" = "), codigo) +
-        QStringLiteral(" and CuentaProveedor = ") + LiteralSQL(gUtil().FormatearCodigo(cuenta));
+        QStringLiteral(" and ") +
+        catalogo::CondicionFormas(QStringLiteral("CuentaProveedor"), QStringLiteral(" = "),
+                                  gUtil().FormatearCodigo(cuenta), cuenta);
     const QString lista = idLista.trimmed();
     if (!lista.isEmpty()) {
       const QString sql =
@@ -187,7 +192,9 @@ Moneda ObtenerCotizacion(QString& moneda, QString& fecha) {
 
   auto tasa = [](const Recordset& rs, int numero) {
     const Variante v = rs.Fields(QStringLiteral("Moneda%1").arg(numero)).Value();
-    if (v.EsNulo()) throw Error(94, QStringLiteral("No hay cotización de la moneda %1 para el día.").arg(numero));
+    // Its own text: the runtime's names no currency.
+    if (v.EsNulo())
+      throw Error(kErrUsoNoValidoNull, QStringLiteral("No hay cotización de la moneda %1 para el día.").arg(numero));
     return v.AMoneda();
   };
 

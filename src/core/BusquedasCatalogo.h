@@ -33,6 +33,10 @@ Moneda ObtenerCotizacion(QString& moneda, QString& fecha);
 
 // The query texts, as the searches send them (tests and benches).
 namespace catalogo {
+// The column equal to the stored (padded) form, or to either form when the
+// typed one differs from it, apostrophes doubled.
+QString CondicionFormas(const QString& columna, const QString& separador, const QString& clave,
+                        const QString& recortado);
 // The condition of a code column: the column equal to the key `k` (width
 // 25), or to either `k` or the trimmed code when they differ, apostrophes
 // doubled in both.

@@ -249,7 +249,7 @@ void CargarConfiguracion(const QString& ruta) {
               [&] {
                 if (gUsaFacturaProforma) {
                   const Variante v = rs.Fields(QStringLiteral("verproforma")).Value();
-                  if (v.EsNulo()) throw Error(94, QStringLiteral("Uso no válido de Null"));
+                  if (v.EsNulo()) throw ErrorEjecucion(kErrUsoNoValidoNull);
                   gUsaFacturaProforma = v.ABooleano();
                 }
               },

@@ -192,12 +192,14 @@ int ProgresoSqlite(void* p) {
 
 // Another connection holds the write lock: wait for it as a server waits
 // for a lock, up to the connection's command time-out (0: no limit), with
-// the wait cursor on meanwhile.
+// the wait cursor on and the windows repainted meanwhile. Nothing else may
+// run: an event handler could use this connection in mid-statement.
 int EsperaBloqueoSqlite(void* p, int intentos) {
+  constexpr qint64 kCadaRepintado = 200;  // ms
   auto* m = static_cast<MotorSqlite*>(p);
   const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
   if (intentos == 0) {
-    m->inicioBloqueo_ = ahora;
+    m->inicioBloqueo_ = m->repintado_ = ahora;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!m->cursorEspera_ && app && QThread::currentThread() == app->thread()) {
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -205,6 +207,10 @@ int EsperaBloqueoSqlite(void* p, int intentos) {
     }
   }
   if (m->tiempoEspera_ > 0 && ahora - m->inicioBloqueo_ >= m->tiempoEspera_ * 1000) return 0;
+  if (ahora - m->repintado_ >= kCadaRepintado) {
+    RepintarVentanas();
+    m->repintado_ = QDateTime::currentMSecsSinceEpoch();
+  }
   sqlite3_sleep(intentos < 10 ? 1 : 10);
   return 1;
 }

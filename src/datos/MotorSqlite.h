@@ -48,6 +48,7 @@ class MotorSqlite : public Motor {
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;
   qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
+  qint64 repintado_ = 0;       // the windows' last repaint during that wait
   bool cursorEspera_ = false;  // the wait cursor is shown while that lasts
   friend int ProgresoSqlite(void*);
   friend int EsperaBloqueoSqlite(void*, int);

@@ -41,11 +41,10 @@ ListaSelector ArmarListaSelector(const QString& campos, const QString& camposSel
     }
   }
   // Every other column follows, the key included; a choice whose ordinals
-  // ran out first loses no column.
-  const QStringList items = campos.split(QLatin1Char('|'));
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const QString& p = items[i];
-    if (p.isEmpty() && i == items.size() - 1) break;
+  // ran out first loses no column. A blank item names no column (a grid
+  // whose statement could not be read lists none).
+  for (const QString& p : campos.split(QLatin1Char('|'))) {
+    if (p.trimmed().isEmpty()) continue;
     if (!elegidas.contains(p.trimmed(), CI)) r.entradas.push_back({SinCorchetes(p), false});
   }
   // The key is the last entry named as the key, wherever the statement put it.

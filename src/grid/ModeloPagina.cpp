@@ -111,6 +111,7 @@ void ModeloPagina::AvisarCelda(int fila, int col) {
   } else {
     const QModelIndex i = index(fila - 1, col);
     emit dataChanged(i, i);
+    if (col == 0) emit headerDataChanged(Qt::Vertical, fila - 1, fila - 1);
   }
 }
 
@@ -145,7 +146,23 @@ QVariant ModeloPagina::data(const QModelIndex& i, int rol) const {
 }
 
 QVariant ModeloPagina::headerData(int seccion, Qt::Orientation o, int rol) const {
-  if (o != Qt::Horizontal) return QAbstractTableModel::headerData(seccion, o, rol);
+  if (o == Qt::Vertical) {
+    // The row numbers of column 0, shown by the view's vertical header.
+    if (seccion < 0 || seccion >= rowCount() || Columnas() == 0) return {};
+    switch (rol) {
+      case Qt::DisplayRole: return Texto(seccion + 1, 0);
+      case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+      case Qt::BackgroundRole: {
+        const QColor c = Fondo(seccion + 1, 0);
+        return c.isValid() ? QVariant(c) : QVariant();
+      }
+      case Qt::ForegroundRole: {
+        const QColor c = Frente(seccion + 1, 0);
+        return c.isValid() ? QVariant(c) : QVariant();
+      }
+      default: return {};
+    }
+  }
   if (rol == Qt::DisplayRole) return Texto(0, seccion);
   if (rol == Qt::BackgroundRole) {
     const QColor c = Fondo(0, seccion);

@@ -1,6 +1,6 @@
 // The rows of the page on screen, as the grid's table view shows them. Rows
 // and columns are counted as the flex grid counts them: row 0 is the header
-// (the view's horizontal header), column 0 the row ordinal.
+// (the view's horizontal header), column 0 the row ordinal (its vertical header).
 #pragma once
 
 #include <QAbstractListModel>

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 #include <cmath>
 #include <utility>
@@ -17,12 +18,15 @@ namespace tamblor {
 // current cell: the sort buttons act on its column, so the user must see it.
 class Delegado : public QStyledItemDelegate {
  public:
-  Delegado(QAbstractItemView* vista) : QStyledItemDelegate(vista), vista_(vista) {}
+  Delegado(QAbstractItemView* vista, const MsFlexGrid* grilla)
+      : QStyledItemDelegate(vista), vista_(vista), grilla_(grilla) {}
   bool resaltar = true;
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     QStyledItemDelegate::paint(p, o, i);
-    if (i != vista_->currentIndex()) return;
+    // The frame is on the host's current cell, which a Shift range leaves
+    // where it was while the view's cursor goes to the range's far corner.
+    if (i != grilla_->CeldaEnfocada()) return;
     p->save();
     // The text colour stands out on the selection and on plain cells alike.
     QPen pluma(vista_->palette().color(QPalette::Text), 2, Qt::DotLine);
@@ -41,6 +45,7 @@ class Delegado : public QStyledItemDelegate {
 
  private:
   QAbstractItemView* vista_;
+  const MsFlexGrid* grilla_;
 };
 
 int CodigoTecla(int k) {
@@ -73,7 +78,37 @@ int CodigoMayusculas(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
+// Marks the click or key the view is handling, with its modifier keys.
+class EntradaEnCurso {
+ public:
+  EntradaEnCurso(TablaFlex& v, Qt::KeyboardModifiers m) : v_(v), antes_(v.modificadores_) {
+    ++v_.enEntrada_;
+    v_.modificadores_ = m;
+  }
+  ~EntradaEnCurso() {
+    --v_.enEntrada_;
+    v_.modificadores_ = antes_;
+  }
+  EntradaEnCurso(const EntradaEnCurso&) = delete;
+  EntradaEnCurso& operator=(const EntradaEnCurso&) = delete;
+
+ private:
+  TablaFlex& v_;
+  Qt::KeyboardModifiers antes_;
+};
+
 namespace {
+
+// A modifier key held down counts in its own key-down, as the hosts expect
+// (Shift pressed alone is Shift = 1), whatever the window system reports.
+Qt::KeyboardModifiers ModificadorDeTecla(int tecla) {
+  switch (tecla) {
+    case Qt::Key_Shift: return Qt::ShiftModifier;
+    case Qt::Key_Control: return Qt::ControlModifier;
+    case Qt::Key_Alt: return Qt::AltModifier;
+    default: return Qt::NoModifier;
+  }
+}
 
 int BotonRaton(Qt::MouseButton b) {
   switch (b) {
@@ -87,7 +122,12 @@ int BotonRaton(Qt::MouseButton b) {
 }  // namespace
 
 TablaFlex::TablaFlex(QWidget* padre) : QTableView(padre) {
+  // The row numbers are the vertical header, which stays at the left when
+  // the data scrolls sideways; it shows once the number column has a width.
   verticalHeader()->hide();
+  verticalHeader()->setHighlightSections(false);
+  verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setCornerButtonEnabled(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(false);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -95,13 +135,20 @@ TablaFlex::TablaFlex(QWidget* padre) : QTableView(padre) {
   setWordWrap(false);
 }
 
+Qt::KeyboardModifiers TablaFlex::ModificadoresEntrada() const {
+  return enEntrada_ > 0 ? modificadores_ : QGuiApplication::keyboardModifiers();
+}
+
 void TablaFlex::keyPressEvent(QKeyEvent* e) {
   int codigo = CodigoTecla(e->key());
-  int mayus = CodigoMayusculas(e->modifiers());
+  int mayus = CodigoMayusculas(e->modifiers() | ModificadorDeTecla(e->key()));
   emit KeyDown(codigo, mayus);
   if (codigo == 0 && CodigoTecla(e->key()) != 0) return;  // swallowed by the receiver
   const QString texto = e->text();
-  QTableView::keyPressEvent(e);
+  {
+    EntradaEnCurso entrada(*this, e->modifiers());
+    QTableView::keyPressEvent(e);
+  }
   if (!texto.isEmpty() && texto.at(0).unicode() != 0) {
     int ascii = texto.at(0).unicode();
     emit KeyPress(ascii);
@@ -110,7 +157,7 @@ void TablaFlex::keyPressEvent(QKeyEvent* e) {
 
 void TablaFlex::keyReleaseEvent(QKeyEvent* e) {
   int codigo = CodigoTecla(e->key());
-  int mayus = CodigoMayusculas(e->modifiers());
+  int mayus = CodigoMayusculas(e->modifiers() & ~ModificadorDeTecla(e->key()));
   emit KeyUp(codigo, mayus);
   QTableView::keyReleaseEvent(e);
 }
@@ -122,11 +169,20 @@ void TablaFlex::mousePressEvent(QMouseEvent* e) {
   float x = static_cast<float>(e->position().x() * kTwipsPorPixel);
   float y = static_cast<float>(e->position().y() * kTwipsPorPixel);
   emit MouseDown(boton, mayus, x, y);
+  EntradaEnCurso entrada(*this, e->modifiers());
   QTableView::mousePressEvent(e);
 }
 
+void TablaFlex::mouseMoveEvent(QMouseEvent* e) {
+  EntradaEnCurso entrada(*this, e->modifiers());
+  QTableView::mouseMoveEvent(e);
+}
+
 void TablaFlex::mouseReleaseEvent(QMouseEvent* e) {
-  QTableView::mouseReleaseEvent(e);
+  {
+    EntradaEnCurso entrada(*this, e->modifiers());
+    QTableView::mouseReleaseEvent(e);
+  }
   // A double click is one Click and one DblClick: its closing release is no Click.
   if (std::exchange(trasDobleClic_, false)) return;
   emit Click();
@@ -149,12 +205,15 @@ void TablaFlex::focusOutEvent(QFocusEvent* e) {
 }
 
 MsFlexGrid::MsFlexGrid(TablaFlex* vista, ModeloPagina* modelo, QObject* padre)
-    : QObject(padre), vista_(vista), modelo_(modelo), delegado_(new Delegado(vista)) {
+    : QObject(padre), vista_(vista), modelo_(modelo), delegado_(new Delegado(vista, this)) {
   vista_->setModel(modelo_);
   vista_->setItemDelegate(delegado_);
   connect(vista_->selectionModel(), &QItemSelectionModel::currentChanged, this, &MsFlexGrid::VistaMovida);
+  OcultarColumnaOrdinal();
+  connect(modelo_, &QAbstractItemModel::columnsInserted, this, &MsFlexGrid::OcultarColumnaOrdinal);
   // A new page puts the current cell back where the flex grid keeps it.
   connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+    OcultarColumnaOrdinal();
     fila_ = std::min(fila_, std::max(0, Rows() - 1));
     col_ = std::min(col_, std::max(0, Cols() - 1));
     if (col_ < FixedCols() && Cols() > FixedCols()) col_ = FixedCols();
@@ -174,6 +233,16 @@ void MsFlexGrid::Cols(int n) {
   modelo_->FijarColumnas(n);
   col_ = std::min(col_, std::max(0, n - 1));
   colSel_ = std::min(colSel_, std::max(0, n - 1));
+}
+
+// The view's own column 0 stays hidden: the vertical header shows the numbers.
+void MsFlexGrid::OcultarColumnaOrdinal() {
+  if (modelo_->columnCount() > 0 && !vista_->isColumnHidden(0)) vista_->setColumnHidden(0, true);
+}
+
+QModelIndex MsFlexGrid::CeldaEnfocada() const {
+  if (fila_ < 1 || fila_ - 1 >= modelo_->rowCount() || col_ < 0 || col_ >= modelo_->columnCount()) return {};
+  return modelo_->index(fila_ - 1, col_);
 }
 
 void MsFlexGrid::Row(int r) { MoverA(r, col_); }
@@ -229,6 +298,7 @@ void MsFlexGrid::AplicarSeleccion() {
     sel->clearSelection();
   }
   sincronizando_ = false;
+  vista_->viewport()->update();  // the frame follows Row and Col
 }
 
 void MsFlexGrid::VistaMovida(const QModelIndex& actual, const QModelIndex&) {
@@ -242,10 +312,13 @@ void MsFlexGrid::VistaMovida(const QModelIndex& actual, const QModelIndex&) {
     vista_->selectionModel()->setCurrentIndex(modelo_->index(actual.row(), col), QItemSelectionModel::NoUpdate);
     sincronizando_ = false;
   }
-  // Shift moves the far corner of the selection; anything else the cell.
-  if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+  // Shift alone moves the far corner of the selection; anything else,
+  // Shift with Ctrl too, the cell.
+  const Qt::KeyboardModifiers m = vista_->ModificadoresEntrada();
+  if ((m & Qt::ShiftModifier) && !(m & Qt::ControlModifier)) {
     filaSel_ = fila;
     colSel_ = col;
+    vista_->viewport()->update();
     emit SelChange();
     return;
   }
@@ -311,6 +384,7 @@ QColor MsFlexGrid::ForeColorSel() const { return vista_->palette().color(QPalett
 void MsFlexGrid::ForeColorSel(const QColor& c) { FijarColor(vista_, QPalette::HighlightedText, c); }
 
 int MsFlexGrid::ColWidth(int col) const {
+  if (col == 0 && Cols() > 0) return vista_->verticalHeader()->isHidden() ? 0 : anchoOrdinal_;
   if (col < 0 || col >= Cols() || vista_->isColumnHidden(col)) return 0;
   return vista_->columnWidth(col) * kTwipsPorPixel;
 }
@@ -318,8 +392,33 @@ int MsFlexGrid::ColWidth(int col) const {
 void MsFlexGrid::ColWidth(int col, int twips) {
   if (col < 0 || col >= Cols()) return;
   const int px = static_cast<int>(std::lround(double(twips) / kTwipsPorPixel));
+  if (col == 0) {
+    QHeaderView* numeros = vista_->verticalHeader();
+    anchoOrdinal_ = std::max(0, px) * kTwipsPorPixel;
+    numeros->setVisible(px > 0);
+    if (px > 0) numeros->setFixedWidth(std::max(px, AnchoNumeros()));
+    return;
+  }
   vista_->setColumnHidden(col, px <= 0);
   if (px > 0) vista_->setColumnWidth(col, px);
+}
+
+// What the widest number of the page needs in the header, margins and all:
+// the width asked for is never allowed to cut a number.
+int MsFlexGrid::AnchoNumeros() const {
+  QString mayor;
+  for (int r = 1; r < Rows(); ++r) {
+    const QString t = TextMatrix(r, 0);
+    if (t.size() > mayor.size()) mayor = t;
+  }
+  QHeaderView* numeros = vista_->verticalHeader();
+  QStyleOptionHeader o;
+  o.initFrom(numeros);
+  o.orientation = Qt::Vertical;
+  o.text = mayor;
+  o.textAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  const QSize texto = numeros->fontMetrics().size(0, mayor);
+  return numeros->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, texto, numeros).width();
 }
 
 int MsFlexGrid::Width() const { return vista_->width() * kTwipsPorPixel; }

@@ -37,6 +37,7 @@ class TablaFlex : public QTableView {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -44,8 +45,16 @@ class TablaFlex : public QTableView {
   // A typed letter goes to the search box; it must not move the current cell.
   void keyboardSearch(const QString&) override {}
 
+ public:
+  // The modifier keys of the click or key being handled, which is what
+  // moves the current cell; outside one, the keyboard's.
+  Qt::KeyboardModifiers ModificadoresEntrada() const;
+
  private:
   bool trasDobleClic_ = false;
+  int enEntrada_ = 0;
+  Qt::KeyboardModifiers modificadores_;
+  friend class EntradaEnCurso;
 };
 
 // The platform's key code of a Qt key (letters and digits keep their code,
@@ -117,6 +126,9 @@ class MsFlexGrid : public QObject {
   void FijarPropiedad(int id, const Variante& valor);
   Variante LeerPropiedad(int id) const;
 
+  // The cell under the focus frame: always Row and Col, the cell hosts read.
+  QModelIndex CeldaEnfocada() const;
+
   TablaFlex* vista() const { return vista_; }
   ModeloPagina* modelo() const { return modelo_; }
 
@@ -130,6 +142,8 @@ class MsFlexGrid : public QObject {
   void MoverA(int fila, int col);
   void AplicarSeleccion();
   void VistaMovida(const QModelIndex& actual, const QModelIndex& anterior);
+  void OcultarColumnaOrdinal();
+  int AnchoNumeros() const;
   template <class F>
   void EnSeleccion(F f) const;
 
@@ -144,6 +158,7 @@ class MsFlexGrid : public QObject {
   int resaltar_ = 1;
   bool redibujar_ = true;
   int modoSeleccion_ = 0;
+  int anchoOrdinal_ = 0;  // twips, as set
 };
 
 }  // namespace tamblor

@@ -83,9 +83,13 @@ void VrDbGrid::CargarCamposSel() {
       [&] { l = ArmarListaSelector(gCampos, gCamposSel, gOrdinalSel, primaryKey_); },
       [&] { gCampos.clear(); },
       [&] { FrmSelCol_->Llenar(l.entradas); },
-      // The key is never listed; a list without it leaves the key as it was.
+      // The key is never listed; a list without it leaves the key as it was,
+      // and a list with no column at all leaves no key (the page uses "ID").
       [&] {
-        if (!l.clave.isEmpty()) PrimaryKey(l.clave);
+        if (!l.clave.isEmpty())
+          PrimaryKey(l.clave);
+        else if (l.entradas.empty())
+          PrimaryKey(QString());
       },
       [&] { FrmSelCol_->Actual(l.entradas.empty() ? -1 : 0); },
   });

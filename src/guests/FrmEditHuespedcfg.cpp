@@ -324,7 +324,7 @@ void FrmEditHuespedcfg::Reportar(QLineEdit* campo, QString& mensaje) {
   --reportando_;
   // Back in the field, the wrong text is ready to be typed over; after the
   // focus change that led here has ended, which clears any selection.
-  QTimer::singleShot(0, campo, [campo] { campo->setSelection(0, static_cast<int>(campo->text().trimmed().length())); });
+  QTimer::singleShot(0, campo, [campo] { campo->selectAll(); });
 }
 
 void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
@@ -659,7 +659,8 @@ void FrmEditHuespedcfg::Txtfields_GotFocus(int Index, bool seleccionar) {
   IndiceActual_ = Index;
   CampoActual_ = t;
   pendiente_[static_cast<size_t>(Index)] = true;
-  if (seleccionar) t->setSelection(0, t->text().trimmed().length());
+  // A stored code is padded ("  16"): only the whole text selected is typed over.
+  if (seleccionar) t->selectAll();
   PintarFondo(t, ColorPlataforma(gCFondo));
   Comvix1_->consultaenabled(!t->property("Tag").toString().trimmed().isEmpty());
 }

@@ -127,24 +127,31 @@ bool CancelarDesdeGrilla(QTableWidget& grilla) {
   return true;
 }
 
-QString SentenciaOtrasHabitaciones(qlonglong idReserva, const QString& habitacion) {
-  return QStringLiteral("SELECT * FROM H_RESERVAS_DET WHERE IDRESERVA=%1 AND IdHabitacion<>'%2' AND FINALIZADA=0")
-      .arg(idReserva)
-      .arg(DuplicarApostrofes(habitacion));
+namespace {
+// Only what the grid shows may go: an open room of a reservation that is
+// neither closed nor cancelled (the delete guard's rule).
+QString SoloAbiertas(qlonglong idReserva) {
+  return QStringLiteral(" AND FINALIZADA=0 AND EXISTS (SELECT * FROM H_RESERVAS WHERE IDRESERVA=%1"
+                        " AND (ESTADO<>'CE' AND ESTADO<>'CA'))")
+      .arg(idReserva);
 }
+}  // namespace
 
 QString SentenciaBorrarDetalle(qlonglong idReserva, const QString& habitacion) {
   return QStringLiteral("DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=%1 AND IDHABITACION='%2'")
-      .arg(idReserva)
-      .arg(DuplicarApostrofes(habitacion));
+             .arg(idReserva)
+             .arg(DuplicarApostrofes(habitacion)) +
+         SoloAbiertas(idReserva);
 }
 
 QString SentenciaBorrarDetalles(qlonglong idReserva) {
-  return QStringLiteral("DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=%1").arg(idReserva);
+  return QStringLiteral("DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=%1").arg(idReserva) + SoloAbiertas(idReserva);
 }
 
 QString SentenciaBorrarReserva(qlonglong idReserva) {
-  return QStringLiteral("DELETE FROM H_RESERVAS WHERE IDRESERVA=%1").arg(idReserva);
+  return QStringLiteral("DELETE FROM H_RESERVAS WHERE IDRESERVA=%1 AND NOT EXISTS (SELECT * FROM H_RESERVAS_DET"
+                        " WHERE IDRESERVA=%1)")
+      .arg(idReserva);
 }
 
 QString SentenciaLiberarHabitacion(qlonglong idReserva, const QString& habitacion, const QString& hoyDesde,
@@ -200,21 +207,12 @@ bool CancelarReserva(const QString& IdReserva, const QString& IdHabitacion) {
   abierta = true;
 
   long borrados = 0;
-  if (unaHabitacion) {
-    Recordset rs;
-    if (!cn.AbrirRecordset(SentenciaOtrasHabitaciones(id, h), rs, nullptr, 0, 1, -1, true)) return fallo();
-    const bool ultima = !rs.Abierto() || rs.Eof();
-    cn.CerrarRecordset(rs);
-    if (!cn.EjecutarSQL(SentenciaBorrarDetalle(id, h), &borrados)) return fallo();
-    if (borrados > 0) {
-      if (ultima && !cn.EjecutarSQL(SentenciaBorrarReserva(id))) return fallo();
-      if (!cn.EjecutarSQL(SentenciaLiberarHabitacion(id, h, hoyDesde, hoyHasta))) return fallo();
-    }
-  } else {
-    long cabeceras = 0;
-    if (!cn.EjecutarSQL(SentenciaBorrarDetalles(id), &borrados)) return fallo();
-    if (!cn.EjecutarSQL(SentenciaBorrarReserva(id), &cabeceras)) return fallo();
-    borrados += cabeceras;
+  if (!cn.EjecutarSQL(unaHabitacion ? SentenciaBorrarDetalle(id, h) : SentenciaBorrarDetalles(id), &borrados))
+    return fallo();
+  if (borrados > 0) {
+    // A finished room keeps its reservation: no detail row without a header.
+    if (!cn.EjecutarSQL(SentenciaBorrarReserva(id))) return fallo();
+    if (unaHabitacion && !cn.EjecutarSQL(SentenciaLiberarHabitacion(id, h, hoyDesde, hoyHasta))) return fallo();
   }
   if (borrados == 0) {
     // Cancelled meanwhile, at another workstation perhaps.

@@ -29,8 +29,8 @@ QString PreguntaCancelar(const QString& habitacion, const QString& desde);
 bool CancelarDesdeGrilla(QTableWidget& grilla);
 
 // The statements of a cancel, for a reservation number already checked to
-// be whole and a room code in its stored form.
-QString SentenciaOtrasHabitaciones(qlonglong idReserva, const QString& habitacion);
+// be whole and a room code in its stored form. Only open rows (as the grid
+// shows them) are deleted; the header only when no row of it is left.
 QString SentenciaBorrarDetalle(qlonglong idReserva, const QString& habitacion);
 QString SentenciaBorrarDetalles(qlonglong idReserva);
 QString SentenciaBorrarReserva(qlonglong idReserva);
@@ -41,8 +41,9 @@ QString SentenciaLiberarHabitacion(qlonglong idReserva, const QString& habitacio
 }  // namespace reservas
 
 // Cancels one room of a reservation, or the whole reservation when the room
-// is blank, in one transaction. Shows what went wrong itself; true when
-// something was cancelled.
+// is blank, in one transaction, as far as it is still open: a grid read
+// before another workstation closed the stay cancels nothing. Shows what
+// went wrong itself; true when something was cancelled.
 bool CancelarReserva(const QString& IdReserva, const QString& IdHabitacion);
 
 }  // namespace tamblor

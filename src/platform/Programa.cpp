@@ -2,8 +2,11 @@
 
 #include "platform/Componentes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,15 @@ void InterceptarFinPrograma(std::function<void(int)> f) { Interceptor() = std::m
 
 void BombearEventos() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void RepintarVentanas() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread()) return;
+  // repaint() paints and flushes there and then; update() would wait for
+  // the event loop.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->repaint();
 }
 
 QString CarpetaPrograma() {

@@ -21,6 +21,10 @@ void InterceptarFinPrograma(std::function<void(int)> f);
 
 // Lets the event loop run once, when there is one.
 void BombearEventos();
+// Repaints the visible windows at once without running any event, timer or
+// input: for a wait in which nothing else may happen. Only on the
+// user-interface thread; elsewhere it does nothing.
+void RepintarVentanas();
 
 // The folder of the executable, ending in a separator.
 QString CarpetaPrograma();

@@ -18,6 +18,10 @@ QString DescripcionErrorEjecucion(long numero) {
       return QStringLiteral("No coinciden los tipos");
     case kErrPilaInsuficiente:
       return QStringLiteral("Espacio de pila insuficiente");
+    case kErrObjetoNoEstablecido:
+      return QStringLiteral("Variable de objeto o de bloque With no establecida");
+    case kErrUsoNoValidoNull:
+      return QStringLiteral("Uso no válido de Null");
     case kErrClaveDuplicada:
       return QStringLiteral("Esta clave ya está asociada a un elemento de esta colección");
     default:

@@ -14,6 +14,8 @@ inline constexpr long kErrSubindice = 9;
 inline constexpr long kErrDivisionPorCero = 11;
 inline constexpr long kErrTiposNoCoinciden = 13;
 inline constexpr long kErrPilaInsuficiente = 28;
+inline constexpr long kErrObjetoNoEstablecido = 91;
+inline constexpr long kErrUsoNoValidoNull = 94;
 inline constexpr long kErrClaveDuplicada = 457;
 
 // The runtime's own description of the error; empty for a number not in the table.

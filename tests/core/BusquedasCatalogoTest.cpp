@@ -1,6 +1,7 @@
 // The article, account and exchange-rate searches on the demo database.
 #include "comun/BaseDePrueba.h"
 #include "comun/Guion.h"
+#include "comun/SqliteDirecto.h"
 
 #include "core/BusquedasCatalogo.h"
 #include "core/Globales.h"
@@ -281,7 +282,29 @@ TEST_F(Catalogo, LasConsultasDelProveedor) {
   d.cuenta = QStringLiteral("2");
   ASSERT_TRUE(d.Buscar());
   EXPECT_EQ(Enviadas().last(), QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor "
-                                              "= 'P-0006' and CuentaProveedor = '   2'"));
+                                              "= 'P-0006' and CuentaProveedor IN ('   2','2')"));
+}
+
+// The account is stored padded by some programs and as typed by others:
+// either form is found from either form typed.
+TEST_F(Catalogo, LaCuentaDelProveedorGuardadaComoSeEscribio) {
+  struct Caso {
+    const char* guardada;
+    const char* escrita;
+  };
+  for (const Caso& c : {Caso{"7", "7"}, Caso{"7", " 7 "}, Caso{"7", "   7"}, Caso{"   7", "7"}, Caso{"C-7", "C-7"}}) {
+    SCOPED_TRACE(std::string(c.guardada) + "/" + c.escrita);
+    base_.Ejecutar(QStringLiteral("UPDATE MA_ARTICULOS SET CuentaProveedor = '%1' WHERE CodigoArtProveedor = 'P-0006'")
+                       .arg(QLatin1String(c.guardada)));
+    Enviadas();
+    Busqueda b;
+    b.codigo = QStringLiteral("P-0006");
+    b.cuenta = QLatin1String(c.escrita);
+    EXPECT_TRUE(b.Buscar());
+    EXPECT_EQ(b.codigo, Clave(6));
+  }
+  // A non-numeric account has one form: a plain comparison.
+  EXPECT_TRUE(Enviadas().last().endsWith(QLatin1String("and CuentaProveedor = 'C-7'")));
 }
 
 TEST_F(Catalogo, ListaQueApuntaAUnArticuloInexistente) {
@@ -329,6 +352,23 @@ TEST_F(Catalogo, UnaConsultaQueFallaLlegaAlQueLlama) {
 }
 
 // ---- Accounts ----------------------------------------------------------------
+
+// A Null description is the runtime's invalid use of Null, with its text.
+TEST_F(Catalogo, UnaDescripcionNulaDiceUsoNoValidoDeNull) {
+  pruebas::SqliteDirecto(base_.Archivo(),
+                         QStringLiteral("DROP VIEW V_MA_ARTICULOS; CREATE VIEW V_MA_ARTICULOS AS SELECT IdArticulo, "
+                                        "CodigoBarra, IdUnidad, NULL AS Descripcion FROM MA_ARTICULOS"));
+  Busqueda b;
+  b.codigo = QStringLiteral("1");
+  b.porCodigoBarra = false;
+  try {
+    b.Buscar();
+    ADD_FAILURE() << "sin error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Numero(), 94);
+    EXPECT_EQ(e.Descripcion(), QStringLiteral("Uso no válido de Null"));
+  }
+}
 
 TEST_F(Catalogo, Cuentas) {
   struct Caso {

@@ -2,12 +2,18 @@
 // "escritor" helper, which holds the write lock for a while.
 #include "datos/AccesoDatos.h"
 
+#include <QCloseEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +103,90 @@ TEST_F(Escritores, LaEsperaDelBloqueoSigueElTiempoDeLaConexion) {
   // With the lock gone the same statement goes through.
   EXPECT_TRUE(a_.EjecutarSQL("UPDATE T SET n = 5"));
   EXPECT_EQ(N(), 5);
+}
+
+// A window that notes its paints and its close, and whether each came while
+// this process waited for the lock.
+class VentanaTestigo : public QWidget {
+ public:
+  std::atomic<bool>* esperando = nullptr;
+  int pintadasEsperando = 0, pintadasConCursor = 0;
+  bool cerradaEsperando = false, cerrada = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!*esperando) return;
+    ++pintadasEsperando;
+    const QCursor* c = QGuiApplication::overrideCursor();
+    if (c && c->shape() == Qt::WaitCursor) ++pintadasConCursor;
+  }
+  void closeEvent(QCloseEvent* e) override {
+    cerrada = true;
+    cerradaEsperando = *esperando;
+    e->ignore();
+  }
+};
+
+// While the engine waits for the other's lock the windows are repainted,
+// and nothing queued runs before the statement is done.
+TEST_F(Escritores, MientrasEsperaSoloSeRepintanLasVentanas) {
+  a_.ConexionADO().CommandTimeout(30);
+  std::atomic<bool> esperando{false};
+  VentanaTestigo ventana;
+  ventana.esperando = &esperando;
+  ventana.resize(200, 100);
+  ventana.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+  OtroEscribe(3000);
+
+  // Each records whether it ran while the statement was still waiting.
+  struct Corrido {
+    bool corrio = false, enEspera = false;
+  };
+  Corrido cero, temporizador, enviado;
+  auto anotar = [&](Corrido& c) {
+    c.corrio = true;
+    c.enEspera = esperando;
+  };
+  QTimer::singleShot(0, &ventana, [&] { anotar(cero); });
+  QTimer t;
+  t.setSingleShot(true);
+  QObject::connect(&t, &QTimer::timeout, [&] { anotar(temporizador); });
+  t.start(0);
+  QCoreApplication::postEvent(&ventana, new QCloseEvent);
+  // Another thread queues work while the statement waits, as a network
+  // reply or a second close request would arrive.
+  std::thread otroHilo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    QMetaObject::invokeMethod(&ventana, [&] { anotar(enviado); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(&ventana, new QCloseEvent);
+  });
+
+  esperando = true;
+  const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+  const bool ok = a_.EjecutarSQL("UPDATE T SET n = 7");
+  const qint64 espera = QDateTime::currentMSecsSinceEpoch() - inicio;
+  esperando = false;
+  otroHilo.join();
+  ASSERT_TRUE(ok) << a_.ConexionADO().Errors().Item(0).Description.toStdString();
+  EXPECT_GE(espera, 1500);  // the other held the lock that long
+  EXPECT_GE(ventana.pintadasEsperando, 2);
+  EXPECT_EQ(ventana.pintadasConCursor, ventana.pintadasEsperando);
+  EXPECT_FALSE(cero.corrio);
+  EXPECT_FALSE(temporizador.corrio);
+  EXPECT_FALSE(enviado.corrio);
+  EXPECT_FALSE(ventana.cerrada);
+
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  for (const Corrido* c : {&cero, &temporizador, &enviado}) {
+    EXPECT_TRUE(c->corrio);
+    EXPECT_FALSE(c->enEspera);
+  }
+  EXPECT_TRUE(ventana.cerrada);
+  EXPECT_FALSE(ventana.cerradaEsperando);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(N(), 7);
 }
 
 }  // namespace

@@ -240,6 +240,19 @@ TEST_F(Selector, UnaPruebaQueFallaNoCambiaNada) {
   EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
 }
 
+// A grid whose statement could not be read lists no column: the chooser
+// then leaves no key, and the page statement falls back to ID.
+TEST_F(Selector, UnaListaVaciaDejaLaClaveVacia) {
+  VrDbGrid& g = NuevaGrilla(Q("SELECT IdReserva, Estado FROM H_NO_EXISTE"), Q("IdReserva"));
+  dlg_.Limpiar();
+  ASSERT_EQ(g.PrimaryKey(), "IdReserva");
+  g.findChild<QPushButton*>("cmdColumnas")->click();
+  EXPECT_TRUE(Lista(g).isEmpty()) << Lista(g).join(",").toStdString();
+  EXPECT_EQ(g.PrimaryKey(), "");
+  EXPECT_EQ(g.SelectorColumnas()->Actual(), -1);
+  EXPECT_TRUE(dlg_.registros().empty());
+}
+
 TEST_F(Selector, NadaElegidoEsTodasLasColumnasConLaClaveUnaVez) {
   ElegirTres(NuevaGrilla());
   VrDbGrid& g = NuevaGrilla();

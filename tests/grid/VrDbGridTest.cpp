@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -472,8 +474,11 @@ TEST_F(Grilla, LaColumnaDeNumerosNuncaEsLaActual) {
   EXPECT_EQ(f.Col(), 1);
   f.Col(2);
   QTableView* v = f.vista();
-  const QRect celda = v->visualRect(f.modelo()->index(2, 0));
-  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, celda.center());
+  // The numbers are the vertical header: a click on row 3's number.
+  QHeaderView* numeros = v->verticalHeader();
+  ASSERT_TRUE(numeros->isVisible());
+  const QPoint sobreElNumero(numeros->width() / 2, numeros->sectionViewportPosition(2) + numeros->sectionSize(2) / 2);
+  QTest::mouseClick(numeros->viewport(), Qt::LeftButton, {}, sobreElNumero);
   EXPECT_EQ(f.Row(), 3);
   EXPECT_EQ(f.Col(), 1);
   EXPECT_EQ(v->currentIndex().column(), 1);
@@ -482,6 +487,45 @@ TEST_F(Grilla, LaColumnaDeNumerosNuncaEsLaActual) {
   QStringList desc = Ids(16, 25);
   std::reverse(desc.begin(), desc.end());
   EXPECT_EQ(Columna(1), desc);
+}
+
+// A full page of 2000 wide rows: after Ctrl+End the data has scrolled right
+// and down, and the row numbers are still at the left, whole.
+TEST_F(Grilla, LosNumerosQuedanFijosALaIzquierdaYEnteros) {
+  Ejecutar("CREATE TABLE D (n INT)");
+  Ejecutar("INSERT INTO D VALUES (0)");
+  for (int i = 1; i < 10; ++i) ASSERT_TRUE(gConexion().EjecutarSQL(Q("INSERT INTO D VALUES (?)"), {i}));
+  Ejecutar("CREATE TABLE ANCHA (ID INT, A NVARCHAR(80), B NVARCHAR(80), C NVARCHAR(80))");
+  Ejecutar("INSERT INTO ANCHA (ID, A, B, C) SELECT a.n * 1000 + b.n * 100 + c.n * 10 + d.n + 1, "
+           "'Un texto largo que obliga a la grilla a correrse hacia el costado', "
+           "'Otro texto largo que obliga a la grilla a correrse hacia el costado', "
+           "'Y un tercero, tan largo como los otros dos para ocupar mas lugar' FROM D a, D b, D c, D d WHERE a.n < 2");
+  Mostrar();
+  Cargar("SELECT ID, A, B, C FROM ANCHA", 2000);
+  MsFlexGrid& f = g->MsFlexGrid();
+  ASSERT_EQ(f.Rows(), 2001);
+  TablaFlex* v = f.vista();
+  QHeaderView* numeros = v->verticalHeader();
+  ASSERT_TRUE(numeros->isVisible());
+  const QRect antes = numeros->geometry();
+  EXPECT_TRUE(v->isColumnHidden(0));  // the numbers are shown once, at the left
+
+  v->setFocus();
+  QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.Row(), 2000);
+  EXPECT_EQ(f.Col(), f.Cols() - 1);
+  EXPECT_GT(v->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(v->horizontalScrollBar()->value(), v->horizontalScrollBar()->maximum());
+  // The header did not move with the data, and its last rows are on screen.
+  EXPECT_EQ(numeros->geometry(), antes);
+  EXPECT_EQ(numeros->model()->headerData(1999, Qt::Vertical).toString(), Q("2000"));
+  EXPECT_EQ(numeros->logicalIndexAt(numeros->viewport()->height() - 2), 1999);
+  // Wide enough for the largest number: nothing of it is cut.
+  EXPECT_GE(numeros->width(), numeros->sizeHint().width());
+  EXPECT_GT(numeros->width(), numeros->fontMetrics().horizontalAdvance(Q("2000")));
+  // The grid keeps the width it was given, in twips.
+  EXPECT_EQ(f.ColWidth(0), f.TextWidth(Q("XXXXX")));
 }
 
 TEST_F(Grilla, EncabezadosComoLosEscribeLaSentencia) {

@@ -484,6 +484,41 @@ TEST_F(EditorHuesped, TabDesdeLaClaveVaAlNombre) {
   EXPECT_TRUE(dlg_->Mensajes().empty());
 }
 
+// A code loaded from the database is padded ("  16"): a new visit selects
+// all of it, so what is typed replaces the code, by Tab or after a message.
+TEST_F(EditorHuesped, LoEscritoReemplazaAlCodigoGuardadoConBlancos) {
+  const QString doc = SinReservaActiva();
+  base_.Ejecutar(QStringLiteral("UPDATE H_HUESPED SET IdProvincia = '  16' WHERE NroDocumento = ") + LiteralSQL(doc));
+  Abrir(doc);
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  QLineEdit* provincia = Campo("IdProvincia");
+  ASSERT_EQ(provincia->text(), "  16");
+  Campo("CPostal")->setFocus(Qt::MouseFocusReason);  // the field before it
+  QCoreApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), provincia);
+  EXPECT_EQ(provincia->selectedText(), "  16");
+  QTest::keyClick(provincia, Qt::Key_5);
+  QTest::keyClick(provincia, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+  EXPECT_EQ(provincia->text().trimmed(), "5");
+  EXPECT_EQ(Etiqueta("lblprovincia"), QStringLiteral("Corrientes"));
+
+  // After a failed check the whole wrong text is selected again.
+  provincia->setFocus(Qt::MouseFocusReason);
+  provincia->setText(QStringLiteral("  99"));
+  QTest::keyClick(provincia, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{"La provincia ingresada no existe."});
+  ASSERT_EQ(QApplication::focusWidget(), provincia);
+  EXPECT_EQ(provincia->selectedText(), "  99");
+  QTest::keyClick(provincia, Qt::Key_5);
+  EXPECT_EQ(provincia->text(), "5");
+}
+
 // Clearing the window after a command closes the field that has the focus;
 // that field is not checked, so no message follows the command's own.
 TEST_F(EditorHuesped, LimpiarTrasUnComandoNoValidaElCampoConFoco) {

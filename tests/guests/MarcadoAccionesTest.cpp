@@ -7,6 +7,7 @@
 #include "grid/ExportarExcel.h"
 #include "grid/VrDbGrid.h"
 #include "guests/FrmEditHuesped.h"
+#include "guests/FrmEditHuespedcfg.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "datos/AccesoDatos.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -158,6 +160,69 @@ TEST_F(ListaMarcado, ShiftYCtrlJuntasSonComoNinguna) {
   QTest::keyRelease(v, Qt::Key_Control, Qt::ShiftModifier);
   QTest::keyRelease(v, Qt::Key_Shift, Qt::NoModifier);
   EXPECT_EQ(Marcadas(), std::vector<int>{6});
+}
+
+// With the mouse: Ctrl and Shift held together, in either order and as
+// either window system reports a modifier's own key, click like no key; the
+// button then opens the guest under the focus frame.
+TEST_F(ListaMarcado, CtrlShiftClicConElRatonEsComoNingunaTecla) {
+  struct Caso {
+    const char* nombre;
+    Qt::Key primera, segunda;
+    bool conPropia;  // the key's own modifier comes with its key-down
+  };
+  const Caso casos[] = {
+      {"Ctrl y luego Shift", Qt::Key_Control, Qt::Key_Shift, true},
+      {"Ctrl y luego Shift, sin la propia", Qt::Key_Control, Qt::Key_Shift, false},
+      {"Shift y luego Ctrl", Qt::Key_Shift, Qt::Key_Control, true},
+      {"Shift y luego Ctrl, sin la propia", Qt::Key_Shift, Qt::Key_Control, false},
+  };
+  auto modificador = [](Qt::Key k) { return k == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier; };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Clic(2);
+    Clic(4, Qt::Key_Control);
+    ASSERT_EQ(Marcadas(), (std::vector<int>{2, 4}));
+    TablaFlex* v = Grilla().vista();
+    const Qt::KeyboardModifiers ambas = Qt::ShiftModifier | Qt::ControlModifier;
+    const Qt::KeyboardModifiers una = modificador(c.primera);
+    QTest::keyPress(v, c.primera, c.conPropia ? una : Qt::KeyboardModifiers());
+    QTest::keyPress(v, c.segunda, c.conPropia ? ambas : una);
+    v->scrollTo(Grilla().modelo()->index(7, 2));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, ambas, v->visualRect(Grilla().modelo()->index(7, 2)).center());
+    QTest::keyRelease(v, c.segunda, una);
+    QTest::keyRelease(v, c.primera, Qt::NoModifier);
+    EXPECT_EQ(Marcadas(), std::vector<int>{8});
+    EXPECT_EQ(Grilla().Row(), 8);
+    EXPECT_EQ(Grilla().CeldaEnfocada().row() + 1, 8);
+
+    const QString doc = Grilla().TextMatrix(8, 2).trimmed();
+    QString abierto;
+    dlg_->ResponderModal([&](QDialog& d) {
+      abierto = static_cast<FrmEditHuespedcfg&>(d).Campo(QStringLiteral("NroDocumento"))->text();
+      return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(lista_->findChild<QPushButton*>(QStringLiteral("CmdArticulos")), Qt::LeftButton);
+    EXPECT_EQ(abierto, doc);
+  }
+}
+
+// Shift alone with the mouse marks the range and the frame ends on the
+// clicked row, which is the row the host reads.
+TEST_F(ListaMarcado, ElMarcoEstaSiempreEnLaFilaQueLeeLaLista) {
+  Clic(3);
+  Clic(6, Qt::Key_Shift);
+  EXPECT_EQ(Marcadas(), (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(Grilla().Row(), 6);
+  EXPECT_EQ(Grilla().CeldaEnfocada().row() + 1, Grilla().Row());
+  // Shift held without the grid seeing its key (pressed elsewhere): the
+  // range is the grid's selection only, and the frame stays on Row.
+  TablaFlex* v = Grilla().vista();
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    v->visualRect(Grilla().modelo()->index(8, 2)).center());
+  EXPECT_EQ(Grilla().RowSel(), 9);
+  EXPECT_EQ(Grilla().CeldaEnfocada().row() + 1, Grilla().Row());
+  EXPECT_EQ(Grilla().CeldaEnfocada().column(), Grilla().Col());
 }
 
 TEST_F(ListaMarcado, LaAccionBConSuListaVaciaNoBorraNada) {

@@ -288,6 +288,85 @@ TEST_F(Reservas, LoCanceladoEnOtroPuestoNoSeCancelaDeNuevo) {
   EXPECT_EQ(Grilla().rowCount(), 1);
 }
 
+// The grid was read before another workstation closed the stay: the cancel
+// goes by what the database holds now, not by the stale row.
+TEST_F(Reservas, UnaGrillaViejaNoCancelaLoQueYaNoEstaAbierto) {
+  struct Caso {
+    const char* nombre;
+    const char* cambio;  // %1 the reservation, %2 the grid's room
+    bool entera;         // cancel the whole reservation (blank room)
+  };
+  const std::vector<Caso> casos = {
+      {"cerrada y finalizada",
+       "UPDATE H_RESERVAS SET Estado='CE' WHERE IdReserva=%1; UPDATE H_RESERVAS_DET SET Finalizada=1 WHERE IdReserva=%1",
+       false},
+      {"cerrada", "UPDATE H_RESERVAS SET Estado='CE' WHERE IdReserva=%1", false},
+      {"anulada", "UPDATE H_RESERVAS SET Estado='CA' WHERE IdReserva=%1", false},
+      {"habitacion finalizada", "UPDATE H_RESERVAS_DET SET Finalizada=1 WHERE IdReserva=%1 AND IdHabitacion='%2'", false},
+      {"entera cerrada", "UPDATE H_RESERVAS SET Estado='CE' WHERE IdReserva=%1", true},
+      {"entera finalizada", "UPDATE H_RESERVAS_DET SET Finalizada=1 WHERE IdReserva=%1", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Abrir(kDosHabitaciones);
+    const QString id = Celda(0, reservas::kColIdReserva);
+    const QString hab = Celda(0, reservas::kColHabitacion);
+    const QString estadoAntes = base_.Valor(QStringLiteral("SELECT Estado FROM H_RESERVAS WHERE IdReserva=") + id).ATexto();
+    Sqlite(QStringLiteral("BEGIN; ") + QString::fromLatin1(c.cambio).arg(id, hab) + QStringLiteral("; COMMIT"));
+    const QString estado = base_.Valor(QStringLiteral("SELECT Estado FROM H_RESERVAS WHERE IdReserva=") + id).ATexto();
+    const int64_t finalizadas = base_.Contar(QStringLiteral("H_RESERVAS_DET WHERE Finalizada=1 AND IdReserva=") + id);
+    if (c.entera) {
+      EXPECT_FALSE(CancelarReserva(id, QString()));
+    } else {
+      dlg_->Responder(mb::Yes);
+      Cancelar(0);
+    }
+    EXPECT_EQ(dlg_->Mensajes().back(), QStringLiteral("La reserva ya no está activa: no se canceló nada."));
+    EXPECT_EQ(Detalles(id), 2);
+    EXPECT_EQ(Cabeceras(id), 1);
+    EXPECT_EQ(base_.Valor(QStringLiteral("SELECT Estado FROM H_RESERVAS WHERE IdReserva=") + id).ATexto(), estado);
+    EXPECT_EQ(base_.Contar(QStringLiteral("H_RESERVAS_DET WHERE Finalizada=1 AND IdReserva=") + id), finalizadas);
+    EXPECT_EQ(Estado(hab), "R");
+    // Open again for the next case.
+    Sqlite(QStringLiteral("UPDATE H_RESERVAS SET Estado='%1' WHERE IdReserva=%2; UPDATE H_RESERVAS_DET SET "
+                          "Finalizada=0 WHERE IdReserva=%2")
+               .arg(estadoAntes, id));
+  }
+}
+
+// A finished room keeps its reservation's header, as it was.
+TEST_F(Reservas, LaCabeceraQuedaMientrasQuedeUnaHabitacionFinalizada) {
+  for (const bool entera : {false, true}) {
+    SCOPED_TRACE(entera ? "entera" : "una habitacion");
+    Abrir(kDosHabitaciones);
+    const QString id = Celda(0, reservas::kColIdReserva);
+    const QString hab = Celda(0, reservas::kColHabitacion), fin = Celda(1, reservas::kColHabitacion);
+    Sqlite(QStringLiteral("UPDATE H_RESERVAS_DET SET Finalizada=1 WHERE IdReserva=%1 AND IdHabitacion='%2'").arg(id, fin));
+    const QString estado = base_.Valor(QStringLiteral("SELECT Estado FROM H_RESERVAS WHERE IdReserva=") + id).ATexto();
+    if (entera) {
+      EXPECT_TRUE(CancelarReserva(id, QString()));
+      EXPECT_EQ(Estado(hab), "R");  // a whole cancel frees no room
+    } else {
+      Abrir(kDosHabitaciones);
+      ASSERT_EQ(Grilla().rowCount(), 1);
+      dlg_->Responder(mb::Yes);
+      Cancelar(0);
+      EXPECT_EQ(dlg_->Mensajes().back(), "Reserva cancelada correctamente!");
+      EXPECT_EQ(Estado(hab), "L");
+      EXPECT_EQ(Celda(0, reservas::kColIdReserva), "");
+    }
+    EXPECT_EQ(base_.Contar(QStringLiteral("H_RESERVAS_DET WHERE IdReserva=%1 AND IdHabitacion='%2'").arg(id, hab)), 0);
+    EXPECT_EQ(base_.Contar(QStringLiteral("H_RESERVAS_DET WHERE IdReserva=%1 AND IdHabitacion='%2'").arg(id, fin)), 1);
+    EXPECT_EQ(Cabeceras(id), 1);
+    EXPECT_EQ(base_.Valor(QStringLiteral("SELECT Estado FROM H_RESERVAS WHERE IdReserva=") + id).ATexto(), estado);
+    // Put the cancelled room back, open, for the next case.
+    Sqlite(QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Cantidad, Finalizada) VALUES (%1, '%2', 1, "
+                          "0); UPDATE H_RESERVAS_DET SET Finalizada=0 WHERE IdReserva=%1; UPDATE H_MA_HABITACIONES SET "
+                          "IdEstado='R' WHERE IdHabitacion='%2'")
+               .arg(id, hab));
+  }
+}
+
 TEST_F(Reservas, SinHabitacionSeCancelaLaReservaEnteraSinLiberarHabitaciones) {
   const QString id = Reserva(kDosHabitaciones);
   Abrir(kDosHabitaciones);
@@ -322,12 +401,17 @@ TEST_F(Reservas, LasSentenciasLlevanElNumeroSinComillasYElCodigoDuplicado) {
     QString obtenido, esperado;
   };
   const std::vector<Caso> casos = {
-      {reservas::SentenciaOtrasHabitaciones(10, " 201"),
-       "SELECT * FROM H_RESERVAS_DET WHERE IDRESERVA=10 AND IdHabitacion<>' 201' AND FINALIZADA=0"},
-      {reservas::SentenciaBorrarDetalle(10, " 201"), "DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=10 AND IDHABITACION=' 201'"},
-      {reservas::SentenciaBorrarDetalle(7, "A'1"), "DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=7 AND IDHABITACION='A''1'"},
-      {reservas::SentenciaBorrarDetalles(10), "DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=10"},
-      {reservas::SentenciaBorrarReserva(10), "DELETE FROM H_RESERVAS WHERE IDRESERVA=10"},
+      {reservas::SentenciaBorrarDetalle(10, " 201"),
+       "DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=10 AND IDHABITACION=' 201' AND FINALIZADA=0 AND EXISTS (SELECT * "
+       "FROM H_RESERVAS WHERE IDRESERVA=10 AND (ESTADO<>'CE' AND ESTADO<>'CA'))"},
+      {reservas::SentenciaBorrarDetalle(7, "A'1"),
+       "DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=7 AND IDHABITACION='A''1' AND FINALIZADA=0 AND EXISTS (SELECT * "
+       "FROM H_RESERVAS WHERE IDRESERVA=7 AND (ESTADO<>'CE' AND ESTADO<>'CA'))"},
+      {reservas::SentenciaBorrarDetalles(10),
+       "DELETE FROM H_RESERVAS_DET WHERE IDRESERVA=10 AND FINALIZADA=0 AND EXISTS (SELECT * FROM H_RESERVAS WHERE "
+       "IDRESERVA=10 AND (ESTADO<>'CE' AND ESTADO<>'CA'))"},
+      {reservas::SentenciaBorrarReserva(10),
+       "DELETE FROM H_RESERVAS WHERE IDRESERVA=10 AND NOT EXISTS (SELECT * FROM H_RESERVAS_DET WHERE IDRESERVA=10)"},
   };
   for (const Caso& c : casos) EXPECT_EQ(c.obtenido, c.esperado);
   EXPECT_TRUE(reservas::SentenciaLiberarHabitacion(10, " 201", "'a'", "'b'")

@@ -30,6 +30,31 @@ TEST(Conversiones, ErroresNuevosTienenSuTexto) {
   EXPECT_EQ(ErrorEjecucion(11).Numero(), 11);
 }
 
+// Every number the program raises through the table has a description.
+TEST(Conversiones, CadaErrorDeLaTablaTieneDescripcion) {
+  struct Caso {
+    long numero;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {kErrLlamadaNoValida, "Llamada a procedimiento o argumento no válidos"},
+      {kErrDesbordamiento, "Desbordamiento"},
+      {kErrMemoriaInsuficiente, "Memoria insuficiente"},
+      {kErrSubindice, "El subíndice está fuera del intervalo"},
+      {kErrDivisionPorCero, "División por cero"},
+      {kErrTiposNoCoinciden, "No coinciden los tipos"},
+      {kErrPilaInsuficiente, "Espacio de pila insuficiente"},
+      {91, "Variable de objeto o de bloque With no establecida"},
+      {94, "Uso no válido de Null"},
+      {kErrClaveDuplicada, "Esta clave ya está asociada a un elemento de esta colección"},
+  };
+  for (const Caso& c : casos) {
+    const Error e = ErrorEjecucion(c.numero);
+    EXPECT_EQ(e.Numero(), c.numero);
+    EXPECT_EQ(e.Descripcion(), QString::fromUtf8(c.texto)) << c.numero;
+  }
+}
+
 TEST(Conversiones, DobleATextoQuinceCifras) {
   struct Caso {
     double v;
