@@ -5,6 +5,8 @@
 #include "tsql/TraductorFormas.h"
 #include "tsql/TraductorTSql.h"
 
+#include <algorithm>
+
 namespace tamblor::traductor {
 
 namespace {
