@@ -1,4 +1,5 @@
 #include "datos/FuncionesSqlite.h"
+#include "platform/Codificacion.h"
 
 #include "tsql/TraductorTSql.h"
 
@@ -309,7 +310,7 @@ QDateTime LeerFecha(const QString& s, int estilo = -1) {
       "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,7}))?)?)?\\s*$"));
   static const QRegularExpression dmy(QStringLiteral(
       "^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$"));
-  static const QRegularExpression hora(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*$"));
+  static const QRegularExpression hora(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,7}))?)?\\s*$"));
   int a = 1900, m = 1, d = 1, h = 0, mi = 0, se = 0, ms = 0;
   QRegularExpressionMatch r = iso.match(s);
   if (r.hasMatch()) {
@@ -469,12 +470,28 @@ struct Convertido {
 // The flags of TSQL_TEXTO's last argument.
 constexpr int kTextoFijo = 1;  // CHAR, NCHAR: padded with blanks
 constexpr int kTextoAnsi = 4;  // CHAR, VARCHAR: a number too long shows "*"
+// 16 * (n + 1): the value is a DATETIME2(n) or TIME(n), shown with n digits.
+constexpr int kTextoPrecision = 16;
+
+// A stored DATETIME2 or TIME text with `precision` digits of the second, as
+// the server writes it with no style or styles 21, 25 and 121; empty for
+// another style or a text of another shape.
+QString FechaConPrecision(const QString& texto, int estilo, int precision) {
+  if (estilo != -1 && estilo != 21 && estilo != 25 && estilo != 121) return {};
+  static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} )?(\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,7}))?$"));
+  const auto m = re.match(texto);
+  if (!m.hasMatch()) return {};
+  QString r = m.captured(1) + m.captured(2);
+  if (precision > 0) r += u'.' + m.captured(3).leftJustified(7, u'0').left(precision);
+  return r;
+}
 
 bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo, int largo, int banderas, char (&buf)[24],
                Convertido& r) {
   const bool fijo = banderas & kTextoFijo;
+  const int precision = banderas / kTextoPrecision - 1;
   const int tipo = sqlite3_value_type(valor);
-  if (!fijo) {
+  if (!fijo && precision < 0) {
     if (tipo == SQLITE_INTEGER) {
       r.n = Decimal(sqlite3_value_int64(valor), buf, r.bytes);
       if (largo < 0 || r.n <= largo) return true;
@@ -505,7 +522,13 @@ bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo
     }
   } else {
     t = Texto(valor);
-    if (sqlite3_value_type(estilo) != SQLITE_NULL && PareceFecha(t)) {
+    const QString conPrecision =
+        precision < 0 ? QString()
+                      : FechaConPrecision(t, sqlite3_value_type(estilo) == SQLITE_NULL ? -1 : sqlite3_value_int(estilo),
+                                          precision);
+    if (!conPrecision.isEmpty()) {
+      t = conPrecision;
+    } else if (sqlite3_value_type(estilo) != SQLITE_NULL && PareceFecha(t)) {
       const QDateTime f = LeerFecha(t);
       const QString conEstilo = f.isValid() ? FormatoEstilo(f, sqlite3_value_int(estilo)) : QString();
       if (f.isValid() && conEstilo.isEmpty()) {
@@ -642,7 +665,17 @@ void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, c
     f = f.addSecs(1);
   }
   QString r = tipo == u"TIME" ? f.toString(QStringLiteral("HH:mm:ss")) : Iso(f);
-  if (precision > 0) r += u'.' + QString::number(redondeada).rightJustified(precision, u'0');
+  QString digitos = precision > 0 ? QString::number(redondeada).rightJustified(precision, u'0') : QString();
+  if (tipo != u"DATETIMEOFFSET") {
+    // One text per instant, whatever the precision: the digits without
+    // trailing zeros but three at least, none for a whole second, as
+    // DATETIME keeps them; equal instants of DATETIME and DATETIME2(n) then
+    // compare equal. A conversion to text shows n digits again.
+    digitos = digitos.leftJustified(3, u'0');
+    while (digitos.size() > 3 && digitos.endsWith(u'0')) digitos.chop(1);
+    if (digitos == u"000") digitos.clear();
+  }
+  if (!digitos.isEmpty()) r += u'.' + digitos;
   if (tipo == u"DATETIMEOFFSET") r += u' ' + zona;
   Resultado(ctx, r);
 }
@@ -685,7 +718,9 @@ bool EnFormaGuardada(const unsigned char* s, int n, TipoFecha tipo) {
 // itself when it is stored right already. The triggers of the date columns
 // call it.
 void FnFechaIso(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+  const char* conPrecision = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  // DATETIME2(n) and TIME(n) round to their precision: always converted.
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !(conPrecision && std::strchr(conPrecision, '('))) {
     const char* tipo = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const TipoFecha t = !tipo                                 ? TipoFecha::Completa
                         : std::strcmp(tipo, "DATE") == 0          ? TipoFecha::Dia
@@ -901,20 +936,42 @@ bool FechaDe(sqlite3_context* ctx, sqlite3_value* v, QDateTime& f) {
   return f.isValid();
 }
 
+// What a connection has set for itself: SET DATEFIRST. A Spanish-language
+// session starts the week on Monday.
+struct OpcionesConexion {
+  int primerDia = 1;  // 1 Monday ... 7 Sunday
+};
+
+// TSQL_DATEFIRST(): the first day of the week; TSQL_DATEFIRST(n) sets it.
+void FnDateFirst(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* o = static_cast<OpcionesConexion*>(sqlite3_user_data(ctx));
+  if (argc == 1) {
+    const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || n < 1 || n > 7)
+      return Error(ctx, QStringLiteral("Parámetro %1 no válido especificado para datefirst.").arg(Texto(argv[0])));
+    o->primerDia = static_cast<int>(n);
+  }
+  sqlite3_result_int(ctx, o->primerDia);
+}
+
 void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   QDateTime f;
   if (!FechaDe(ctx, argv[1], f)) return;
   const QDate d = f.date();
   const QTime t = f.time();
+  const auto* o = static_cast<const OpcionesConexion*>(sqlite3_user_data(ctx));
+  const int primero = o ? o->primerDia : 1;
+  // Days from the first day of the week to `dia`.
+  auto desdeInicio = [primero](const QDate& dia) { return (dia.dayOfWeek() - primero + 7) % 7; };
   switch (LeerParte(Texto(argv[0]))) {
     case ParteFecha::Anio: return sqlite3_result_int(ctx, d.year());
     case ParteFecha::Trimestre: return sqlite3_result_int(ctx, (d.month() - 1) / 3 + 1);
     case ParteFecha::Mes: return sqlite3_result_int(ctx, d.month());
     case ParteFecha::DiaAnio: return sqlite3_result_int(ctx, d.dayOfYear());
     case ParteFecha::Dia: return sqlite3_result_int(ctx, d.day());
-    case ParteFecha::Semana: return sqlite3_result_int(ctx, (d.dayOfYear() + QDate(d.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1);
-    case ParteFecha::DiaSemana: return sqlite3_result_int(ctx, d.dayOfWeek() % 7 + 1);  // Sunday 1
+    case ParteFecha::Semana: return sqlite3_result_int(ctx, (d.dayOfYear() - 1 + desdeInicio(QDate(d.year(), 1, 1))) / 7 + 1);
+    case ParteFecha::DiaSemana: return sqlite3_result_int(ctx, desdeInicio(d) + 1);
     case ParteFecha::Hora: return sqlite3_result_int(ctx, t.hour());
     case ParteFecha::Minuto: return sqlite3_result_int(ctx, t.minute());
     case ParteFecha::Segundo: return sqlite3_result_int(ctx, t.second());
@@ -996,6 +1053,52 @@ const char* kDias[] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "S�
 
 QString NombreMes(int mes) { return QString::fromUtf8(kMeses[mes - 1]); }
 QString NombreDia(int diaIso) { return QString::fromUtf8(kDias[diaIso - 1]); }
+
+// TSQL_BINARIO(valor, origen, longitud, fijo): CAST/CONVERT to BINARY(n)
+// (fijo 1) or VARBINARY(n) (longitud -1 for MAX) as the server gives the
+// bytes. Integers are big-endian in their type's width (`origen` INT,
+// BIGINT, SMALLINT, TINYINT, BIT; unknown: INT when it fits, else BIGINT),
+// kept to the rightmost bytes or padded with zeros on the left; texts are
+// their bytes in the code page (`origen` N: UTF-16LE), cut on the right;
+// BINARY(n) pads those with zeros on the right.
+void FnBinario(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int clase = sqlite3_value_type(argv[0]);
+  if (clase == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const QString origen = Texto(argv[1]);
+  const sqlite3_int64 longitud = sqlite3_value_int64(argv[2]);
+  const bool fijo = sqlite3_value_int(argv[3]) != 0;
+  const bool entero = origen == u"INT" || origen == u"BIGINT" || origen == u"SMALLINT" || origen == u"TINYINT" ||
+                      origen == u"BIT" || (origen.isEmpty() && clase == SQLITE_INTEGER);
+  QByteArray b;
+  if (entero) {
+    const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+    int ancho = 4;
+    if (origen == u"BIGINT" || (origen.isEmpty() && (v < INT32_MIN || v > INT32_MAX))) ancho = 8;
+    else if (origen == u"SMALLINT") ancho = 2;
+    else if (origen == u"TINYINT" || origen == u"BIT") ancho = 1;
+    for (int i = ancho - 1; i >= 0; --i) b.append(static_cast<char>((static_cast<quint64>(v) >> (8 * i)) & 0xFF));
+    if (longitud >= 0 && b.size() > longitud) b = b.right(static_cast<qsizetype>(longitud));
+    if (fijo && b.size() < longitud) b.prepend(QByteArray(static_cast<qsizetype>(longitud) - b.size(), '\0'));
+    return sqlite3_result_blob64(ctx, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+  }
+  if (clase == SQLITE_FLOAT)
+    return Error(ctx, QStringLiteral("No se permite la conversión explícita del tipo de datos float a %1.")
+                          .arg(fijo ? QStringLiteral("binary") : QStringLiteral("varbinary")));
+  if (clase == SQLITE_BLOB) {
+    b = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+  } else if (origen == u"N") {
+    const QString t = Texto(argv[0]);
+    for (QChar c : t) {
+      b.append(static_cast<char>(c.unicode() & 0xFF));
+      b.append(static_cast<char>(c.unicode() >> 8));
+    }
+  } else {
+    b = CodificarAnsi(Texto(argv[0]));
+  }
+  if (longitud >= 0 && b.size() > longitud) b.truncate(static_cast<qsizetype>(longitud));
+  if (fijo && b.size() < longitud) b.append(QByteArray(static_cast<qsizetype>(longitud) - b.size(), '\0'));
+  sqlite3_result_blob64(ctx, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+}
 
 // TSQL_ERROR(numero, mensaje): fails with the message; 547 as a constraint.
 void FnError(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1432,7 +1535,7 @@ const Registro kFunciones[] = {
     {"TSQL_STR", 1, FnStr, true},            {"TSQL_STR", 2, FnStr, true},
     {"TSQL_STR", 3, FnStr, true},            {"TSQL_SPACE", 1, FnSpace, true},
     {"TSQL_REPLICATE", 2, FnReplicate, true}, {"TSQL_ISNUMERIC", 1, FnIsNumeric, true},
-    {"TSQL_NEWID", 0, FnNewId, false},       {"TSQL_DATEPART", 2, FnDatePart, true},
+    {"TSQL_NEWID", 0, FnNewId, false},
     {"TSQL_DATEADD", 3, FnDateAdd, true},    {"TSQL_DATEDIFF", 3, FnDateDiff, true},
     {"TSQL_ERROR", 2, FnError, false},       {"TSQL_CONCAT", -1, FnConcat, true},
     {"TSQL_CONCAT_WS", -1, FnConcatWs, true}, {"TSQL_STUFF", 4, FnStuff, true},
@@ -1445,13 +1548,14 @@ const Registro kFunciones[] = {
     {"TSQL_POWER", 2, FnPower, true},        {"TSQL_FORMAT", 2, FnFormat, true},
     {"TSQL_FORMAT", 3, FnFormat, true},      {"TSQL_DATALENGTH", 3, FnDataLength, true},
     {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
+    {"TSQL_BINARIO", 4, FnBinario, true},
 };
 
 // The conversions that TRY_CAST and TRY_CONVERT take: NULL where they fail.
 const Registro kIntentos[] = {
     {"TSQL_TEXTO_INTENTO", 4, FnTexto, true},   {"TSQL_FECHA_INTENTO", 3, FnFecha, true},
     {"TSQL_ENTERO_INTENTO", 2, FnEntero, true}, {"TSQL_BIT_INTENTO", 1, FnBit, true},
-    {"TSQL_DECIMAL_INTENTO", 2, FnDecimal, true},
+    {"TSQL_DECIMAL_INTENTO", 2, FnDecimal, true}, {"TSQL_BINARIO_INTENTO", 4, FnBinario, true},
 };
 
 }  // namespace
@@ -1472,6 +1576,15 @@ void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
                                nullptr, nullptr, nullptr);
   sqlite3_create_window_function(db, "TSQL_PROMEDIO", 3, SQLITE_UTF8, nullptr, PasoPromedio, ValorPromedio,
                                  ValorPromedio, InversoPromedio, nullptr);
+  // The connection's options, shared by the functions that read them; the
+  // setter registered last owns them, so a new registration replaces the
+  // readers before the old options go.
+  auto* opciones = new OpcionesConexion;
+  sqlite3_create_function_v2(db, "TSQL_DATEPART", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, opciones, FnDatePart, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 0, SQLITE_UTF8, opciones, FnDateFirst, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 1, SQLITE_UTF8, opciones, FnDateFirst, nullptr, nullptr,
+                             [](void* p) { delete static_cast<OpcionesConexion*>(p); });
   FijarUsuarioSqlite(db, usuario);
 }
 

@@ -38,6 +38,42 @@ void AgregarError(ErroresADO& errores, long nativo, const QString& descripcion, 
 
 QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+// What the translator is told of the columns: text columns declared with a
+// collation other than the database's (binary, say), whose functions keep
+// it, and DATETIME2/TIME columns with their precision. Only tables whose
+// definition names such a collation or type are looked at.
+ColumnasPropias LeerColumnasPropias(sqlite3* db) {
+  ColumnasPropias r;
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT m.esquema, m.name, c.name FROM (SELECT 'main' AS esquema, name, upper(sql) AS sql FROM main.sqlite_schema "
+      "WHERE type = 'table' UNION ALL SELECT 'temp', name, upper(sql) FROM temp.sqlite_schema WHERE type = 'table') AS m, "
+      "pragma_table_info(m.name, m.esquema) AS c WHERE instr(m.sql, 'COLLATE BINARY') > 0 OR "
+      "instr(m.sql, 'COLLATE NOCASE') > 0 OR instr(m.sql, 'COLLATE RTRIM') > 0 OR instr(m.sql, 'DATETIME2') > 0 OR m.sql GLOB '*[^A-Z0-9_]TIME[^A-Z0-9_]*'";
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return r;
+  static const QRegularExpression conPrecision(QStringLiteral(R"(^(?:DATETIME2|TIME)\s*(?:\(\s*(\d)\s*\))?$)"));
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const char* esquema = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const char* tabla = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const char* columna = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    const char* tipo = nullptr;
+    const char* colacion = nullptr;
+    if (sqlite3_table_column_metadata(db, esquema, tabla, columna, &tipo, &colacion, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        !tipo || !colacion)
+      continue;
+    const QString nombre = QString::fromUtf8(columna).toUpper();
+    const QString t = QString::fromUtf8(tipo).toUpper().trimmed();
+    const QString c = QString::fromUtf8(colacion).toUpper();
+    if ((t.contains(QLatin1StringView("CHAR")) || t.contains(QLatin1StringView("TEXT"))) && c != QLatin1StringView(kColacion))
+      r.colaciones.insert(nombre, c);
+    if (const auto m = conPrecision.match(t); m.hasMatch())
+      r.precisiones.insert(nombre, m.captured(1).isEmpty() ? 7 : m.captured(1).toInt());
+  }
+  sqlite3_finalize(st);
+  return r;
+}
+
 // Declared type to field type and size.
 InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int claseValor) {
   InfoCampo c;
@@ -254,6 +290,7 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       {"fecha y/u hora", 241},
       {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},   {"alter column no pudo", 4924},
       {"error de conversi", 245},
+      {"se permite la conversi", 529},
   };
   for (const auto& r : reglas) {
     if (m.contains(QLatin1String(r.texto))) return r.nativo;
@@ -327,6 +364,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   if (db_) sqlite3_close_v2(db_);
   db_ = nuevo;
   base_ = ruta == QLatin1String(":memory:") ? QString() : nombre.trimmed();
+  columnas_ = LeerColumnasPropias(db_);
   return true;
 }
 
@@ -364,7 +402,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     AgregarError(errores, 0, QStringLiteral("La conexión está cerrada."), "08003");
     return;
   }
-  ResultadoTraduccion t = TraducirLote(sql);
+  ResultadoTraduccion t = TraducirLote(sql, columnas_);
   // The wait cursor a lock wait put on goes when the statement is done.
   struct QuitarCursor {
     bool& puesto;
@@ -400,6 +438,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         // A new table gets its declared lengths held; a rebuilt one has them again.
         if (ok && s.clase == SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosNuevos(db_);
         else if (ok) InstalarLargosDeclarados(db_);
+        if (ok) columnas_ = LeerColumnasPropias(db_);
         break;
       }
       case SentenciaSqlite::Clase::Sql: {
@@ -415,6 +454,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
                                                 QRegularExpression::CaseInsensitiveOption);
         if (crear.match(s.sql).hasMatch()) InstalarLargosNuevos(db_);
         else if (alterar.match(s.sql).hasMatch()) InstalarLargosDeclarados(db_);
+        if (crear.match(s.sql).hasMatch() || alterar.match(s.sql).hasMatch()) columnas_ = LeerColumnasPropias(db_);
         break;
       }
       case SentenciaSqlite::Clase::SinEfecto:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "datos/Motor.h"
+#include "tsql/TraductorTSql.h"
 
 struct sqlite3;
 
@@ -44,6 +45,7 @@ class MotorSqlite : public Motor {
 
   sqlite3* db_ = nullptr;
   QString base_;
+  ColumnasPropias columnas_;  // what the translator is told of the columns
   QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;
@@ -75,10 +77,12 @@ class MotorSqlite : public Motor {
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of
 // a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
-// from sp_addlogin, and the translator's 102/2812/105/137/243 and 40517 (a
-// construct it refuses by name). Messages of the SQLite functions give 3728
-// (no such constraint), 8115 (number too long for the text), 4924 (ALTER
-// COLUMN of a missing column) and 245 (a value that does not convert).
+// from sp_addlogin, and the translator's 102/2812/105/137/243, 529 (a
+// decimal or float converted to binary), 1005 (SET DATEFIRST out of range)
+// and 40517 (a construct it refuses by name). Messages of the SQLite
+// functions give 3728 (no such constraint), 8115 (number too long for the
+// text), 4924 (ALTER COLUMN of a missing column), 245 (a value that does not
+// convert) and 529 (a float converted to binary).
 long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
 
 }  // namespace tamblor

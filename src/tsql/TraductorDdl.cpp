@@ -2,6 +2,8 @@
 #include "tsql/TraductorReglas.h"
 #include "tsql/TraductorTSql.h"
 
+#include <algorithm>
+
 namespace tamblor::traductor {
 
 namespace {
@@ -44,6 +46,7 @@ struct Columna {
   Secuencia def;
   QString nombre;
   QString tipo;  // declared type, upper case
+  int precision = 7;  // of DATETIME2(n) and TIME(n)
   bool identidad = false;
   long long semilla = 1, incremento = 1;  // IDENTITY(seed, increment)
   bool clave = false;  // inline PRIMARY KEY
@@ -66,6 +69,15 @@ Columna DefinirColumna(Secuencia def) {
     c.def = std::move(def);
     return c;
   }
+  // A row version (TIMESTAMP, ROWVERSION, or a lone column named timestamp)
+  // is a value the server sets on every write: refused rather than kept as
+  // a column that never changes.
+  const bool versionSola = def.size() == 1 && def[0].EsPalabra(QLatin1StringView("TIMESTAMP"));
+  if (versionSola || (def.size() > 1 && (def[1].EsPalabra(QLatin1StringView("TIMESTAMP")) ||
+                                         def[1].EsPalabra(QLatin1StringView("ROWVERSION")))))
+    throw FalloTraduccion(QStringLiteral("Las columnas de versión de fila (TIMESTAMP o ROWVERSION) no se pueden crear en "
+                                         "la base de datos embebida."),
+                          40517);
   if (def.size() < 2 || !def[1].EsNombre())
     throw FalloTraduccion(QStringLiteral("Falta el tipo de la columna %1.").arg(c.nombre), kErrorSintaxis);
   Nodo& tipo = def[1];
@@ -81,6 +93,8 @@ Columna DefinirColumna(Secuencia def) {
                                                                                    : QStringLiteral("2147483647"),
                                false);
     longitud.tok.espacio = false;
+    if (longitud.hijos.size() == 1 && longitud.hijos[0].Es(TipoToken::Numero))
+      c.precision = std::clamp(longitud.hijos[0].tok.texto.toInt(), 0, 7);
     finTipo = 3;
   }
   bool conColacion = false;
@@ -191,14 +205,18 @@ QString NombreDisparador(const QString& tabla, const QString& columna, const cha
 // a date, or fails. These triggers put a new value through TSQL_FECHA_ISO,
 // which gives a value stored right back as it is, converts another one or
 // fails as the server does; the row is written again only when it changed.
-std::vector<QString> DisparadoresDeFecha(const QString& tabla, const QString& columna, const QString& tipo) {
+// DATETIME2(n) and TIME(n) keep n digits of the second, rounded.
+std::vector<QString> DisparadoresDeFecha(const QString& tabla, const QString& columna, const QString& tipo,
+                                         int precision) {
   QString destino;
   if (tipo == u"DATE")
     destino = QStringLiteral("DATE");
   else if (tipo == u"SMALLDATETIME")
     destino = QStringLiteral("SMALLDATETIME");
-  else if (tipo == u"DATETIME" || tipo == u"DATETIME2")
+  else if (tipo == u"DATETIME")
     destino = QStringLiteral("DATETIME");
+  else if (tipo == u"DATETIME2" || tipo == u"TIME")
+    destino = QStringLiteral("%1(%2)").arg(tipo).arg(precision);
   else
     return {};
   const QString t = Citar(tabla), c = Citar(columna);
@@ -299,7 +317,7 @@ std::vector<QString> CrearTabla(Secuencia& s) {
     }
   }
   for (const Columna& c : columnas)
-    for (QString& d : DisparadoresDeFecha(nombreTabla, c.nombre, c.tipo)) despues.push_back(std::move(d));
+    for (QString& d : DisparadoresDeFecha(nombreTabla, c.nombre, c.tipo, c.precision)) despues.push_back(std::move(d));
 
   std::vector<Secuencia> defs;
   for (Columna& c : columnas) defs.push_back(std::move(c.def));
@@ -442,7 +460,7 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
     for (Nodo& n : c.def) r.push_back(std::move(n));
     Funciones(r);
     salida.push_back(Imprimir(r));
-    for (QString& d : DisparadoresDeFecha(NombreDe(tabla), c.nombre, c.tipo)) salida.push_back(std::move(d));
+    for (QString& d : DisparadoresDeFecha(NombreDe(tabla), c.nombre, c.tipo, c.precision)) salida.push_back(std::move(d));
   }
   return salida;
 }

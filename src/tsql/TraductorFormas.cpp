@@ -337,8 +337,12 @@ void ColacionDeComparaciones(Secuencia& raiz) {
           (s[literal + 1].Es(TipoToken::Operador) || Es(s[literal + 1], "COLLATE")))
         continue;
       if (literal == i - 1 && i >= 2 && s[i - 2].Es(TipoToken::Operador)) continue;
+      // The other side's columns may have a collation of their own.
+      Secuencia otro;
+      if (literal == i + 1 && i >= 2 && s[i - 1].EsGrupo()) otro = Secuencia{s[i - 2], s[i - 1]};
+      else if (literal == i - 1 && i + 2 < s.size() && s[i + 2].EsGrupo()) otro = Secuencia{s[i + 1], s[i + 2]};
       s.insert(s.begin() + static_cast<long>(literal) + 1,
-               {Palabra(QStringLiteral("COLLATE")), Palabra(QString::fromLatin1(kColacion))});
+               {Palabra(QStringLiteral("COLLATE")), Palabra(ColacionDeExpresion(otro))});
       i = literal + 2;
     }
   });

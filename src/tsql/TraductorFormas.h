@@ -69,6 +69,26 @@ void FechasCompactas(Secuencia& s);
 // Comparisons whose sides are no plain column take the database collation,
 // as they do on a server: 'abc' = 'ABC', UPPER(x) = 'ana'.
 void ColacionDeComparaciones(Secuencia& s);
+// Set operations, DISTINCT, GROUP BY, ORDER BY, IN, MIN/MAX, simple CASE
+// and comparisons of two text expressions take the database collation when
+// the expression has none of its own and is no column.
+void ColacionDeExpresiones(Secuencia& s);
+// The collation a text expression takes: the one its columns share when
+// they have one of their own, else the database's.
+QString ColacionDeExpresion(const Secuencia& expresion);
+// The open database's columns the rules see while it lives (none without).
+class ConColumnasPropias {
+ public:
+  explicit ConColumnasPropias(const ColumnasPropias* propias);
+  ~ConColumnasPropias();
+  ConColumnasPropias(const ConColumnasPropias&) = delete;
+  ConColumnasPropias& operator=(const ConColumnasPropias&) = delete;
+
+ private:
+  const ColumnasPropias* anterior_;
+};
+// The declared precision of a DATETIME2/TIME column so named; -1 for none.
+int PrecisionDeColumna(const QString& nombre);
 // UPDATE t SET ... FROM ... JOIN ... and DELETE t FROM ... JOIN ... to
 // SQLite's UPDATE ... FROM and DELETE ... WHERE rowid IN (...).
 void UpdateConFrom(Secuencia& s);

@@ -617,6 +617,69 @@ TipoDestino LeerTipo(const Secuencia& t) {
 Nodo Numero(long long v) { return Hoja(TipoToken::Numero, QString::number(v), true); }
 Nodo Nulo() { return Palabra(QStringLiteral("NULL")); }
 
+// The type a value converted to binary comes from, as TSQL_BINARIO reads
+// it: an integer type, "N" (Unicode text), "T" (text), or empty when only
+// the value can tell. A decimal or float has bytes of its own layout on a
+// server: refused, as an integer literal beyond INT is (a decimal there).
+QString OrigenBinario(const Secuencia& valor, const QString& destino) {
+  auto rechazar = [&destino](const QString& origen) {
+    throw FalloTraduccion(QStringLiteral("No se permite la conversión explícita del tipo de datos %1 a %2.")
+                              .arg(origen.toLower(), destino.toLower()),
+                          529);
+  };
+  size_t i = 0;
+  if (valor.size() == 2 && (valor[0].EsOperador(QLatin1StringView("-")) || valor[0].EsOperador(QLatin1StringView("+"))))
+    i = 1;
+  if (valor.size() == i + 1 && valor[i].Es(TipoToken::Numero)) {
+    const QString t = valor[i].tok.texto;
+    if (t.contains(u'e', Qt::CaseInsensitive)) rechazar(QStringLiteral("float"));
+    if (t.contains(u'.')) rechazar(QStringLiteral("numeric"));
+    bool ok = false;
+    const long long v = t.toLongLong(&ok);
+    const long long limite = i == 1 && valor[0].EsOperador(QLatin1StringView("-")) ? 2147483648LL : 2147483647LL;
+    if (!ok || v > limite) rechazar(QStringLiteral("numeric"));
+    return QStringLiteral("INT");
+  }
+  if (valor.size() == 1 && valor[0].Es(TipoToken::Cadena))
+    // N'...' is longer in the batch than its quoted text.
+    return valor[0].tok.fin - valor[0].tok.inicio > valor[0].tok.texto.size() ? QStringLiteral("N") : QStringLiteral("T");
+  if (valor.size() == 2 && EsLlamada(valor, 0)) {
+    QString tipo;
+    const Secuencia& a = valor[1].hijos;
+    if (valor[0].EsPalabra(QLatin1StringView("CONVERT")) && !a.empty() && a[0].EsNombre()) tipo = Mayus(a[0].tok.texto);
+    if (valor[0].EsPalabra(QLatin1StringView("CAST")))
+      for (size_t k = 0; k + 1 < a.size(); ++k)
+        if (a[k].EsPalabra(QLatin1StringView("AS")) && a[k + 1].EsNombre()) tipo = Mayus(a[k + 1].tok.texto);
+    if (EnLista(tipo, {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT"}))
+      return tipo == u"INTEGER" ? QStringLiteral("INT") : tipo;
+    if (EnLista(tipo, {"DECIMAL", "NUMERIC", "DEC", "FLOAT", "REAL", "MONEY", "SMALLMONEY"})) rechazar(tipo);
+    if (EnLista(tipo, {"NCHAR", "NVARCHAR", "NTEXT", "SYSNAME"})) return QStringLiteral("N");
+    if (EsTipoTexto(tipo)) return QStringLiteral("T");
+  }
+  return {};
+}
+
+// The precision of a DATETIME2(n) or TIME(n) value: a conversion to one, or
+// a column declared so; -1 for any other value.
+int PrecisionDeValor(const Secuencia& valor) {
+  if (valor.size() == 2 && EsLlamada(valor, 0)) {
+    const Secuencia& a = valor[1].hijos;
+    Secuencia tipo;
+    if (valor[0].EsPalabra(QLatin1StringView("CONVERT")) && !a.empty()) tipo = Argumentos(a).front();
+    if (valor[0].EsPalabra(QLatin1StringView("CAST")))
+      for (size_t k = 0; k + 1 < a.size(); ++k)
+        if (a[k].EsPalabra(QLatin1StringView("AS"))) tipo.assign(a.begin() + static_cast<long>(k) + 1, a.end());
+    if (tipo.empty() || !tipo[0].EsNombre() || !EnLista(tipo[0].tok.texto, {"DATETIME2", "TIME"})) return -1;
+    if (tipo.size() > 1 && tipo[1].EsGrupo() && tipo[1].hijos.size() == 1 && tipo[1].hijos[0].Es(TipoToken::Numero))
+      return std::clamp(tipo[1].hijos[0].tok.texto.toInt(), 0, 7);
+    return 7;
+  }
+  // A column, its table or alias before it.
+  for (size_t k = 0; k < valor.size(); ++k)
+    if (k % 2 == 0 ? !valor[k].EsNombre() : !valor[k].EsOperador(QLatin1StringView("."))) return -1;
+  return valor.size() % 2 == 1 ? PrecisionDeColumna(valor.back().tok.texto) : -1;
+}
+
 Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo, bool espacio) {
   const QString& n = tipo.nombre;
   if (EsTipoTexto(n) || n == u"UNIQUEIDENTIFIER") {
@@ -627,11 +690,13 @@ Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo,
     const bool fijo = n == u"CHAR" || n == u"NCHAR";
     if (fijo && tipo.longitud == -2) longitud = 30;
     if (estilo.empty()) estilo = ComoSecuencia(Nulo());
-    // Flags: 1 fixed length, 4 not Unicode (a number too long shows "*").
+    // Flags: 1 fixed length, 4 not Unicode (a number too long shows "*"),
+    // 16 * (n + 1) a DATETIME2(n) or TIME(n) shown with n digits.
     const bool ansi = n == u"CHAR" || n == u"VARCHAR" || n == u"CHARACTER" || n == u"TEXT";
+    const int precision = PrecisionDeValor(valor);
     return Llamada(QStringLiteral("TSQL_TEXTO"),
                    {std::move(valor), std::move(estilo), ComoSecuencia(Numero(longitud)),
-                    ComoSecuencia(Numero((fijo ? 1 : 0) | (ansi ? 4 : 0)))},
+                    ComoSecuencia(Numero((fijo ? 1 : 0) | (ansi ? 4 : 0) | 16 * (precision + 1)))},
                    espacio);
   }
   if (EsTipoFecha(n)) {
@@ -652,11 +717,15 @@ Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo,
     return Llamada(QStringLiteral("TSQL_DECIMAL"), {std::move(valor), ComoSecuencia(Numero(escala))}, espacio);
   }
   if (EnLista(n, {"VARBINARY", "BINARY", "IMAGE"})) {
-    Secuencia s{Palabra(QStringLiteral("CAST"), espacio)};
-    Anexar(valor, Secuencia{Palabra(QStringLiteral("AS")), Palabra(QStringLiteral("BLOB"))});
+    // TSQL_BINARIO(value, source type, length, fixed): the server's bytes.
+    const QString origen = OrigenBinario(valor, n);
+    long long longitud = tipo.longitud == -2 ? 30 : tipo.longitud;
+    if (n == u"IMAGE") longitud = -1;
     if (!valor.empty()) valor.front().tok.espacio = false;
-    s.push_back(Grupo(std::move(valor), false));
-    return s;
+    return Llamada(QStringLiteral("TSQL_BINARIO"),
+                   {std::move(valor), ComoSecuencia(Literal(origen)), ComoSecuencia(Numero(longitud)),
+                    ComoSecuencia(Numero(n == u"BINARY" ? 1 : 0))},
+                   espacio);
   }
   throw FalloTraduccion(QStringLiteral("El tipo %1 no es un tipo de sistema definido.").arg(n), 243);
 }
@@ -766,6 +835,11 @@ void Funciones(Secuencia& raiz) {
       if (n.Es(TipoToken::Variable)) {
         if (n.tok.texto.compare(QLatin1StringView("@@IDENTITY"), Qt::CaseInsensitive) == 0) {
           Secuencia r = Llamada(QStringLiteral("LAST_INSERT_ROWID"), {}, n.tok.espacio);
+          s.erase(s.begin() + static_cast<long>(i));
+          s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
+          ++i;
+        } else if (n.tok.texto.compare(QLatin1StringView("@@DATEFIRST"), Qt::CaseInsensitive) == 0) {
+          Secuencia r = Llamada(QStringLiteral("TSQL_DATEFIRST"), {}, n.tok.espacio);
           s.erase(s.begin() + static_cast<long>(i));
           s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
           ++i;
@@ -902,6 +976,7 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   Funciones(s);
   Intentos(s);
   ComoConvertido(s);
+  ColacionDeExpresiones(s);
   ColacionDeComparaciones(s);
   UpdateConFrom(s);
   DeleteConFrom(s);

@@ -499,6 +499,22 @@ std::vector<SentenciaSqlite> ConCte(Secuencia& s, bool ventanas) {
   return r;
 }
 
+// SET DATEFIRST n: the connection's first day of the week, set when the
+// statement runs (as a condition evaluated for no branch).
+SentenciaSqlite FijarPrimerDia(const Secuencia& s) {
+  QString n;
+  for (size_t i = 2; i < s.size(); ++i) n += s[i].EsHoja() ? s[i].tok.texto : QStringLiteral("?");
+  bool ok = false;
+  const int dia = n.toInt(&ok);
+  if (s.size() > 2 && s[2].Es(TipoToken::Variable))
+    throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[2].tok.texto), 137);
+  if (!ok || dia < 1 || dia > 7)
+    throw FalloTraduccion(QStringLiteral("Parámetro %1 no válido especificado para datefirst.").arg(n), 1005);
+  SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
+  r.condicion = QStringLiteral("SELECT TSQL_DATEFIRST(%1)").arg(dia);
+  return r;
+}
+
 std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
   const Nodo& primero = s[0];
   auto palabra = [&](size_t i, const char* p) { return i < s.size() && s[i].EsPalabra(QLatin1StringView(p)); };
@@ -522,6 +538,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       if (s.size() > 1 && s[1].Es(TipoToken::Variable))
         throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[1].tok.texto), 137);
       if (palabra(1, "ROWCOUNT") && !(s.size() == 3 && s[2].tok.texto == u"0")) NoSoportada(QStringLiteral("SET ROWCOUNT"));
+      if (palabra(1, "DATEFIRST")) return {FijarPrimerDia(s)};
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
     }
     if (k == u"USE") {
@@ -674,8 +691,9 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
   }
 }
 
-ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true) {
+ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true, const ColumnasPropias* propias = nullptr) {
   ResultadoTraduccion r;
+  const ConColumnasPropias columnas(propias);
   try {
     TraducirEn(lote, r.sentencias, ventanas);
   } catch (const FalloTraduccion& f) {
@@ -688,20 +706,21 @@ ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true) {
 // Translations are pure, so the last ones are kept by their exact text.
 class Cache {
  public:
-  ResultadoTraduccion Obtener(const QString& lote) {
+  // `clave` is the batch and what else decides its translation.
+  ResultadoTraduccion Obtener(const QString& lote, const QString& clave, const ColumnasPropias* propias) {
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
-      auto it = indice_.find(lote);
+      auto it = indice_.find(clave);
       if (it != indice_.end()) {
         orden_.splice(orden_.begin(), orden_, it.value());
         return it.value()->second;
       }
     }
-    ResultadoTraduccion r = Traducir(lote);
+    ResultadoTraduccion r = Traducir(lote, true, propias);
     std::lock_guard<std::mutex> bloqueo(mutex_);
-    if (!indice_.contains(lote)) {
-      orden_.emplace_front(lote, r);
-      indice_.insert(lote, orden_.begin());
+    if (!indice_.contains(clave)) {
+      orden_.emplace_front(clave, r);
+      indice_.insert(clave, orden_.begin());
       if (orden_.size() > kCapacidad) {
         indice_.remove(orden_.back().first);
         orden_.pop_back();
@@ -722,7 +741,20 @@ class Cache {
 
 ResultadoTraduccion TraducirLote(const QString& lote) {
   static Cache cache;
-  return cache.Obtener(lote);
+  return cache.Obtener(lote, lote, nullptr);
+}
+
+ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias) {
+  if (propias.Vacias()) return TraducirLote(lote);
+  // The columns with what is told of them, then the batch: no two keys alike.
+  static Cache cache;
+  QStringList pares;
+  for (auto it = propias.colaciones.begin(); it != propias.colaciones.end(); ++it) pares << it.key() + u'=' + it.value();
+  for (auto it = propias.precisiones.begin(); it != propias.precisiones.end(); ++it)
+    pares << it.key() + u'(' + QString::number(it.value());
+  pares.sort();
+  const QString prefijo = pares.join(u',');
+  return cache.Obtener(lote, QString::number(prefijo.size()) + u':' + prefijo + lote, &propias);
 }
 
 ResultadoTraduccion TraducirLoteLiteral(const QString& lote) { return Traducir(lote, false); }

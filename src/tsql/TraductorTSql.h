@@ -3,6 +3,7 @@
 // A tokenizer, then one small named rewrite per construct, then text.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,17 @@ struct ResultadoTraduccion {
 // Splits a batch (statements separated by line breaks, ";" or "GO" lines)
 // and translates each statement.
 ResultadoTraduccion TraducirLote(const QString& lote);
+
+// What the translator is told of the open database's columns, by upper-case
+// column name: text columns of a collation other than the default one (a
+// function of one keeps it, as on a server), and DATETIME2/TIME columns
+// with their precision (a conversion to text shows that many digits).
+struct ColumnasPropias {
+  QHash<QString, QString> colaciones;
+  QHash<QString, int> precisiones;
+  bool Vacias() const { return colaciones.isEmpty() && precisiones.isEmpty(); }
+};
+ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias);
 
 // The same with the paged grid's window translated word for word, not read
 // as LIMIT/OFFSET: what the rewrite is checked against.

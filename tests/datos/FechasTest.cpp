@@ -308,7 +308,9 @@ TEST(FechasTraduccion, SoloLasColumnasDeFechaLlevanDisparadores) {
   const Caso casos[] = {
       {"CREATE TABLE T (A DATE, B SMALLDATETIME, C TIME, D NVARCHAR(20), E INT, F DATETIME2)",
        "T_A_fecha_alta DATE;T_A_fecha_cambio DATE;T_B_fecha_alta SMALLDATETIME;T_B_fecha_cambio SMALLDATETIME;"
-       "T_F_fecha_alta DATETIME;T_F_fecha_cambio DATETIME"},
+       "T_C_fecha_alta TIME(7);T_C_fecha_cambio TIME(7);T_F_fecha_alta DATETIME2(7);T_F_fecha_cambio DATETIME2(7)"},
+      {"CREATE TABLE T (A DATETIME2(2), B TIME(0))",
+       "T_A_fecha_alta DATETIME2(2);T_A_fecha_cambio DATETIME2(2);T_B_fecha_alta TIME(0);T_B_fecha_cambio TIME(0)"},
       {"CREATE TABLE T (A NVARCHAR(20), B VARCHAR(20))", ""},
       {"ALTER TABLE T ADD F SMALLDATETIME NULL, G INT", "T_F_fecha_alta SMALLDATETIME;T_F_fecha_cambio SMALLDATETIME"},
   };

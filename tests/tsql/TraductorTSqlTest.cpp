@@ -225,6 +225,25 @@ const CasoTexto kTextos[] = {
      "AS \"relative\" FROM V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia"},
     {"case", "SELECT CASE WHEN A = 1 THEN 'x' + B ELSE ISNULL(C, '') END + 'z' FROM T",
      "SELECT CASE WHEN A = 1 THEN 'x' || B ELSE IFNULL(C, '') END || 'z' FROM T"},
+    // the database collation on text expressions, never on a column or a number
+    {"collation", "SELECT 'a' UNION SELECT N FROM T",
+     "SELECT 'a' COLLATE TAMBLOR_CI_AI AS \"'a'\" UNION SELECT N FROM T"},
+    {"collation", "SELECT DISTINCT LTRIM(N) AS X, F, ID + 1 FROM T",
+     "SELECT DISTINCT LTRIM(N) COLLATE TAMBLOR_CI_AI AS X, F, ID + 1 FROM T"},
+    {"collation", "SELECT N FROM T GROUP BY LTRIM(N), F ORDER BY UPPER(N) DESC, F, LEN(N), 1",
+     "SELECT N FROM T GROUP BY LTRIM(N) COLLATE TAMBLOR_CI_AI, F ORDER BY TSQL_UPPER(N) COLLATE TAMBLOR_CI_AI DESC, F, "
+     "LENGTH(RTRIM(N)), 1"},
+    {"collation", "SELECT MAX(LTRIM(N)), MIN(F), COUNT(DISTINCT RTRIM(N)), COUNT(DISTINCT N) FROM T",
+     "SELECT MAX(LTRIM(N) COLLATE TAMBLOR_CI_AI), MIN(F), COUNT(DISTINCT RTRIM(N) COLLATE TAMBLOR_CI_AI), "
+     "COUNT(DISTINCT N) FROM T"},
+    {"collation", "SELECT * FROM T WHERE LTRIM(N) IN ('A') AND ID IN (1, 2) AND N NOT IN ('B')",
+     "SELECT * FROM T WHERE LTRIM(N) COLLATE TAMBLOR_CI_AI IN ('A') AND ID IN (1, 2) AND N NOT IN ('B')"},
+    {"collation", "SELECT CASE LTRIM(N) WHEN 'A' THEN 1 END, CASE N WHEN 'A' THEN 1 END FROM T",
+     "SELECT CASE LTRIM(N) COLLATE TAMBLOR_CI_AI WHEN 'A' THEN 1 END, CASE N WHEN 'A' THEN 1 END FROM T"},
+    {"collation", "SELECT * FROM T WHERE LTRIM(N) = RTRIM(M) AND LTRIM(N) = F AND LEN(N) = LEN(M)",
+     "SELECT * FROM T WHERE LTRIM(N) COLLATE TAMBLOR_CI_AI = RTRIM(M) AND LTRIM(N) = F AND LENGTH(RTRIM(N)) = "
+     "LENGTH(RTRIM(M))"},
+    {"collation", "SELECT * FROM T ORDER BY F", "SELECT * FROM T ORDER BY F"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reglas, TextoTraducido, ::testing::ValuesIn(kTextos));
