@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include <sqlite3.h>
@@ -123,15 +125,22 @@ Variante LeerValor(sqlite3_stmt* st, int i, int tipo, QString* reuso = nullptr) 
   auto texto = [&] {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     const int n = sqlite3_value_bytes(v);
+    // Qt drops a leading byte-order mark; the stored text keeps it.
+    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return QChar(0xFEFF) + QString::fromUtf8(p + 3, n - 3);
     if (!reuso || n == 0) return QString::fromUtf8(p, n);
     // Plain ASCII, most texts, is widened in place; the rest goes the usual way.
-    unsigned char alto = 0;
-    for (int k = 0; k < n; ++k) alto |= static_cast<unsigned char>(p[k]);
-    if (alto & 0x80) return QString::fromUtf8(p, n);
+    uint64_t alto = 0;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+      uint64_t ocho;
+      std::memcpy(&ocho, p + k, 8);
+      alto |= ocho;
+    }
+    for (; k < n; ++k) alto |= static_cast<unsigned char>(p[k]);
+    if (alto & 0x8080808080808080ULL) return QString::fromUtf8(p, n);
     if (!reuso->isDetached()) *reuso = QString();
-    reuso->resize(n);
-    char16_t* d = reinterpret_cast<char16_t*>(reuso->data());
-    for (int k = 0; k < n; ++k) d[k] = static_cast<unsigned char>(p[k]);
+    reuso->truncate(0);
+    reuso->append(QLatin1StringView(p, n));
     return *reuso;
   };
   switch (tipo) {
