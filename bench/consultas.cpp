@@ -35,11 +35,11 @@ namespace {
 
 const QString kSql = QStringLiteral("SELECT NroDocumento,Nombre FROM H_HUESPED");
 
-// Plain SQLite: the rows as texts, then the list's order by the first column.
 struct Tiempo {
-  double reloj = 0, proceso = 0;
+  double reloj = 0, proceso = 0;  // ms of the clock and of processor time
 };
 
+// Plain SQLite: the rows as texts, then the list's order by the first column.
 // `db` stays open from run to run, as the program's connection does.
 Tiempo Plano(sqlite3* db) {
   // Freeing the texts is left out of the time, as the dialog frees them on closing.
@@ -57,12 +57,6 @@ Tiempo Plano(sqlite3* db) {
     if (orden.size() != a.size()) std::fprintf(stderr, "orden incompleto\n");
   }); });
   return t;
-}
-
-double AhoraProceso() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Whether the first rows come in document order: such a table flatters every sort.
@@ -121,7 +115,7 @@ int main(int argc, char** argv) {
       f.show();
       QApplication::processEvents();
       enPantalla = static_cast<double>(t.nsecsElapsed()) / 1e6;
-      enPantallaProceso = AhoraProceso() - inicioProceso;
+      enPantallaProceso = bench::ProcesoMs() - inicioProceso;
       abierto.push_back(bench::ResidenteMB());
       filas = f.ListItemsCount();
       // A keystroke that finds a row far down the list.
@@ -144,7 +138,7 @@ int main(int argc, char** argv) {
     });
     consultas.CampoDevuelto = QStringLiteral("NroDocumento");
     t.start();
-    inicioProceso = AhoraProceso();
+    inicioProceso = bench::ProcesoMs();
     consultas.ConsultaSearch(kSql, &consultas.CmpsDevueltos);
     abrir.push_back(enPantalla);
     abrirProceso.push_back(enPantallaProceso);

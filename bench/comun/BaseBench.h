@@ -39,17 +39,19 @@ inline double Medir(const std::function<void()>& f) {
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-// The calling thread's processor time of `f`, in ms: on a machine busy with
+// The calling thread's processor time so far, in ms: on a machine busy with
 // other work it tells the work itself apart from the waiting for a core.
+inline double ProcesoMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The processor time of `f`, in ms.
 inline double MedirProceso(const std::function<void()>& f) {
-  auto ahora = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
-  const double inicio = ahora();
+  const double inicio = ProcesoMs();
   f();
-  return ahora() - inicio;
+  return ProcesoMs() - inicio;
 }
 
 // Points the data folder at `carpeta` and builds "Bench" there with `huespedes`
