@@ -91,8 +91,9 @@ void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> mar
   columnas_ = std::move(columnas);
   marcas_ = std::move(marcas);
   colores_ = std::move(colores);
-  marcas_.resize(n, 0);
-  colores_.resize(n, -1);
+  // Lists without ticks or colours keep no room for them.
+  if (!marcas_.empty()) marcas_.resize(n, 0);
+  if (!colores_.empty()) colores_.resize(n, -1);
   orden_.resize(n);
   std::iota(orden_.begin(), orden_.end(), 0);
   ordenado_ = false;
@@ -112,17 +113,20 @@ void ModeloConsulta::FijarTexto(int fila, int columna, const QString& texto) {
 }
 
 bool ModeloConsulta::Marcado(int fila) const {
-  return fila >= 0 && fila < Filas() && marcas_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] != 0;
+  return fila >= 0 && fila < Filas() && !marcas_.empty() &&
+         marcas_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] != 0;
 }
 
 void ModeloConsulta::Marcar(int fila, bool valor) {
   if (fila < 0 || fila >= Filas()) return;
+  if (marcas_.empty()) marcas_.assign(orden_.size(), 0);
   marcas_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] = valor ? 1 : 0;
   emit dataChanged(index(fila, 0), index(fila, 0), {Qt::CheckStateRole});
 }
 
 long ModeloConsulta::Color(int fila) const {
-  return fila >= 0 && fila < Filas() ? colores_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] : -1;
+  return fila >= 0 && fila < Filas() && !colores_.empty() ? colores_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])]
+                                                          : -1;
 }
 
 void ModeloConsulta::Casillas(bool valor) {
