@@ -42,7 +42,7 @@ class ModeloConsulta : public QAbstractTableModel {
     static constexpr int kBitsBloque = 16, kBitsTramo = 12;
     static constexpr size_t kBloque = size_t(1) << kBitsBloque, kTramo = size_t(1) << kBitsTramo;
     Celda Guardar(QStringView texto);
-    std::vector<std::unique_ptr<Celda[]>> tramos_;  // cells, kTramo a piece
+    std::vector<std::unique_ptr<Celda[]>> tramos_;  // cells, kTramo to a chunk
     size_t filas_ = 0;
     std::vector<std::unique_ptr<char16_t[]>> bloques_;
     size_t usado_ = kBloque;  // characters used in the last block; a block longer
