@@ -159,7 +159,7 @@ QString CrearBase(const QString& carpeta, const QString& nombre, const OpcionesD
   if (!a.Conectado()) return QStringLiteral("No se pudo abrir ") + archivo;
   a.ConexionADO().Errors().Clear();
   if (o.demo) error = CargarDatosDemo(a, o.fechaBase.isValid() ? o.fechaBase : QDate::currentDate(), o.semilla);
-  if (error.isEmpty() && o.huespedes > 0) error = GenerarHuespedes(a, o.huespedes, o.semilla);
+  if (error.isEmpty() && o.huespedes > 0) error = GenerarHuespedes(a, o.huespedes, o.semilla, o.huespedesAlAzar);
   if (error.isEmpty() && o.articulos > 0) error = GenerarArticulos(a, o.articulos, o.semilla);
   a.Conectado(false);
   return error;

@@ -25,6 +25,7 @@ inline constexpr const char* kHuespedReservaCancelada = "47100300";
 struct OpcionesDatos {
   bool demo = false;           // reference tables, guests, rooms, reservations, catalogue
   int64_t huespedes = 0;       // further generated guests (benchmarks)
+  bool huespedesAlAzar = false; // stored in random order, not by document number
   int64_t articulos = 0;       // further generated articles with stock and prices (benchmarks)
   QDate fechaBase;             // reservations and exchange rates lie around it; today when null
   bool reemplazar = true;      // an existing file of that name is deleted first
@@ -45,7 +46,9 @@ QString LeerScript(const QString& nombre);
 
 // Fill an open connection. Empty text on success, else the errors.
 QString CargarDatosDemo(AccesoDatos& a, QDate fechaBase, uint32_t semilla);
-QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla);
+// Guests numbered from 50000000 up; `alAzar` stores them in random order of
+// their numbers, as a table filled over years is.
+QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla, bool alAzar = false);
 // Articles numbered from 100001 up, each with a bar code, stock in one or two
 // deposits, a sales price row in list 1 and a purchase row in list 2.
 QString GenerarArticulos(AccesoDatos& a, int64_t cantidad, uint32_t semilla);

@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -1089,10 +1091,14 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
 
 // Benchmark guests: document numbers far from the demo ones (all DNIs from
 // 50,000,000 up), simple names and addresses, one block insert per 200 rows.
-QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla) {
+QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla, bool alAzar) {
   if (cantidad <= 0) return {};
   Azar azar(semilla ^ 0x5bd1e995u);
   const int64_t paso = std::max<int64_t>(1, 49'999'999 / cantidad);
+  // The numbers' order; shuffled apart from the other data, which stays the same.
+  std::vector<int64_t> numeros(static_cast<size_t>(cantidad));
+  std::iota(numeros.begin(), numeros.end(), int64_t{0});
+  if (alAzar) std::shuffle(numeros.begin(), numeros.end(), std::mt19937(semilla ^ 0x9e3779b9u));
   // A big page cache keeps the index pages of a long load in memory; an
   // engine that does not take the setting loads all the same, only slower.
   a.EjecutarSQL(QStringLiteral("PRAGMA cache_size = -262144"));
@@ -1117,7 +1123,7 @@ QString GenerarHuespedes(AccesoDatos& a, int64_t cantidad, uint32_t semilla) {
     const auto& nombre = nombres[static_cast<size_t>(azar.Entre(0, static_cast<int>(nombres.size()) - 1))];
     const auto& apellido = apellidos[static_cast<size_t>(azar.Entre(0, static_cast<int>(apellidos.size()) - 1))];
     const auto& loc = localidades[static_cast<size_t>(azar.Entre(0, static_cast<int>(localidades.size()) - 1))];
-    ins.Fila({QString::number(50'000'000 + i * paso), apellido + QStringLiteral(", ") + nombre,
+    ins.Fila({QString::number(50'000'000 + numeros[static_cast<size_t>(i)] * paso), apellido + QStringLiteral(", ") + nombre,
               QStringLiteral("15-%1").arg(azar.Entre(40000000, 69999999)),
               calles[static_cast<size_t>(azar.Entre(0, static_cast<int>(calles.size()) - 1))] + QLatin1Char(' ') +
                   QString::number(azar.Entre(1, 4999)),

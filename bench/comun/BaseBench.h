@@ -11,9 +11,14 @@
 #include <QString>
 
 #include <sqlite3.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -34,13 +39,30 @@ inline double Medir(const std::function<void()>& f) {
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// The calling thread's processor time so far, in ms: on a machine busy with
+// other work it tells the work itself apart from the waiting for a core.
+inline double ProcesoMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The processor time of `f`, in ms.
+inline double MedirProceso(const std::function<void()>& f) {
+  const double inicio = ProcesoMs();
+  f();
+  return ProcesoMs() - inicio;
+}
+
 // Points the data folder at `carpeta` and builds "Bench" there with `huespedes`
-// guests unless it is already there. False (with the message printed) on failure.
-inline bool PrepararBase(const QString& carpeta, long huespedes) {
+// guests unless it is already there; `alAzar` stores them in random order of
+// their numbers. False (with the message printed) on failure.
+inline bool PrepararBase(const QString& carpeta, long huespedes, bool alAzar = false) {
   qputenv("TAMBLOR_DATOS", carpeta.toUtf8());
   if (QFileInfo::exists(carpeta + "/Bench.db")) return true;
   datos::OpcionesDatos o;
   o.huespedes = huespedes;
+  o.huespedesAlAzar = alAzar;
   QElapsedTimer t;
   t.start();
   const QString error = datos::CrearBase(carpeta, QStringLiteral("Bench"), o);
@@ -50,6 +72,24 @@ inline bool PrepararBase(const QString& carpeta, long huespedes) {
   }
   std::printf("base creada en %.1f s\n", static_cast<double>(t.elapsed()) / 1000.0);
   return true;
+}
+
+// The process's resident memory in MB.
+inline double ResidenteMB() {
+  long paginas = 0, residentes = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &paginas, &residentes) != 2) residentes = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(residentes) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Hands the allocator's free memory back, so that one figure of memory does
+// not carry what an earlier step freed.
+inline void DevolverMemoria() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 // Connects `a` to the bench database; false (with the error printed) on failure.

@@ -206,6 +206,17 @@ bool AccesoDatos::AbrirRecordset(const QString& sql, Recordset& rs, AccesoDatos*
   return ok;
 }
 
+bool AccesoDatos::RecorrerRecordset(const QString& sql, Recordset& rs,
+                                    std::function<void(const std::vector<InfoCampo>& campos, std::vector<Variante>& fila)> fila) {
+  rs.Close();
+  ResultadoConsulta r;
+  r.receptor = std::move(fila);
+  const bool ok = Enviar(sql, {}, &r, nullptr);
+  r.receptor = nullptr;
+  if (r.tieneColumnas) rs.Cargar(std::move(r), motor_);
+  return ok;
+}
+
 void AccesoDatos::CerrarRecordset(Recordset& rs) { rs.Close(); }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tamblor {
@@ -93,6 +94,9 @@ class AccesoDatos {
   // recordset. A failing statement leaves `rs` closed and the error listed.
   bool AbrirRecordset(const QString& sql, Recordset& rs, AccesoDatos* conexion = nullptr, int cursor = 0,
                       int bloqueo = 1, int opciones = -1, bool flag = true);
+  // Opens `rs` read-only on the statement's columns and hands each row to
+  // `fila` as it is read, instead of keeping it: `rs` ends with no rows.
+  bool RecorrerRecordset(const QString& sql, Recordset& rs, std::function<void(const std::vector<InfoCampo>& campos, std::vector<Variante>& fila)> fila);
 
   // The SQL literal of the value: texts (delimiter "'") quoted with their
   // apostrophes doubled, Null as NULL, numbers with "." as point, dates as

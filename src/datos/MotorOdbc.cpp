@@ -427,7 +427,10 @@ void LeerResultado(SQLHSTMT st, SQLSMALLINT columnas, ResultadoConsulta& r, Erro
     fila.reserve(cols.size());
     for (SQLSMALLINT i = 1; i <= columnas; ++i)
       fila.push_back(LeerValor(st, static_cast<SQLUSMALLINT>(i), cols[static_cast<size_t>(i - 1)], errores));
-    r.filas.push_back(std::move(fila));
+    if (r.receptor)
+      r.receptor(r.campos, fila);
+    else
+      r.filas.push_back(std::move(fila));
   }
 }
 

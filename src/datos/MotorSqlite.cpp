@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include <sqlite3.h>
@@ -146,12 +148,36 @@ QDateTime LeerFecha(const QString& texto) {
   return {};
 }
 
-Variante LeerValor(sqlite3_stmt* st, int i, int tipo) {
-  const int clase = sqlite3_column_type(st, i);
+// `reuso`, when given, is this column's text of the last row: when nobody
+// kept it, the new text takes its room instead of a new allocation.
+Variante LeerValor(sqlite3_stmt* st, int i, int tipo, QString* reuso = nullptr) {
+  // One call to the library for the cell: each column call takes the
+  // connection's lock, and the value is read here, on the statement's thread.
+  sqlite3_value* v = sqlite3_column_value(st, i);
+  const int clase = sqlite3_value_type(v);
   if (clase == SQLITE_NULL) return Variante::Nulo();
+  // Texts are stored as UTF-8; Qt turns them into its own text faster than
+  // the library's UTF-16 reading does.
   auto texto = [&] {
-    return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
-                   sqlite3_column_bytes16(st, i) / static_cast<int>(sizeof(QChar)));
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    // Qt drops a leading byte-order mark; the stored text keeps it.
+    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return QChar(0xFEFF) + QString::fromUtf8(p + 3, n - 3);
+    if (!reuso || n == 0) return QString::fromUtf8(p, n);
+    // Plain ASCII, most texts, is widened in place; the rest goes the usual way.
+    uint64_t alto = 0;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+      uint64_t ocho;
+      std::memcpy(&ocho, p + k, 8);
+      alto |= ocho;
+    }
+    for (; k < n; ++k) alto |= static_cast<unsigned char>(p[k]);
+    if (alto & 0x8080808080808080ULL) return QString::fromUtf8(p, n);
+    if (!reuso->isDetached()) *reuso = QString();
+    reuso->truncate(0);
+    reuso->append(QLatin1StringView(p, n));
+    return *reuso;
   };
   switch (tipo) {
     case adtipo::DBTimeStamp: {
@@ -164,27 +190,27 @@ Variante LeerValor(sqlite3_stmt* st, int i, int tipo) {
     }
     case adtipo::Currency:
       if (clase == SQLITE_TEXT) return Variante(Moneda::DesdeTexto(texto()).value_or(Moneda{}));
-      return Moneda::DesdeDouble(sqlite3_column_double(st, i));
+      return Moneda::DesdeDouble(sqlite3_value_double(v));
     case adtipo::Boolean:
       if (clase == SQLITE_TEXT) return Variante(texto()).ABooleano();
-      return sqlite3_column_int64(st, i) != 0;
+      return sqlite3_value_int64(v) != 0;
     case adtipo::Numeric:
-      if (clase == SQLITE_INTEGER) return Decimal::DesdeEntero(sqlite3_column_int64(st, i));
+      if (clase == SQLITE_INTEGER) return Decimal::DesdeEntero(sqlite3_value_int64(v));
       if (auto d = Decimal::DesdeTexto(texto())) return *d;
-      return sqlite3_column_double(st, i);
+      return sqlite3_value_double(v);
     case adtipo::LongVarBinary:
     case adtipo::VarBinary:
     case adtipo::Binary:
       if (clase == SQLITE_BLOB) {
-        return QString::fromLatin1(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        return QString::fromLatin1(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
       }
       return texto();
     default:
       break;
   }
   switch (clase) {
-    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
     default: return texto();
   }
 }
@@ -550,6 +576,9 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     }
     inicioSentencia_ = QDateTime::currentMSecsSinceEpoch();
     bool primera = true;
+    std::vector<Variante> fila;
+    // Rows handed on one at a time reuse their texts' room.
+    std::vector<QString> textos(llenar && resultado->receptor ? static_cast<size_t>(columnas) : 0);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       if (!llenar) continue;
       if (primera) {
@@ -562,10 +591,14 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
         }
         primera = false;
       }
-      std::vector<Variante> fila;
+      fila.clear();
       fila.reserve(static_cast<size_t>(columnas));
-      for (int i = 0; i < columnas; ++i) fila.push_back(LeerValor(st, i, tipos[static_cast<size_t>(i)]));
-      resultado->filas.push_back(std::move(fila));
+      for (int i = 0; i < columnas; ++i)
+        fila.push_back(LeerValor(st, i, tipos[static_cast<size_t>(i)], textos.empty() ? nullptr : &textos[static_cast<size_t>(i)]));
+      if (resultado->receptor)
+        resultado->receptor(resultado->campos, fila);
+      else
+        resultado->filas.push_back(std::move(fila));
     }
     if (llenar && primera) {
       // No rows: the shape still comes from the declared types.

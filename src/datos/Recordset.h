@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct ResultadoConsulta {
   std::vector<InfoCampo> campos;
   std::vector<std::vector<Variante>> filas;
   bool tieneColumnas = false;
+  // When set, each row goes to it as it is read (with `campos` already
+  // filled) and `filas` stays empty: a large result is never held twice.
+  std::function<void(const std::vector<InfoCampo>& campos, std::vector<Variante>& fila)> receptor;
 };
 
 class Motor;

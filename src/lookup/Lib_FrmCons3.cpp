@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace tamblor {
 
@@ -244,6 +245,100 @@ QLineEdit* Lib_FrmCons3::CmbSearch(int Index) const {
 
 // ---- Loading ----
 
+namespace {
+
+// The statement's rows as the list's texts, ticks and colours, taken one at
+// a time as they are read.
+class FilasLista {
+ public:
+  FilasLista(const Lib_FrmCons3& f, const std::vector<InfoCampo>& campos)
+      : campos_(static_cast<int>(campos.size())),
+        articulos_(f.EsArticulos()),
+        marcar_(f.CheckBoxes),
+        colorear_(f.EsArticulos() && Igual(f.MuestraStock, QStringLiteral("SI"))),
+        valoresDefault_(f.ValoresDefault),
+        columnas_(campos.size()) {
+    // The returned column for the ticks, and the stock columns for the colours.
+    for (int i = 0; i < campos_; ++i) {
+      const QString& nombre = campos[static_cast<size_t>(i)].nombre;
+      if (devuelto_ < 0 && Igual(nombre, f.CampoDevuelto.trimmed())) devuelto_ = i;
+      if (puntoPedido_ < 0 && Igual(nombre, QStringLiteral("PUNTOPEDIDO"))) puntoPedido_ = i;
+      if (stock_ < 0 && Igual(nombre, QStringLiteral("Stock"))) stock_ = i;
+    }
+    // A missing returned column or stock column leaves every row uncoloured.
+    sinColor_ = (marcar_ && devuelto_ < 0) || puntoPedido_ < 0 || stock_ < 0;
+    auto nivel = [](const Variante& v) -> long {
+      const QString t = v.ATexto().trimmed();
+      if (t.isEmpty()) return -1;
+      return static_cast<long>(ValorNumerico(t));
+    };
+    niveles_[0] = nivel(f.StkNivel1);
+    niveles_[1] = nivel(f.StkNivel2);
+    niveles_[2] = nivel(f.StkNivel3);
+    niveles_[3] = nivel(f.StkNivel4);
+  }
+
+  void Agregar(const std::vector<Variante>& fila) {
+    if (campos_ == 0 || static_cast<int>(fila.size()) < campos_) return;
+    long color = -1;
+    if (articulos_ && !sinColor_) {
+      const Moneda pp = Dinero(fila[static_cast<size_t>(puntoPedido_)]);
+      const Moneda s = Dinero(fila[static_cast<size_t>(stock_)]);
+      const Moneda cero{};
+      if (pp == cero && s > cero)
+        color = niveles_[0];
+      else if (pp > cero && s > pp)
+        color = niveles_[1];
+      else if (pp > cero && s < pp)
+        color = niveles_[2];
+      else
+        color = niveles_[3];
+    }
+    columnas_[0].Agregar(Vista(fila[0], otro_).trimmed());
+    if (marcar_) {
+      bool marca = false;
+      if (devuelto_ >= 0 && !valoresDefault_.isEmpty())
+        marca = valoresDefault_.contains(Texto(fila[static_cast<size_t>(devuelto_)]).trimmed(), Qt::CaseInsensitive);
+      marcas_.push_back(marca ? 1 : 0);
+    }
+    for (int k = 1; k < campos_; ++k) {
+      const QStringView t = Vista(fila[static_cast<size_t>(k)], otro_).trimmed();
+      // Only a code of digits changes beyond the trimming.
+      const bool digitos = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+      columnas_[static_cast<size_t>(k)].Agregar(digitos ? QStringView(gUtil().FormatearCodigo(t.toString())) : t);
+    }
+    if (colorear_) colores_.push_back(color);
+  }
+
+  void Entregar(ModeloConsulta& m) {
+    if (campos_ == 0) columnas_.clear();
+    m.Cargar(std::move(columnas_), std::move(marcas_), std::move(colores_));
+  }
+
+ private:
+  static QString Texto(const Variante& v) { return v.EsNulo() ? QString() : v.ATexto(); }
+  // A text value as it is, without a copy; any other in `otro`.
+  static QStringView Vista(const Variante& v, QString& otro) {
+    if (const QString* t = v.ComoTexto()) return *t;
+    otro = Texto(v);
+    return otro;
+  }
+  static Moneda Dinero(const Variante& v) { return v.EsNulo() ? Moneda{} : v.AMoneda(); }
+
+  int campos_;
+  bool articulos_, marcar_, colorear_;
+  QString valoresDefault_;
+  int devuelto_ = -1, puntoPedido_ = -1, stock_ = -1;
+  bool sinColor_ = true;
+  long niveles_[4] = {-1, -1, -1, -1};
+  QString otro_;  // the text of the cell being added when it is no text value
+  std::vector<ModeloConsulta::Columna> columnas_;
+  std::vector<char> marcas_;
+  std::vector<long> colores_;
+};
+
+}  // namespace
+
 void Lib_FrmCons3::Cargar() {
   if (cargado_) return;
   cargado_ = true;
@@ -256,6 +351,7 @@ void Lib_FrmCons3::Form_Load() {
   Recordset& rs = rs_;
   rs = Recordset();
   bool vacio = false;
+  std::optional<FilasLista> filas;
   EjecutarPasos(
       {
           [&] { articulos_ = Contiene(SQL, QStringLiteral("articulos")); },
@@ -289,13 +385,31 @@ void Lib_FrmCons3::Form_Load() {
           [&] {
             if (vacio) return;
             cn = UsarUDBC ? &gConexionConsulta() : &gConexion();
-            if (!cn->AbrirRecordset(SQL, rs, nullptr, 0, 1, -1, true)) cn->ConexionADO().Errors().LanzarPrimero();
+            // The rows go straight into the list's columns as they are read:
+            // a large table is never held a second time.
+            filas.reset();
+            std::exception_ptr fallo;
+            const bool ok = cn->RecorrerRecordset(SQL, rs, [&](const std::vector<InfoCampo>& campos, std::vector<Variante>& fila) {
+              if (fallo) return;
+              try {
+                if (!filas) filas.emplace(*this, campos);
+                filas->Agregar(fila);
+              } catch (...) {
+                fallo = std::current_exception();
+              }
+            });
+            if (fallo) std::rethrow_exception(fallo);
+            if (!ok) cn->ConexionADO().Errors().LanzarPrimero();
           },
           [&] {
             if (vacio) return;
             modelo_->Casillas(CheckBoxes);
             Encolumnar();
-            Leer(1, 0);
+            if (filas)
+              filas->Entregar(*modelo_);
+            else
+              Leer(1, 0);
+            filas.reset();
           },
           [&] {
             if (vacio) return;
@@ -375,70 +489,17 @@ void Lib_FrmCons3::Encolumnar() {
 
 void Lib_FrmCons3::Leer(long Cdesde, int Cuantas) {
   // Every row is read, whatever the arguments say.
+  (void)Cdesde;
+  (void)Cuantas;
   Recordset& rs = rs_;
   const int campos = rs.Abierto() ? rs.FieldCount() : 0;
   if (campos == 0 || rs.Eof()) {
     modelo_->Cargar({}, {}, {});
     return;
   }
-  const Utilidades& u = gUtil();
-  std::vector<std::vector<Variante>> filas = rs.GetRows();
-  const size_t n = filas.size();
-  std::vector<std::vector<QString>> columnas(static_cast<size_t>(campos));
-  for (auto& c : columnas) c.reserve(n);
-  std::vector<char> marcas;
-  std::vector<long> colores;
-
-  // The returned column for the ticks, and the stock columns for the colours.
-  int devuelto = -1;
-  int puntoPedido = -1, stock = -1;
-  for (int i = 0; i < campos; ++i) {
-    const QString nombre = rs.Fields(i).Name();
-    if (devuelto < 0 && Igual(nombre, CampoDevuelto.trimmed())) devuelto = i;
-    if (puntoPedido < 0 && Igual(nombre, QStringLiteral("PUNTOPEDIDO"))) puntoPedido = i;
-    if (stock < 0 && Igual(nombre, QStringLiteral("Stock"))) stock = i;
-  }
-  const bool marcar = CheckBoxes;
-  if (marcar) marcas.reserve(n);
-  // A missing returned column or stock column leaves every row uncoloured.
-  bool sinColor = (marcar && devuelto < 0) || puntoPedido < 0 || stock < 0;
-  const bool colorear = articulos_ && Igual(MuestraStock, QStringLiteral("SI"));
-  if (colorear) colores.reserve(n);
-
-  auto texto = [](const Variante& v) { return v.EsNulo() ? QString() : v.ATexto(); };
-  auto nivel = [](const Variante& v) -> long {
-    const QString t = v.ATexto().trimmed();
-    if (t.isEmpty()) return -1;
-    return static_cast<long>(ValorNumerico(t));
-  };
-  for (size_t r = 0; r < n; ++r) {
-    const std::vector<Variante>& fila = filas[r];
-    long color = -1;
-    if (articulos_ && !sinColor) {
-      const Moneda pp = fila[static_cast<size_t>(puntoPedido)].EsNulo() ? Moneda{}
-                                                                         : fila[static_cast<size_t>(puntoPedido)].AMoneda();
-      const Moneda s = fila[static_cast<size_t>(stock)].EsNulo() ? Moneda{} : fila[static_cast<size_t>(stock)].AMoneda();
-      const Moneda cero{};
-      if (pp == cero && s > cero)
-        color = nivel(StkNivel1);
-      else if (pp > cero && s > pp)
-        color = nivel(StkNivel2);
-      else if (pp > cero && s < pp)
-        color = nivel(StkNivel3);
-      else
-        color = nivel(StkNivel4);
-    }
-    columnas[0].push_back(texto(fila[0]).trimmed());
-    if (marcar) {
-      bool marca = false;
-      if (devuelto >= 0 && !ValoresDefault.isEmpty())
-        marca = ValoresDefault.contains(texto(fila[static_cast<size_t>(devuelto)]).trimmed(), Qt::CaseInsensitive);
-      marcas.push_back(marca ? 1 : 0);
-    }
-    for (int k = 1; k < campos; ++k) columnas[static_cast<size_t>(k)].push_back(u.FormatearCodigo(texto(fila[static_cast<size_t>(k)])));
-    if (colorear) colores.push_back(color);
-  }
-  modelo_->Cargar(std::move(columnas), std::move(marcas), std::move(colores));
+  FilasLista filas(*this, rs.Estructura());
+  for (const std::vector<Variante>& fila : rs.GetRows()) filas.Agregar(fila);
+  filas.Entregar(*modelo_);
 }
 
 void Lib_FrmCons3::AplicarColumnas() {
@@ -596,7 +657,7 @@ int Lib_FrmCons3::LargoColumna(int columna) const {
   return columna >= 1 && columna <= static_cast<int>(largos_.size()) ? largos_[static_cast<size_t>(columna - 1)] : 0;
 }
 
-QString Lib_FrmCons3::Celda(int item, int columna) const { return modelo_->Texto(item - 1, columna - 1); }
+QString Lib_FrmCons3::Celda(int item, int columna) const { return modelo_->Texto(item - 1, columna - 1).toString(); }
 void Lib_FrmCons3::FijarCelda(int item, int columna, const QString& texto) {
   modelo_->FijarTexto(item - 1, columna - 1, texto);
 }
@@ -622,8 +683,8 @@ void Lib_FrmCons3::SelectedItem(int item) {
 void Lib_FrmCons3::CargarOpciones(const QString& titulo, const QStringList& filas, const std::vector<bool>& marcas) {
   modelo_->Casillas(CheckBoxes);
   modelo_->FijarEncabezados({titulo});
-  std::vector<std::vector<QString>> columnas(1);
-  columnas[0].assign(filas.begin(), filas.end());
+  std::vector<ModeloConsulta::Columna> columnas(1);
+  for (const QString& f : filas) columnas[0].Agregar(f);
   std::vector<char> m;
   for (size_t i = 0; i < static_cast<size_t>(filas.size()); ++i) m.push_back(i < marcas.size() && marcas[i] ? 1 : 0);
   modelo_->Cargar(std::move(columnas), std::move(m), {});

@@ -5,29 +5,72 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <numeric>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tamblor {
 
 namespace {
 
-const QString kVacio;
+// Lists at least this long give their memory back to the system when they go.
+constexpr size_t kFilasGrandes = 20000;
 
 // Colours come as the platform codes them: red in the low byte.
 QColor ColorPlataforma(long valor) { return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF); }
 
+// The allocator keeps freed small blocks for later; a closed large list
+// would otherwise stay resident.
+void DevolverMemoria() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
+
+ModeloConsulta::Columna::Celda ModeloConsulta::Columna::Guardar(QStringView texto) {
+  const size_t n = static_cast<size_t>(texto.size());
+  if (n == 0) return {0, 0};
+  if (n > kBloque - usado_) {
+    // A text longer than a block gets one of its own, started at its place 0.
+    if (bloques_.size() >= (size_t(1) << (32 - kBitsBloque))) throw std::bad_alloc();
+    bloques_.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(n, kBloque)));
+    usado_ = 0;
+  }
+  const uint32_t lugar = static_cast<uint32_t>(((bloques_.size() - 1) << kBitsBloque) | usado_);
+  std::memcpy(bloques_.back().get() + usado_, texto.utf16(), n * sizeof(char16_t));
+  usado_ = std::min(kBloque, usado_ + n);
+  return {lugar, static_cast<uint32_t>(n)};
+}
+
+void ModeloConsulta::Columna::Agregar(QStringView texto) {
+  if ((filas_ & (kTramo - 1)) == 0) tramos_.push_back(std::make_unique_for_overwrite<Celda[]>(kTramo));
+  tramos_.back()[filas_ & (kTramo - 1)] = Guardar(texto);
+  ++filas_;
+}
+
+void ModeloConsulta::Columna::Fijar(size_t i, QStringView texto) {
+  if (i < filas_) tramos_[i >> kBitsTramo][i & (kTramo - 1)] = Guardar(texto);
+}
 
 void ModeloConsulta::Limpiar() {
   ++version_;
+  const bool grande = orden_.size() >= kFilasGrandes;
   beginResetModel();
   encabezados_.clear();
-  columnas_.clear();
-  marcas_.clear();
-  colores_.clear();
-  orden_.clear();
+  // Swapped out, not cleared: clearing keeps a vector's room.
+  std::vector<Columna>().swap(columnas_);
+  std::vector<char>().swap(marcas_);
+  std::vector<long>().swap(colores_);
+  std::vector<int>().swap(orden_);
   ordenado_ = false;
   endResetModel();
+  if (grande) DevolverMemoria();
 }
 
 void ModeloConsulta::FijarEncabezados(QStringList encabezados) {
@@ -41,46 +84,49 @@ QString ModeloConsulta::Encabezado(int columna) const {
   return columna >= 0 && columna < encabezados_.size() ? encabezados_[columna] : QString();
 }
 
-void ModeloConsulta::Cargar(std::vector<std::vector<QString>> columnas, std::vector<char> marcas,
-                            std::vector<long> colores) {
+void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> marcas, std::vector<long> colores) {
   ++version_;
   beginResetModel();
   const size_t n = columnas.empty() ? 0 : columnas.front().size();
   columnas_ = std::move(columnas);
   marcas_ = std::move(marcas);
   colores_ = std::move(colores);
-  marcas_.resize(n, 0);
-  colores_.resize(n, -1);
+  // Lists without ticks or colours keep no room for them.
+  if (!marcas_.empty()) marcas_.resize(n, 0);
+  if (!colores_.empty()) colores_.resize(n, -1);
   orden_.resize(n);
   std::iota(orden_.begin(), orden_.end(), 0);
   ordenado_ = false;
   endResetModel();
 }
 
-const QString& ModeloConsulta::Texto(int fila, int columna) const {
-  if (fila < 0 || fila >= Filas() || columna < 0 || columna >= static_cast<int>(columnas_.size())) return kVacio;
+QStringView ModeloConsulta::Texto(int fila, int columna) const {
+  if (fila < 0 || fila >= Filas() || columna < 0 || columna >= static_cast<int>(columnas_.size())) return {};
   return columnas_[static_cast<size_t>(columna)][static_cast<size_t>(orden_[static_cast<size_t>(fila)])];
 }
 
 void ModeloConsulta::FijarTexto(int fila, int columna, const QString& texto) {
   if (fila < 0 || fila >= Filas() || columna < 0 || columna >= static_cast<int>(columnas_.size())) return;
   ++version_;
-  columnas_[static_cast<size_t>(columna)][static_cast<size_t>(orden_[static_cast<size_t>(fila)])] = texto;
+  columnas_[static_cast<size_t>(columna)].Fijar(static_cast<size_t>(orden_[static_cast<size_t>(fila)]), texto);
   emit dataChanged(index(fila, columna), index(fila, columna));
 }
 
 bool ModeloConsulta::Marcado(int fila) const {
-  return fila >= 0 && fila < Filas() && marcas_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] != 0;
+  return fila >= 0 && fila < Filas() && !marcas_.empty() &&
+         marcas_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] != 0;
 }
 
 void ModeloConsulta::Marcar(int fila, bool valor) {
   if (fila < 0 || fila >= Filas()) return;
+  if (marcas_.empty()) marcas_.assign(orden_.size(), 0);
   marcas_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] = valor ? 1 : 0;
   emit dataChanged(index(fila, 0), index(fila, 0), {Qt::CheckStateRole});
 }
 
 long ModeloConsulta::Color(int fila) const {
-  return fila >= 0 && fila < Filas() ? colores_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])] : -1;
+  return fila >= 0 && fila < Filas() && !colores_.empty() ? colores_[static_cast<size_t>(orden_[static_cast<size_t>(fila)])]
+                                                          : -1;
 }
 
 void ModeloConsulta::Casillas(bool valor) {
@@ -118,12 +164,46 @@ inline uint32_t Peso(char16_t c) {
   return c < 256 ? pesos.p[c] : (uint32_t(c) << 1) + 0x10000;
 }
 
+// The weights of the first 256 codes by rank, 1 up, in their order; 0 is
+// left for the end of a text and 255 for any later code.
+struct Rangos {
+  uint8_t r[256];
+  Rangos() {
+    std::vector<uint32_t> w;
+    for (uint32_t c = 0; c < 256; ++c) w.push_back(Peso(char16_t(c)));
+    std::sort(w.begin(), w.end());
+    w.erase(std::unique(w.begin(), w.end()), w.end());
+    for (uint32_t c = 0; c < 256; ++c)
+      r[c] = static_cast<uint8_t>(1 + (std::lower_bound(w.begin(), w.end(), Peso(char16_t(c))) - w.begin()));
+  }
+};
+
+// The first eight characters' ranks in one number: two texts whose numbers
+// differ compare as their numbers do; equal numbers need the whole texts.
+uint64_t Prefijo(QStringView t) {
+  static const Rangos rangos;
+  uint64_t k = 0;
+  const qsizetype n = std::min<qsizetype>(t.size(), 8);
+  qsizetype i = 0;
+  for (; i < n; ++i) {
+    const char16_t c = t.utf16()[i];
+    if (c >= 256) {
+      // The rest would not keep the order: left as after the end.
+      k = (k << 8) | 255;
+      ++i;
+      break;
+    }
+    k = (k << 8) | rangos.r[c];
+  }
+  return i == 0 ? 0 : k << (8 * (8 - i));
+}
+
 }  // namespace
 
-int ModeloConsulta::Comparar(const QString& a, const QString& b) {
+int ModeloConsulta::Comparar(QStringView a, QStringView b) {
   const qsizetype n = std::min(a.size(), b.size());
-  const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-  const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+  const char16_t* x = a.utf16();
+  const char16_t* y = b.utf16();
   for (qsizetype i = 0; i < n; ++i) {
     const uint32_t px = Peso(x[i]), py = Peso(y[i]);
     if (px != py) return px < py ? -1 : 1;
@@ -131,6 +211,28 @@ int ModeloConsulta::Comparar(const QString& a, const QString& b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   // Equal but for case or accents: a fixed order all the same.
   return a.compare(b);
+}
+
+std::vector<int> ModeloConsulta::Orden(size_t n, const std::function<QStringView(size_t)>& texto, bool descendente) {
+  // Most pairs differ in their first characters: sorting by a number made
+  // of them spares reading the texts, which only ties need.
+  struct Clave {
+    uint64_t prefijo;
+    int fila;
+  };
+  std::vector<Clave> claves(n);
+  for (size_t i = 0; i < n; ++i) claves[i] = {Prefijo(texto(i)), static_cast<int>(i)};
+  auto antes = [&](const Clave& x, const Clave& y) {
+    if (x.prefijo != y.prefijo) return descendente ? x.prefijo > y.prefijo : x.prefijo < y.prefijo;
+    const int c = Comparar(texto(static_cast<size_t>(x.fila)), texto(static_cast<size_t>(y.fila)));
+    if (c != 0) return descendente ? c > 0 : c < 0;
+    return x.fila < y.fila;
+  };
+  // Rows read already in order (the statement's own ORDER BY) need no sort.
+  if (!std::is_sorted(claves.begin(), claves.end(), antes)) std::sort(claves.begin(), claves.end(), antes);
+  std::vector<int> orden(n);
+  for (size_t i = 0; i < n; ++i) orden[i] = claves[i].fila;
+  return orden;
 }
 
 void ModeloConsulta::Ordenar(int columna, bool descendente) {
@@ -145,16 +247,8 @@ void ModeloConsulta::Ordenar(int columna, bool descendente) {
   std::vector<int> filas;
   filas.reserve(static_cast<size_t>(antes.size()));
   for (const QModelIndex& i : antes) filas.push_back(orden_[static_cast<size_t>(i.row())]);
-  const std::vector<QString>& c = columnas_[static_cast<size_t>(columna)];
-  std::iota(orden_.begin(), orden_.end(), 0);
-  if (descendente)
-    std::stable_sort(orden_.begin(), orden_.end(), [&](int x, int y) {
-      return Comparar(c[static_cast<size_t>(x)], c[static_cast<size_t>(y)]) > 0;
-    });
-  else
-    std::stable_sort(orden_.begin(), orden_.end(), [&](int x, int y) {
-      return Comparar(c[static_cast<size_t>(x)], c[static_cast<size_t>(y)]) < 0;
-    });
+  const Columna& c = columnas_[static_cast<size_t>(columna)];
+  orden_ = Orden(c.size(), [&c](size_t i) { return c[i]; }, descendente);
   if (!antes.isEmpty()) {
     std::vector<int> posicion(orden_.size());
     for (size_t p = 0; p < orden_.size(); ++p) posicion[static_cast<size_t>(orden_[p])] = static_cast<int>(p);
@@ -174,7 +268,7 @@ QVariant ModeloConsulta::data(const QModelIndex& i, int rol) const {
   if (!i.isValid()) return {};
   switch (rol) {
     case Qt::DisplayRole:
-      return Texto(i.row(), i.column());
+      return Texto(i.row(), i.column()).toString();
     case Qt::CheckStateRole:
       if (casillas_ && i.column() == 0) return Marcado(i.row()) ? Qt::Checked : Qt::Unchecked;
       return {};

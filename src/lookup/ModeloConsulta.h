@@ -4,8 +4,12 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tamblor {
@@ -14,9 +18,40 @@ class ModeloConsulta : public QAbstractTableModel {
   Q_OBJECT
 
  public:
+  // The texts of one column, packed one after another in large blocks: a
+  // list of a million rows holds no string object per cell, and growing it
+  // never moves what it holds.
+  class Columna {
+   public:
+    void Agregar(QStringView texto);
+    // Replaces the i-th text; the old one's room is not reused.
+    void Fijar(size_t i, QStringView texto);
+    QStringView operator[](size_t i) const {
+      const Celda c = tramos_[i >> kBitsTramo][i & (kTramo - 1)];
+      if (c.largo == 0) return {};
+      return {bloques_[c.lugar >> kBitsBloque].get() + (c.lugar & (kBloque - 1)), qsizetype(c.largo)};
+    }
+    size_t size() const { return filas_; }
+
+   private:
+    // Where a text starts (its block, then its place there) and its length.
+    struct Celda {
+      uint32_t lugar;
+      uint32_t largo;
+    };
+    static constexpr int kBitsBloque = 16, kBitsTramo = 12;
+    static constexpr size_t kBloque = size_t(1) << kBitsBloque, kTramo = size_t(1) << kBitsTramo;
+    Celda Guardar(QStringView texto);
+    std::vector<std::unique_ptr<Celda[]>> tramos_;  // cells, kTramo to a chunk
+    size_t filas_ = 0;
+    std::vector<std::unique_ptr<char16_t[]>> bloques_;
+    size_t usado_ = kBloque;  // characters used in the last block; a block longer
+                              // than kBloque holds one text and is full
+  };
+
   using QAbstractTableModel::QAbstractTableModel;
 
-  // Empties rows and headers.
+  // Empties rows and headers, and gives the memory of a large list back.
   void Limpiar();
   void FijarEncabezados(QStringList encabezados);
   QString Encabezado(int columna) const;  // 0-based
@@ -24,11 +59,12 @@ class ModeloConsulta : public QAbstractTableModel {
 
   // Rows come in whole, column by column; `marcas` and `colores` one per row
   // (a colour of -1 is none).
-  void Cargar(std::vector<std::vector<QString>> columnas, std::vector<char> marcas, std::vector<long> colores);
+  void Cargar(std::vector<Columna> columnas, std::vector<char> marcas, std::vector<long> colores);
   int Filas() const { return static_cast<int>(orden_.size()); }
 
-  // By position in list order (0-based).
-  const QString& Texto(int fila, int columna) const;
+  // By position in list order (0-based). The text stays valid until the
+  // rows change: copy it to keep it.
+  QStringView Texto(int fila, int columna) const;
   void FijarTexto(int fila, int columna, const QString& texto);
   bool Marcado(int fila) const;
   void Marcar(int fila, bool valor);
@@ -46,7 +82,10 @@ class ModeloConsulta : public QAbstractTableModel {
   quint64 Version() const { return version_; }
 
   // The text comparison of the list's sort.
-  static int Comparar(const QString& a, const QString& b);
+  static int Comparar(QStringView a, QStringView b);
+  // The list's order of `n` texts (`texto(i)` the i-th): their positions
+  // sorted by Comparar, equal texts in their reading order.
+  static std::vector<int> Orden(size_t n, const std::function<QStringView(size_t)>& texto, bool descendente);
 
   int rowCount(const QModelIndex& padre = {}) const override;
   int columnCount(const QModelIndex& padre = {}) const override;
@@ -57,7 +96,7 @@ class ModeloConsulta : public QAbstractTableModel {
 
  private:
   QStringList encabezados_;
-  std::vector<std::vector<QString>> columnas_;  // in reading order
+  std::vector<Columna> columnas_;  // in reading order
   std::vector<char> marcas_;
   std::vector<long> colores_;
   std::vector<int> orden_;  // list position -> reading order

@@ -443,3 +443,54 @@ TEST_F(CarpetaDatos, UnaSentenciaQueNoSeTraduceNoMuestraSuClave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CarpetaDatos, RecorrerEntregaCadaFilaComoElRecordsetSinGuardarlas) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  // Texts that reuse the room of the last row's: longer, shorter, not ASCII,
+  // with a byte-order mark, empty.
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (3, 'una línea bastante más larga que las otras', 'x')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (4, 'ab', N'\uFEFFcon marca')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (5, 'Muñoz', '')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (6, 'z', 'otra nota')");
+  const QString sql = "SELECT * FROM T ORDER BY ID";
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset(sql, rs));
+  const std::vector<std::vector<Variante>> esperadas = rs.GetRows();
+  ASSERT_EQ(esperadas.size(), 6u);
+
+  // Rows kept as they come stay as they were read.
+  std::vector<std::vector<Variante>> guardadas;
+  Recordset forma;
+  ASSERT_TRUE(a.RecorrerRecordset(sql, forma, [&](const std::vector<InfoCampo>& campos, std::vector<Variante>& fila) {
+    EXPECT_EQ(campos.size(), 8u);
+    guardadas.push_back(fila);
+  }));
+  EXPECT_EQ(guardadas, esperadas);
+  ASSERT_TRUE(forma.Abierto());
+  EXPECT_EQ(forma.FieldCount(), 8);
+  EXPECT_EQ(forma.Fields(1).Name(), "Nombre");
+  EXPECT_TRUE(forma.Eof());
+
+  // Rows only looked at give the same texts.
+  QStringList textos, esperados;
+  for (const auto& f : esperadas) esperados << f[1].ATexto() + u'|' + f[5].ATexto();
+  ASSERT_TRUE(a.RecorrerRecordset(sql, forma, [&](const std::vector<InfoCampo>&, std::vector<Variante>& fila) {
+    textos << fila[1].ATexto() + u'|' + fila[5].ATexto();
+  }));
+  EXPECT_EQ(textos, esperados);
+  EXPECT_EQ(textos[3], QString("ab|") + QChar(0xFEFF) + "con marca");
+
+  // A statement that fails hands nothing on and leaves the error listed.
+  int filas = 0;
+  a.ConexionADO().Errors().Clear();
+  EXPECT_FALSE(a.RecorrerRecordset("SELECT * FROM NoEsta", forma, [&](const auto&, auto&) { ++filas; }));
+  EXPECT_EQ(filas, 0);
+  EXPECT_FALSE(forma.Abierto());
+  EXPECT_EQ(a.ConexionADO().Errors().Count(), 1);
+}
+
+}  // namespace
