@@ -10,6 +10,7 @@
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 
 #include <QFile>
@@ -223,6 +224,11 @@ void SubConsultaLike(QString& Tabla, QString& Texto, QString& Resultado, int Res
     ~Restaurar() { tabla = original; }
   } restaurar{Tabla, Tabla};
 
+  // A NUL in the field (pasted) would break the statement its text goes into.
+  if (TieneCaracterNulo(Texto)) {
+    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+    return;
+  }
   Lib_ClsCons3& consultas = gConsultas3();
   DatosConsultaLike d;
   PlanConsultaLike plan;
