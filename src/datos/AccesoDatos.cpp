@@ -2,6 +2,7 @@
 
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
+#include "platform/TextoIngresado.h"
 #include "datos/MotorSqlite.h"
 #include "datos/Traza.h"
 
@@ -151,12 +152,11 @@ namespace {
 // A NUL cuts the statement or the value short in some engines and drivers,
 // and no column should keep one: the last net under every typed field.
 QString MotivoCaracterNulo(const QString& sql, const std::vector<Variante>& parametros) {
-  const QChar nulo(u'\0');
-  if (sql.contains(nulo))
+  if (TieneCaracterNulo(sql))
     return QStringLiteral("La sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base "
                           "de datos.");
   for (const Variante& v : parametros)
-    if (v.EsTexto() && v.ATexto().contains(nulo))
+    if (v.EsTexto() && TieneCaracterNulo(v.ATexto()))
       return QStringLiteral("Un valor de la sentencia contiene un carácter nulo (código 0), que no se admite: no se "
                             "envió a la base de datos.");
   return {};
