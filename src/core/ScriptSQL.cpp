@@ -147,12 +147,10 @@ bool EsMas(const Token& t) { return t.tipo == TipoToken::Operador && t.texto == 
 // anything else, which no one can read before it runs.
 std::optional<QString> Unidos(const std::vector<Token>& t, size_t i, size_t fin) {
   QString texto;
-  bool esperaLiteral = true;
-  for (; i < fin; ++i) {
-    if (esperaLiteral && t[i].tipo == TipoToken::Cadena) texto += traductor::ContenidoCadena(t[i]);
-    else if (!esperaLiteral && EsMas(t[i])) {
-    } else return std::nullopt;
-    esperaLiteral = !esperaLiteral;
+  // Literal, "+", literal, ... in turn.
+  for (bool literal = true; i < fin; ++i, literal = !literal) {
+    if (literal && t[i].tipo == TipoToken::Cadena) texto += traductor::ContenidoCadena(t[i]);
+    else if (literal || !EsMas(t[i])) return std::nullopt;
   }
   return texto;
 }
