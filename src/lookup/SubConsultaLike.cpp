@@ -224,12 +224,15 @@ void SubConsultaLike(QString& Tabla, QString& Texto, QString& Resultado, int Res
     ~Restaurar() { tabla = original; }
   } restaurar{Tabla, Tabla};
 
-  // A NUL in the field (pasted) would break the statement its text goes into.
+  Lib_ClsCons3& consultas = gConsultas3();
+  // A NUL in the field (pasted) would break the statement its text goes into:
+  // nothing is looked up, so nothing is chosen (not an earlier lookup's row).
   if (TieneCaracterNulo(Texto)) {
     MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+    Resultado.clear();
+    consultas.ValorDevuelto = Variante(QString());
     return;
   }
-  Lib_ClsCons3& consultas = gConsultas3();
   DatosConsultaLike d;
   PlanConsultaLike plan;
   bool consultado = false;

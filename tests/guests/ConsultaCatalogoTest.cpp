@@ -108,6 +108,8 @@ TEST_F(ConsultaCatalogo, UnCaracterNuloPegadoNoLlegaALaConsulta) {
     QGuiApplication::clipboard()->setText(QStringLiteral("prov") + QChar(u'\0') + QStringLiteral("x"));
     QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(TieneCaracterNulo(t->text()));
+    // What an earlier lookup chose does not come back either.
+    gConsultas3().ValorDevuelto = Variante(QStringLiteral("37"));
     dlg_->Limpiar();
     QTest::keyClick(t, Qt::Key_F3);
     // No list dialog: the notice alone, and the field as it was.
