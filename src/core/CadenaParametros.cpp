@@ -1,24 +1,14 @@
 #include "core/CadenaParametros.h"
 
+#include "tsql/MascaraClaves.h"
+
 namespace tamblor {
 
 QString LeerClaveParametro(const QString& cadena, const QString& clave, const QString& defecto) {
-  qsizetype p = -1;
-  for (qsizetype desde = 0;;) {
-    const qsizetype i = cadena.indexOf(clave, desde, Qt::CaseInsensitive);
-    if (i < 0) break;
-    const qsizetype sigue = i + clave.size();
-    if (sigue < cadena.size() && (cadena.at(sigue) == u' ' || cadena.at(sigue) == u'=')) {
-      p = i;
-      break;
-    }
-    desde = i + 1;
-  }
-  if (p < 0) return defecto;
-
-  const qsizetype inicio = p + clave.size();
-  const qsizetype fin = cadena.indexOf(u';', inicio);
-  QString valor = cadena.mid(inicio, fin < 0 ? -1 : fin - inicio);
+  // The same search the password mask makes.
+  const TramoClaveParametro t = BuscarClaveParametro(cadena, clave);
+  if (t.clave < 0) return defecto;
+  QString valor = cadena.mid(t.valor, t.fin - t.valor);
   valor.remove(u'=');
   return valor.trimmed();
 }

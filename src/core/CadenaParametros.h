@@ -8,7 +8,7 @@
 namespace tamblor {
 
 // The value of one key, or `defecto` when the key is absent. A key is found,
-// without regard to case, only where a blank or "=" follows it, so "@Usuario"
+// without regard to case, only where whitespace or "=" follows it, so "@Usuario"
 // is never taken from inside "@UsuarioLogeado". The value runs to the next
 // ";" or to the end of the string; it loses every "=" and its outer blanks.
 QString LeerClaveParametro(const QString& cadena, const QString& clave, const QString& defecto = {});

@@ -111,17 +111,9 @@ bool Permitida(const QString& tabla, std::initializer_list<const char*> permitid
   return false;
 }
 
-}  // namespace
-
-bool EsComandoEliminacion(const QString& linea) {
-  if (!linea.contains(QLatin1String("drop"), Qt::CaseInsensitive) &&
-      !linea.contains(QLatin1String("truncate"), Qt::CaseInsensitive))
-    return false;
-  const auto palabras = Palabras(linea);
-  if (!palabras) return true;  // unreadable: asked for, never let through
-  const std::vector<Token>& t = *palabras;
-  // The statement's words, whatever stands between them; every table a
-  // DROP TABLE names must be one of the work tables.
+// The statement's words, whatever stands between them, drop or empty a
+// table; every table a DROP TABLE names must be one of the work tables.
+bool EliminaTabla(const std::vector<Token>& t) {
   for (size_t i = 0; i + 1 < t.size(); ++i) {
     if (!Es(t[i + 1], "TABLE")) continue;
     if (Es(t[i], "TRUNCATE")) {
@@ -141,6 +133,89 @@ bool EsComandoEliminacion(const QString& linea) {
   }
   return false;
 }
+
+bool EsNombre(const Token& t, const char* nombre) {
+  return (t.tipo == TipoToken::Palabra || t.tipo == TipoToken::Citado) &&
+         t.texto.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
+}
+
+bool EsMas(const Token& t) { return t.tipo == TipoToken::Operador && t.texto == u'+'; }
+
+// The text a dynamic statement runs, when its argument is only literals
+// joined by "+": joined as the translator joins them (quotes undone, the N
+// prefix already dropped by the tokenizer). Empty when the argument holds
+// anything else, which no one can read before it runs.
+std::optional<QString> Unidos(const std::vector<Token>& t, size_t i, size_t fin) {
+  QString texto;
+  // Literal, "+", literal, ... in turn.
+  for (bool literal = true; i < fin; ++i, literal = !literal) {
+    if (literal && t[i].tipo == TipoToken::Cadena) texto += traductor::ContenidoCadena(t[i]);
+    else if (literal || !EsMas(t[i])) return std::nullopt;
+  }
+  return texto;
+}
+
+// Where the argument of EXEC ( ... ) ends: its closing parenthesis, or the
+// end of a statement still being read.
+size_t FinParentesis(const std::vector<Token>& t, size_t i) {
+  int nivel = 1;
+  for (; i < t.size(); ++i) {
+    if (t[i].tipo == TipoToken::Abre) ++nivel;
+    else if (t[i].tipo == TipoToken::Cierra && --nivel == 0) return i;
+  }
+  return t.size();
+}
+
+// sp_executesql [@stmt =] 'literal' [+ 'literal' ...]: where the statement
+// argument ends (at the first token that does not go on with it).
+size_t FinArgumentoSp(const std::vector<Token>& t, size_t& i) {
+  if (i + 1 < t.size() && t[i].tipo == TipoToken::Variable && t[i + 1].tipo == TipoToken::Operador &&
+      t[i + 1].texto == u'=')
+    i += 2;
+  size_t j = i;
+  if (j >= t.size() || t[j].tipo != TipoToken::Cadena) return std::min(j + 1, t.size());
+  ++j;
+  while (j + 1 < t.size() && EsMas(t[j]) && t[j + 1].tipo == TipoToken::Cadena) j += 2;
+  // A "+" that does not go on with a literal: the argument holds more than literals.
+  if (j < t.size() && EsMas(t[j])) return std::min(j + 2, t.size());
+  return j;
+}
+
+bool Elimina(const QString& texto) {
+  // The quick look first: most lines name none of these words.
+  const bool palabras = texto.contains(QLatin1String("drop"), Qt::CaseInsensitive) ||
+                        texto.contains(QLatin1String("truncate"), Qt::CaseInsensitive);
+  // EXEC, EXECUTE and sp_executesql all hold it.
+  const bool dinamico = texto.contains(QLatin1String("exec"), Qt::CaseInsensitive);
+  if (!palabras && !dinamico) return false;
+  const auto palabrasLeidas = Palabras(texto);
+  if (!palabrasLeidas) return true;  // unreadable: asked for, never let through
+  const std::vector<Token>& t = *palabrasLeidas;
+  if (palabras && EliminaTabla(t)) return true;
+  if (!dinamico) return false;
+  // Dynamic SQL: EXEC or EXECUTE followed by "(", or a call of
+  // sp_executesql. "EXEC procedure args" runs no text of its own.
+  for (size_t i = 0; i < t.size(); ++i) {
+    size_t desde = 0, fin = 0;
+    if ((Es(t[i], "EXEC") || Es(t[i], "EXECUTE")) && i + 1 < t.size() && t[i + 1].tipo == TipoToken::Abre) {
+      desde = i + 2;
+      fin = FinParentesis(t, desde);
+    } else if (EsNombre(t[i], "sp_executesql")) {
+      desde = i + 1;
+      fin = FinArgumentoSp(t, desde);
+    } else {
+      continue;
+    }
+    const std::optional<QString> ejecutado = Unidos(t, desde, fin);
+    // What the joined text runs is guarded as a line is, EXECs within it too.
+    if (!ejecutado || Elimina(*ejecutado)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool EsComandoEliminacion(const QString& linea) { return Elimina(linea); }
 
 qsizetype InicioInsertInto(const QString& anterior, const QString& linea) {
   const qsizetype primera = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);

@@ -33,7 +33,9 @@ QString SinMarcaOrden(const QString& linea);
 // True when the text drops or empties a table that is not one of the
 // work tables the suite's scripts may clear. Its words are read as the
 // translator reads them: blanks, line breaks and comments between them do
-// not matter, literals and comments hold no command.
+// not matter, literals and comments hold no command. Dynamic SQL (EXEC (...),
+// sp_executesql) is read too: literals joined by "+" as the text they run,
+// and an argument that holds anything else as a possible drop.
 bool EsComandoEliminacion(const QString& linea);
 
 // Where "INSERT INTO" begins in the line as a statement's words, outside

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
+#include "platform/TextoIngresado.h"
 #include "datos/MotorSqlite.h"
 #include "datos/Traza.h"
 
@@ -146,10 +147,34 @@ bool AccesoDatos::EjecutarSQL(const QString& sql, long* afectados, Recordset* rs
   return EjecutarSQL(sql, {}, afectados, rs);
 }
 
+namespace {
+
+// A NUL cuts the statement or the value short in some engines and drivers,
+// and no column should keep one: the last net under every typed field.
+QString MotivoCaracterNulo(const QString& sql, const std::vector<Variante>& parametros) {
+  if (TieneCaracterNulo(sql))
+    return QStringLiteral("La sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base "
+                          "de datos.");
+  for (const Variante& v : parametros)
+    if (v.EsTexto() && TieneCaracterNulo(v.ATexto()))
+      return QStringLiteral("Un valor de la sentencia contiene un carácter nulo (código 0), que no se admite: no se "
+                            "envió a la base de datos.");
+  return {};
+}
+
+}  // namespace
+
 bool AccesoDatos::Enviar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
                          long* afectados) {
-  Trazar(QStringLiteral("escrito"), sql);
   if (afectados) *afectados = 0;
+  if (const QString motivo = MotivoCaracterNulo(sql, parametros); !motivo.isEmpty()) {
+    ErrorADO e;
+    e.Description = motivo;
+    e.SQLState = QStringLiteral("22021");  // character not in repertoire
+    conexion_.errores_.Agregar(e);
+    return false;
+  }
+  Trazar(QStringLiteral("escrito"), sql);
   if (!motor_) {
     ErrorADO e;
     e.Description = QStringLiteral("La conexión con la base de datos no está abierta.");

@@ -51,9 +51,7 @@ QString ClaveHuesped(const QString& texto) { return texto.trimmed(); }
 
 QString MensajeLargoExcedido(const QString& campo, qsizetype largo, int maximo) {
   return QStringLiteral("El dato %1 admite hasta %2 caracteres y tiene %3. Acórtelo para poder grabar.")
-      .arg(campo)
-      .arg(maximo)
-      .arg(largo);
+      .arg(campo, QString::number(maximo), QString::number(largo));
 }
 
 QString CondicionHuesped(const QString& clave) { return QStringLiteral(" Where nrodocumento = ") + LiteralSQL(clave); }

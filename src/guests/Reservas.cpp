@@ -156,14 +156,12 @@ QString SentenciaBorrarReserva(qlonglong idReserva) {
 
 QString SentenciaLiberarHabitacion(qlonglong idReserva, const QString& habitacion, const QString& hoyDesde,
                                    const QString& hoyHasta) {
-  const QString h = DuplicarApostrofes(habitacion);
-  return QStringLiteral("UPDATE H_MA_HABITACIONES SET IDESTADO='L' WHERE IDHABITACION='%1'").arg(h) +
-         QStringLiteral(" AND IDESTADO IN ('O','R') AND NOT EXISTS (SELECT * FROM VT_RESERVAS WHERE IDHABITACION='%1'"
+  // Filled in one pass: a room code that reads "%2" stays a room code.
+  return QStringLiteral("UPDATE H_MA_HABITACIONES SET IDESTADO='L' WHERE IDHABITACION='%1'"
+                        " AND IDESTADO IN ('O','R') AND NOT EXISTS (SELECT * FROM VT_RESERVAS WHERE IDHABITACION='%1'"
                         " AND IDRESERVA<>%2 AND (ESTADO<>'CE' AND ESTADO<>'CA') AND FINALIZADA=0"
                         " AND DESDE<%3 AND HASTA>=%4)")
-             .arg(h)
-             .arg(idReserva)
-             .arg(hoyHasta, hoyDesde);
+      .arg(DuplicarApostrofes(habitacion), QString::number(idReserva), hoyHasta, hoyDesde);
 }
 
 }  // namespace reservas

@@ -14,6 +14,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 #include "platform/Programa.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 
 #include <QCloseEvent>
@@ -783,6 +784,11 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int KeyCode, int Shift) {
   QLineEdit* c = CmbSearch(Index);
   if (!c) return;
   if (KeyCode == 116) {
+    // A NUL (pasted) would break the statement the search becomes.
+    if (TieneCaracterNulo(c->text())) {
+      MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+      return;
+    }
     QString nueva;
     EjecutarIgnorando({
         [&] {

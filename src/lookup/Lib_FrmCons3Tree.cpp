@@ -6,6 +6,7 @@
 #include "lookup/TextoBuscado.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 
 #include <QComboBox>
@@ -266,6 +267,11 @@ void Lib_FrmCons3Tree::Requerir() {
   QString cabeza = SQL;
   QString cola;
   const QString texto = cmbSearch_->currentText();
+  // A NUL (pasted) would break the statement the search becomes.
+  if (TieneCaracterNulo(texto)) {
+    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+    return;
+  }
   EjecutarIgnorando({
       [&] {
         if (!SQL.contains(QStringLiteral("order"), Qt::CaseInsensitive)) return;

@@ -10,6 +10,7 @@
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
+#include "platform/TextoIngresado.h"
 #include "platform/Utilidades.h"
 
 #include <QFile>
@@ -224,6 +225,14 @@ void SubConsultaLike(QString& Tabla, QString& Texto, QString& Resultado, int Res
   } restaurar{Tabla, Tabla};
 
   Lib_ClsCons3& consultas = gConsultas3();
+  // A NUL in the field (pasted) would break the statement its text goes into:
+  // nothing is looked up, so nothing is chosen (not an earlier lookup's row).
+  if (TieneCaracterNulo(Texto)) {
+    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+    Resultado.clear();
+    consultas.ValorDevuelto = Variante(QString());
+    return;
+  }
   DatosConsultaLike d;
   PlanConsultaLike plan;
   bool consultado = false;

@@ -12,6 +12,42 @@ namespace {
 
 }  // namespace
 
+TramoClaveParametro BuscarClaveParametro(QStringView cadena, QStringView clave, qsizetype desde) {
+  TramoClaveParametro t;
+  if (clave.isEmpty()) return t;
+  for (;;) {
+    const qsizetype i = cadena.indexOf(clave, desde, Qt::CaseInsensitive);
+    if (i < 0) return t;
+    const qsizetype sigue = i + clave.size();
+    if (sigue < cadena.size() && (cadena.at(sigue).isSpace() || cadena.at(sigue) == u'=')) {
+      t.clave = i;
+      t.valor = sigue;
+      const qsizetype puntoYComa = cadena.indexOf(u';', sigue);
+      t.fin = puntoYComa < 0 ? cadena.size() : puntoYComa;
+      return t;
+    }
+    desde = i + 1;
+  }
+}
+
+namespace {
+
+// The parameter string's password, wherever the reader could take one: what
+// follows the blanks and "=" after the key, up to the next ";".
+void EnmascararClaveParametro(QString& r) {
+  static const QString kClave = QStringLiteral("@Password");
+  for (qsizetype desde = 0;;) {
+    const TramoClaveParametro t = BuscarClaveParametro(r, kClave, desde);
+    if (t.clave < 0) return;
+    qsizetype i = t.valor;
+    while (i < t.fin && (r.at(i).isSpace() || r.at(i) == u'=')) ++i;
+    r.replace(i, t.fin - i, QStringLiteral("****"));
+    desde = i + 4;
+  }
+}
+
+}  // namespace
+
 QString EnmascararClaves(const QString& texto) {
   // Connection strings and CREATE LOGIN ... PASSWORD =: the value, quoted
   // or braced as a whole, else up to the next ";".
@@ -43,6 +79,9 @@ QString EnmascararClaves(const QString& texto) {
   r.replace(nombrado, QStringLiteral("\\1'****'"));
   if (r.contains(QLatin1String("sp_password"), Qt::CaseInsensitive))
     r.replace(nombradoCambio, QStringLiteral("\\1'****'"));
+  // Last: a value the patterns above hid as a whole (quoted, holding ";")
+  // is already "****" here.
+  EnmascararClaveParametro(r);
   return r;
 }
 

@@ -310,10 +310,10 @@ std::vector<QString> CrearTabla(Secuencia& s) {
       const QString esquema = nombreTabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main");
       QString literal = nombreTabla;
       literal.replace(u'\'', QStringLiteral("''"));
+      // Filled in one pass: a table named "T%1" stays that name.
       despues.push_back(QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) SELECT '%2', %3 WHERE NOT EXISTS "
                                        "(SELECT 1 FROM %1.sqlite_sequence WHERE name = '%2')")
-                            .arg(esquema, literal)
-                            .arg(c.semilla - 1));
+                            .arg(esquema, literal, QString::number(c.semilla - 1)));
     }
   }
   for (const Columna& c : columnas)

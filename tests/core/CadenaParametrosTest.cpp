@@ -1,4 +1,5 @@
 #include "core/CadenaParametros.h"
+#include "tsql/MascaraClaves.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks and "=" between key and value do no harm.
         CasoClave{"@Caja=12;", "@Caja", "12"},
         CasoClave{"@Caja = 12 ;", "@Caja", "12"},
+        CasoClave{"@Caja\t12;", "@Caja", "12"},
         // At the very end of the string the value runs to the end.
         CasoClave{"@Caja=12", "@Caja", "12"},
         CasoClave{"@Caja=123456", "@Caja", "123456"},
@@ -157,5 +159,27 @@ INSTANTIATE_TEST_SUITE_P(Casos, Servidor,
                                            CasoServidor{"db/host:1521", "host"}, CasoServidor{"a/b/c", "b/c"},
                                            CasoServidor{"(local)", "(local)"}, CasoServidor{"", ""},
                                            CasoServidor{"x/", ""}, CasoServidor{":1433", ""}));
+
+TEST(CadenaParametros, LaMascaraOcultaLaClaveQueSeLee) {
+  // Whatever form the string has, the password the reader takes is what the
+  // mask hides.
+  const char* cadenas[] = {
+      " ; @server=s; @dbname=Hotel; @Password secreto; @Caja=1;",
+      "@Password se=creto; @Caja=1;",
+      "@server=a@Password b; @Password=real;",
+      "@server=s;@PASSWORD\tclave1;",
+      "@password = = clave2",
+      "@Passwords=x; @Password cl@ve3;",
+      " ; @server=SRV01; @dbname=Hotel; @usuario=sa; @Password=pw99; @ParametroAdicional=; dupb@ ; @Caja=3;",
+  };
+  for (const char* c : cadenas) {
+    const QString cadena = QString::fromUtf8(c);
+    const QString clave = LeerCadenaParametros(cadena).password;
+    ASSERT_FALSE(clave.isEmpty()) << c;
+    const QString enmascarada = EnmascararClaves(cadena);
+    EXPECT_FALSE(enmascarada.contains(clave)) << c << " -> " << enmascarada.toStdString();
+    EXPECT_TRUE(enmascarada.contains(QStringLiteral("****"))) << c;
+  }
+}
 
 }  // namespace

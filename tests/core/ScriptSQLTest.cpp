@@ -1,4 +1,5 @@
 #include "core/ScriptSQL.h"
+#include "core/Estadisticas.h"
 #include "datos/Traza.h"
 
 #include "EntornoDatos.h"
@@ -74,6 +75,36 @@ TEST(ReglasScript, ComandosDeEliminacion) {
       {"/* DROP TABLE X */ SELECT 1", false},
       {"DROP TABLE", false},
       {"SELECT 1", false},
+      // Dynamic SQL: the literals it joins are read as the statement they run.
+      {"EXEC('DROP TABLE X')", true},
+      {"EXECUTE(N'DROP TABLE X')", true},
+      {"EXEC('EXEC(''DROP TABLE X'')')", true},
+      {"EXEC('DR' + 'OP TABLE X')", true},
+      {"EXEC('TRUN' + N'CATE TABLE X')", true},
+      {"exec  ( 'drop table x' )", true},
+      {"EXEC('EXEC(''DR'' + ''OP TABLE X'')')", true},
+      {"EXEC('DROP TABLE #TTEmp, ' + 'X')", true},
+      {"EXEC sp_executesql N'DROP TABLE X'", true},
+      {"EXEC sp_executesql @stmt = N'DR' + N'OP TABLE X'", true},
+      {"sp_executesql N'TRUNCATE TABLE X', N'@p INT', @p = 1", true},
+      // Anything else in the argument cannot be read before it runs.
+      {"EXEC(@sql)", true},
+      {"EXEC('SELECT ' + @columnas)", true},
+      {"EXEC(CONCAT('SEL', 'ECT 1'))", true},
+      {"EXEC sp_executesql @sql", true},
+      {"EXEC sp_executesql N'SELECT 1' + @resto", true},
+      {"EXEC('SELECT 1')", false},
+      {"EXEC('DROP TABLE #TTEmp')", false},
+      {"EXEC('TRUNCATE TABLE MA_CUENTAS_SALDOS')", false},
+      {"EXEC('EXEC(''TRUNCATE TABLE AC_VentasFormTStock'')')", false},
+      {"EXEC sp_executesql N'SELECT 1', N'@p INT', @p = 1", false},
+      {"EXEC()", false},
+      // Not dynamic SQL: a procedure and its arguments, or a literal.
+      {"EXEC  sp_addlogin N'L', 'DROP TABLE X', 'L'", false},
+      {"EXEC sp_addsrvrolemember N'L', sysadmin", false},
+      {"SELECT 'EXEC(''DROP TABLE X'')'", false},
+      {"GRANT EXECUTE ON P TO U", false},
+      {"SELECT 'DROP TABLE X' -- EXEC(@sql)", false},
   };
   for (const auto& [linea, esperado] : casos) EXPECT_EQ(EsComandoEliminacion(QString::fromUtf8(linea)), esperado) << linea;
 }
@@ -554,6 +585,74 @@ TEST_F(Script, LasTablasDeTrabajoSiguenPermitidas) {
   EXPECT_TRUE(DeClase(Clase::Entrada).empty());
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM MA_CUENTAS_SALDOS").AEntero(), 0);
   EXPECT_TRUE(Existe("U"));
+}
+
+TEST_F(Script, GuardiaLeeElSqlDinamico) {
+  // Each script drops U through text it builds; a wrong code stops every
+  // one, the right one lets it run.
+  const char* scripts[] = {
+      "EXEC('DROP TABLE U')\r\n",
+      "EXECUTE(N'DROP TABLE U')\r\n",
+      "EXEC('EXEC(''DROP TABLE U'')')\r\n",
+      "EXEC('DR' + 'OP TABLE U')\r\n",
+      "EXEC (\r\n'DROP TABLE U'\r\n)\r\n",
+      "EXEC('DROP ' +\r\n'TABLE U')\r\n",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    dialogos_->Limpiar();
+    dialogos_->ResponderEntrada("otra");
+    permitido_ = false;
+    Correr(script);
+    EXPECT_EQ(DeClase(Clase::Entrada).size(), 1u);
+    EXPECT_TRUE(Existe("U"));
+    EXPECT_FALSE(permitido_);
+
+    dialogos_->Limpiar();
+    dialogos_->ResponderEntrada("DUPB@");
+    Correr(script);
+    EXPECT_EQ(DeClase(Clase::Entrada).size(), 1u);
+    EXPECT_TRUE(permitido_);
+    EXPECT_FALSE(Existe("U"));
+    Sql("CREATE TABLE U (x INT)");
+  }
+}
+
+TEST_F(Script, GuardiaPideLaClaveParaLoQueNoPuedeLeer) {
+  dialogos_->ResponderEntrada("otra");
+  Correr("DECLARE @t NVARCHAR(10)\r\nSET @t = 'U'\r\nEXEC('DROP TABLE ' + @t)\r\n");
+  EXPECT_EQ(DeClase(Clase::Entrada).size(), 1u);
+  EXPECT_TRUE(Existe("U"));
+}
+
+TEST_F(Script, SqlDinamicoInofensivoNoPregunta) {
+  Sql("CREATE TABLE MA_CUENTAS_SALDOS (x INT)");
+  Sql("INSERT INTO MA_CUENTAS_SALDOS VALUES (1)");
+  Correr("EXEC('SELECT 1')\r\nGO\r\n"
+         "CREATE TABLE #TTEmp (x INT)\r\nGO\r\nEXEC('DROP TABLE #TTEmp')\r\nGO\r\n"
+         "EXEC('TRUNCATE TABLE MA_CUENTAS_SALDOS')\r\nGO\r\n"
+         "SELECT 'DROP TABLE U' -- ya no hace falta\r\nGO\r\n"
+         "EXEC('INSERT INTO T (x) VALUES (7)')\r\nGO\r\n");
+  EXPECT_TRUE(DeClase(Clase::Entrada).empty());
+  EXPECT_FALSE(permitido_);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM MA_CUENTAS_SALDOS").AEntero(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM T WHERE x = 7").AEntero(), 1);
+  EXPECT_TRUE(Existe("U"));
+}
+
+TEST_F(Script, LosScriptsDeLaBaseDeEstadisticasNoPreguntan) {
+  // The creation script start-up writes and the objects script that ships
+  // beside the program run without the code.
+  gParametroAdicional = "Automatica";
+  Correr(TextoScriptCreacionBase("DB_TXVMUFOZPOZZ", "DB_TXVMUFOZPOZZ", "DB_TXVMUFOZPOZZ").toLatin1(), false, {},
+         "CDB7.SQL");
+  EXPECT_TRUE(DeClase(Clase::Entrada).empty());
+  QFile objetos(QStringLiteral(TAMBLOR_BIN_DIR "/completovre.sql"));
+  ASSERT_TRUE(objetos.open(QIODevice::ReadOnly));
+  Correr(objetos.readAll(), false, {}, "completovre.sql");
+  EXPECT_TRUE(DeClase(Clase::Entrada).empty());
+  EXPECT_FALSE(permitido_);
+  EXPECT_TRUE(Existe("TA_CONFIGURACION"));
 }
 
 }  // namespace

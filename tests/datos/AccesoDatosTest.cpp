@@ -3,6 +3,7 @@
 #include "datos/AccesoDatos.h"
 #include "platform/Error.h"
 #include "datos/MotorSqlite.h"
+#include "datos/Recordset.h"
 #include "datos/Traza.h"
 
 #include <QDir>
@@ -413,6 +414,56 @@ TEST_F(CarpetaDatos, LosTextosSeComparanComoEnLaColacionDelServidor) {
 }  // namespace
 
 namespace {
+
+TEST_F(CarpetaDatos, UnCaracterNuloNoLlegaALaBase) {
+  AccesoDatos a;
+  Conectar(a);
+  Tabla(a);
+  const QChar nulo(u'\0');
+  const QString enSentencia = QStringLiteral(
+      "La sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base de datos.");
+  const QString enValor = QStringLiteral(
+      "Un valor de la sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base de datos.");
+  struct Caso {
+    std::function<bool()> enviar;
+    QString mensaje;
+  };
+  const std::vector<Caso> casos = {
+      {[&] { return a.EjecutarSQL(QStringLiteral("INSERT INTO T (ID, Nombre) VALUES (3, 'a") + nulo + "b')"); }, enSentencia},
+      {[&] { return a.EjecutarSQL(QStringLiteral("UPDATE T SET Nombre = 'x' WHERE ID = 1") + nulo + " OR 1 = 1"); },
+       enSentencia},
+      {[&] { return a.EjecutarSQL(QStringLiteral("INSERT INTO T (ID, Nombre) VALUES (?, ?)"),
+                                  {Variante(3), Variante(QStringLiteral("a") + nulo + "b")}); },
+       enValor},
+      {[&] { return a.EjecutarSQL(QStringLiteral("UPDATE T SET Nombre = ? WHERE ID = 1"), {Variante(QString(nulo))}); },
+       enValor},
+      {[&] {
+         Recordset rs;
+         return a.AbrirRecordset(QStringLiteral("SELECT * FROM T WHERE Nombre = '") + nulo + "'", rs);
+       },
+       enSentencia},
+      {[&] {
+         Recordset rs;
+         return a.BuscarRegistro(QStringLiteral("T"), Variante(QStringLiteral("P") + nulo), QStringLiteral("Nombre"), rs);
+       },
+       enValor},
+  };
+  for (size_t i = 0; i < casos.size(); ++i) {
+    SCOPED_TRACE(i);
+    a.ConexionADO().Errors().Clear();
+    EXPECT_FALSE(casos[i].enviar());
+    ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
+    EXPECT_EQ(a.ConexionADO().Errors().Item(0).Description, casos[i].mensaje);
+  }
+  a.ConexionADO().Errors().Clear();
+  // Nothing reached the table, and the connection goes on.
+  Recordset rs;
+  ASSERT_TRUE(a.AbrirRecordset(QStringLiteral("SELECT ID, Nombre FROM T ORDER BY ID"), rs));
+  EXPECT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(rs.Fields(QStringLiteral("Nombre")).Value().ATexto(), QStringLiteral("Pérez"));
+  // Other values pass as before.
+  EXPECT_TRUE(a.EjecutarSQL(QStringLiteral("INSERT INTO T (ID, Nombre) VALUES (?, ?)"), {Variante(3), Variante(QStringLiteral("ok"))}));
+}
 
 TEST(Traza, EnmascaraLasClavesDeCadenasYSentencias) {
   struct Caso {

@@ -86,5 +86,37 @@ TEST(TraduccionMotor, LoQueNoSeTraduceSeNombraConSuNumero) {
   EXPECT_FALSE(d.contains(QStringLiteral("syntax error"))) << d.toStdString();
 }
 
+TEST(TraduccionMotor, UnNombreConPorcentajeSigueSiendoElNombre) {
+  // A name is put into the statements that keep the numbering; one that
+  // reads like a placeholder must not take the next value's place.
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  for (const char* crudo : {"T%1", "T%2", "T%3", "%1%2%3", "T%%1"}) {
+    const QString nombre = QString::fromUtf8(crudo);
+    SCOPED_TRACE(crudo);
+    QString d;
+    EXPECT_EQ(Nativo(cn, QStringLiteral("CREATE TABLE [%1] (id int IDENTITY(5,1), a int)").arg(nombre), &d), 0)
+        << d.toStdString();
+    EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO [%1] (a) VALUES (1)").arg(nombre)), 0);
+    EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO [%1] (a) VALUES (2)").arg(nombre)), 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT MIN(id) FROM [%1]").arg(nombre)).AEntero(), 5);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT MAX(id) FROM [%1]").arg(nombre)).AEntero(), 6);
+
+    // The reseed of another table whose name holds the same marks.
+    const QString otra = nombre + QStringLiteral("b");
+    EXPECT_EQ(Nativo(cn, QStringLiteral("CREATE TABLE [%1] (id int IDENTITY(1,1), a int)").arg(otra)), 0);
+    EXPECT_EQ(Nativo(cn, QStringLiteral("DBCC CHECKIDENT('[%1]', RESEED, 10)").arg(otra), &d), 0) << d.toStdString();
+    EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO [%1] (a) VALUES (1)").arg(otra)), 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT id FROM [%1]").arg(otra)).AEntero(), 10);
+    EXPECT_EQ(Nativo(cn, QStringLiteral("DBCC CHECKIDENT('[%1]', RESEED, 40)").arg(otra), &d), 0) << d.toStdString();
+    EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO [%1] (a) VALUES (2)").arg(otra)), 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT MAX(id) FROM [%1]").arg(otra)).AEntero(), 41);
+    // TRUNCATE starts the first table at its seed again.
+    EXPECT_EQ(Nativo(cn, QStringLiteral("TRUNCATE TABLE [%1]").arg(nombre)), 0);
+    EXPECT_EQ(Nativo(cn, QStringLiteral("INSERT INTO [%1] (a) VALUES (3)").arg(nombre)), 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT id FROM [%1]").arg(nombre)).AEntero(), 5);
+  }
+}
+
 }  // namespace
 }  // namespace tamblor

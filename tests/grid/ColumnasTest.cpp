@@ -10,11 +10,15 @@
 #include "core/Globales.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
+#include "datos/Recordset.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,6 +196,42 @@ TEST_F(Selector, UnaGrillaNuevaRecuperaLaEleccionDelMismoProgramaYUsuario) {
   // The password is not part of the key: another one finds the same row.
   FijarLineaComandos(QString(kLinea).replace(Q("secreta"), Q("otra")));
   EXPECT_FALSE(NuevaGrilla().CamposSel().isEmpty());
+}
+
+TEST_F(Selector, LaClaveDeLaLineaNoSeGuardaNiSeTrazaAunqueLaSigaUnBlanco) {
+  QTemporaryDir carpeta;
+  const QString traza = QDir(carpeta.path()).filePath(Q("traza.txt"));
+  const QByteArray antes = qgetenv("TAMBLOR_TRAZA_SQL");
+  qputenv("TAMBLOR_TRAZA_SQL", traza.toUtf8());
+  struct Caso {
+    const char* linea;
+    const char* secreto;
+  };
+  for (const Caso& c : {Caso{" ; @server=(local); @dbname=Hotel; @Password secreto1; @Caja=1;", "secreto1"},
+                        Caso{" ; @server=(local); @Password se=creto2; @Caja=1;", "creto2"},
+                        Caso{" ; @server=a@Password clave3; @Password=real4; @Caja=1;", "clave3"}}) {
+    SCOPED_TRACE(c.linea);
+    FijarLineaComandos(Q(c.linea));
+    ElegirTres(NuevaGrilla());
+    EXPECT_FALSE(NuevaGrilla().CamposSel().isEmpty());
+  }
+  qputenv("TAMBLOR_TRAZA_SQL", antes);
+  if (antes.isEmpty()) qunsetenv("TAMBLOR_TRAZA_SQL");
+  FijarLineaComandos(kLinea);
+
+  EXPECT_EQ(FilasGuardadas(), 3);
+  QStringList formularios;
+  Recordset rs;
+  ASSERT_TRUE(base_.Conexion().AbrirRecordset(Q("SELECT FORMULARIO FROM TA_CONFIG_FORM"), rs));
+  for (; !rs.Eof(); rs.MoveNext()) formularios << rs.Fields(0).Value().ATexto();
+  QFile f(traza);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString texto = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(texto.contains(Q("TA_CONFIG_FORM")));
+  for (const char* secreto : {"secreto1", "creto2", "clave3", "real4"}) {
+    for (const QString& formulario : formularios) EXPECT_FALSE(formulario.contains(Q(secreto))) << formulario.toStdString();
+    EXPECT_FALSE(texto.contains(Q(secreto))) << secreto;
+  }
 }
 
 TEST_F(Selector, ApostrofesEnLaLineaYElUsuario) {

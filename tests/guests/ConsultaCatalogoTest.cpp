@@ -11,13 +11,16 @@
 #include "guests/FrmEditHuespedcfg.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "platform/TextoIngresado.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tamblor::pruebas {
 namespace {
@@ -95,6 +98,26 @@ TEST_F(ConsultaCatalogo, CuentasSegunElCampo) {
   EXPECT_EQ(sql_, QStringLiteral("SELECT top 1000 DESCRIPCION,CODIGO FROM ma_cuentas  with(nolock)   WHERE DESCRIPCION "
                                  "LIKE '%caja%' AND   TITULO = 0 "));
   EXPECT_EQ(t->text(), QStringLiteral("1.1.02"));
+}
+
+TEST_F(ConsultaCatalogo, UnCaracterNuloPegadoNoLlegaALaConsulta) {
+  for (const char* tabla : {"V_MA_ARTICULOS", "MA_CUENTAS"}) {
+    SCOPED_TRACE(tabla);
+    QLineEdit* t = Preparar("Domicilio", tabla, QString());
+    // Pasted from another program: a key cannot type it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("prov") + QChar(u'\0') + QStringLiteral("x"));
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(TieneCaracterNulo(t->text()));
+    // What an earlier lookup chose does not come back either.
+    gConsultas3().ValorDevuelto = Variante(QStringLiteral("37"));
+    dlg_->Limpiar();
+    QTest::keyClick(t, Qt::Key_F3);
+    // No list dialog: the notice alone, and the field as it was.
+    ASSERT_EQ(dlg_->registros().size(), 1u);
+    EXPECT_EQ(dlg_->registros()[0].texto, MensajeCaracterNulo());
+    EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador");
+    EXPECT_TRUE(TieneCaracterNulo(t->text()));
+  }
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ TEST(ReglasHuesped, LasSentenciasDeLaClaveNoSeAbrenALoEscrito) {
   EXPECT_EQ(ClaveHuesped(" 1'2 "), "1'2");
 }
 
+TEST(ReglasHuesped, ElMensajeDeLargoNombraElCampoTalCual) {
+  EXPECT_EQ(MensajeLargoExcedido(QStringLiteral("Nombre"), 52, 50),
+            "El dato Nombre admite hasta 50 caracteres y tiene 52. Acórtelo para poder grabar.");
+  // A field name that reads like a placeholder takes no number's place.
+  EXPECT_EQ(MensajeLargoExcedido(QStringLiteral("c%1%2"), 7, 3),
+            "El dato c%1%2 admite hasta 3 caracteres y tiene 7. Acórtelo para poder grabar.");
+}
+
 TEST(ReglasHuesped, CamposYCodigos) {
   struct Caso {
     const char* entrada;

@@ -428,5 +428,35 @@ TEST_F(Reservas, UnCodigoDeHabitacionConApostrofoNoRompeLaSentencia) {
   EXPECT_EQ(Detalles(id), 2);
 }
 
+TEST_F(Reservas, UnCodigoDeHabitacionQueSeLeeComoMarcaSigueSiendoElCodigo) {
+  // Two open reservations of the room cover today: cancelling the first
+  // leaves the room held by the second; cancelling the second frees it.
+  for (const char* crudo : {"%1", "%2", "%3", "%4"}) {
+    SCOPED_TRACE(crudo);
+    const QString hab = QString::fromUtf8(crudo);
+    ASSERT_TRUE(base_.Ejecutar(QStringLiteral("INSERT INTO H_MA_HABITACIONES (IdHabitacion, Nombre, IdEstado) VALUES (") +
+                               LiteralSQL(hab) + QStringLiteral(", 'Prueba', 'O')")));
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(base_.Ejecutar(QStringLiteral("INSERT INTO H_RESERVAS (NroDocumento, Desde, Hasta, Estado) VALUES "
+                                                "('X', DATEADD(day, -1, GETDATE()), DATEADD(day, 2, GETDATE()), 'RE')")));
+      ids << base_.Valor(QStringLiteral("SELECT MAX(IdReserva) FROM H_RESERVAS")).ATexto();
+      ASSERT_TRUE(base_.Ejecutar(QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Cantidad, Finalizada) "
+                                                "VALUES (") +
+                                 ids.last() + QStringLiteral(", ") + LiteralSQL(hab) + QStringLiteral(", 1, 0)")));
+    }
+    dlg_->Limpiar();
+    EXPECT_TRUE(CancelarReserva(ids[0], hab));
+    EXPECT_TRUE(dlg_->Mensajes().empty()) << (dlg_->Mensajes().empty() ? "" : dlg_->Mensajes()[0].toStdString());
+    EXPECT_EQ(Detalles(ids[0]), 0);
+    EXPECT_EQ(Detalles(ids[1]), 1);
+    EXPECT_EQ(Estado(hab), "O");
+    EXPECT_TRUE(CancelarReserva(ids[1], hab));
+    EXPECT_TRUE(dlg_->Mensajes().empty()) << (dlg_->Mensajes().empty() ? "" : dlg_->Mensajes()[0].toStdString());
+    EXPECT_EQ(Detalles(ids[1]), 0);
+    EXPECT_EQ(Estado(hab), "L");
+  }
+}
+
 }  // namespace
 }  // namespace tamblor::pruebas

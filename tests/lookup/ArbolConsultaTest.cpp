@@ -3,8 +3,10 @@
 
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
+#include "platform/TextoIngresado.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -392,5 +394,28 @@ TEST_F(ArbolConsulta, EnterEnLaCajaTomaSoloElNodoPedido) {
     frm_->hide();
   }
 }
+
+TEST_F(ArbolConsulta, F5ConUnCaracterNuloPegadoSeRechazaConUnMensajeClaro) {
+  Abrir(QStringLiteral("SELECT Codigo, Descripcion FROM TA_CCOSTO ORDER BY Codigo"));
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  const QString antes = frm_->SQL;
+  const QStringList forma = Forma();
+  QLineEdit* c = frm_->CmbSearch()->lineEdit();
+  c->setFocus();
+  // Pasted from another program: a key cannot type it.
+  QGuiApplication::clipboard()->setText(QStringLiteral("Ad") + QChar(u'\0') + QStringLiteral("m"));
+  QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(TieneCaracterNulo(frm_->CmbSearch()->currentText()));
+  dlg_->Limpiar();
+  F5();
+  ASSERT_EQ(dlg_->registros().size(), 1u);
+  EXPECT_EQ(dlg_->registros()[0].texto, MensajeCaracterNulo());
+  EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador");
+  EXPECT_EQ(frm_->SQL, antes);
+  EXPECT_EQ(Forma(), forma);
+  EXPECT_TRUE(TieneCaracterNulo(frm_->CmbSearch()->currentText()));
+}
+
 }  // namespace
 }  // namespace tamblor::pruebas

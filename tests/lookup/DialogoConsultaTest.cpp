@@ -6,8 +6,10 @@
 #include "datos/ComponentesDatos.h"
 #include "platform/Componentes.h"
 #include "platform/Utilidades.h"
+#include "platform/TextoIngresado.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -661,6 +663,41 @@ TEST_F(DialogoConsulta, NuevoArticuloRapidoDevuelveSuCodigo) {
   InstalarAltaRapidaArticulo(nullptr);
   EXPECT_EQ(llamadas, 2);
   EXPECT_EQ(c.ValorDevuelto.ATexto(), "  999");
+}
+
+TEST_F(DialogoConsulta, F5ConUnCaracterNuloPegadoSeRechazaConUnMensajeClaro) {
+  Lib_FrmCons3& f = Abrir("SELECT Descripcion,Codigo FROM TA_ESTADOS ORDER BY Codigo");
+  f.show();
+  QApplication::setActiveWindow(&f);
+  const int todos = f.ListItemsCount();
+  const QString antes = f.SentenciaActual();
+  for (int caja : {0, 1}) {
+    SCOPED_TRACE(caja);
+    QLineEdit* c = f.CmbSearch(caja);
+    c->setFocus();
+    c->clear();
+    // Pasted from another program: a key cannot type it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Sal") + QChar(u'\0') + QStringLiteral("ta"));
+    QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(TieneCaracterNulo(c->text()));
+    dlg_->Limpiar();
+    QTest::keyClick(c, Qt::Key_F5);
+    ASSERT_EQ(dlg_->registros().size(), 1u);
+    EXPECT_EQ(dlg_->registros()[0].texto, MensajeCaracterNulo());
+    EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador");
+    EXPECT_EQ(f.SentenciaActual(), antes);
+    EXPECT_EQ(f.ListItemsCount(), todos);
+    // The text stays to be mended; without the NUL the search runs.
+    EXPECT_TRUE(TieneCaracterNulo(c->text()));
+  }
+  QLineEdit* c = f.CmbSearch(0);
+  c->setFocus();
+  QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(c, QStringLiteral("Salta"));
+  dlg_->Limpiar();
+  QTest::keyClick(c, Qt::Key_F5);
+  EXPECT_TRUE(dlg_->registros().empty());
+  EXPECT_EQ(f.ListItemsCount(), 1);
 }
 
 }  // namespace

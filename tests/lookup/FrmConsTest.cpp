@@ -3,6 +3,8 @@
 
 #include "lookup/FrmCons.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -204,5 +206,33 @@ TEST_F(ConsultaVieja, EnterEnLaCajaTomaSoloLaFilaPedida) {
     frm_->hide();
   }
 }
+
+TEST_F(ConsultaVieja, UnCaracterNuloNoLlegaALaBase) {
+  // The search boxes look through the rows already listed: a pasted NUL
+  // finds nothing and asks the database nothing.
+  Abrir(kProvincias, QStringLiteral("Codigo"));
+  frm_->show();
+  QApplication::setActiveWindow(frm_.get());
+  const int antes = Elegida();
+  QLineEdit* caja = frm_->CmbSearch(1)->lineEdit();
+  caja->setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("Sa") + QChar(u'\0') + QStringLiteral("nta"));
+  QTest::keyClick(caja, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(frm_->CmbSearch(1)->currentText().contains(QChar(u'\0')));
+  EXPECT_EQ(Elegida(), antes);
+  EXPECT_TRUE(dlg_->Mensajes().empty());
+
+  // A statement a caller made from such a text is refused with a clear
+  // message before it reaches the engine.
+  Abrir(QStringLiteral("SELECT Codigo, Descripcion FROM TA_ESTADOS WHERE Descripcion LIKE 'Sa") + QChar(u'\0') +
+            QStringLiteral("nta%'"),
+        QStringLiteral("Codigo"));
+  ASSERT_EQ(dlg_->Mensajes().size(), 1u);
+  EXPECT_TRUE(dlg_->Mensajes()[0].contains(QStringLiteral("carácter nulo (código 0)"))) << dlg_->Mensajes()[0].toStdString();
+  EXPECT_TRUE(dlg_->Mensajes()[0].contains(QStringLiteral("FORM_LOAD")));
+  EXPECT_FALSE(dlg_->Mensajes()[0].contains(QStringLiteral("unrecognized")));
+  EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+}
+
 }  // namespace
 }  // namespace tamblor::pruebas

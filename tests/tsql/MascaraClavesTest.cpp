@@ -34,5 +34,30 @@ TEST(MascaraClaves, NingunaClaveQuedaALaVista) {
   for (const Caso& c : casos) EXPECT_EQ(EnmascararClaves(QString::fromUtf8(c.texto)).toStdString(), c.esperado) << c.texto;
 }
 
+TEST(MascaraClaves, LaClaveDeLaCadenaDeParametrosConBlancoOIgual) {
+  struct Caso {
+    const char* texto;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {" ; @server=s; @dbname=Hotel; @Password secreto; @Caja=1;", " ; @server=s; @dbname=Hotel; @Password ****; @Caja=1;"},
+      {"@Password se=creto; @Caja=1;", "@Password ****; @Caja=1;"},
+      {"@server=a@Password b; @Password=real;", "@server=a@Password ****; @Password=****;"},
+      {"@PASSWORD\tsecreto;x", "@PASSWORD\t****;x"},
+      {"@password = = secreto", "@password = ****"},
+      {"@Password=", "@Password=****"},
+      {"@Password secreto @Password otro; y", "@Password ****; y"},
+      {"@Password='a;b'; @Caja=1;", "@Password=****; @Caja=1;"},
+      // Not a key: nothing follows it, or more letters do.
+      {"@Password", "@Password"},
+      {"@Passwords=x; @PasswordX y;", "@Passwords=x; @PasswordX y;"},
+      // The bare words of ordinary server messages stay.
+      {"Error de inicio de sesión: Password incorrecta para el usuario 'u'.",
+       "Error de inicio de sesión: Password incorrecta para el usuario 'u'."},
+      {"PWD vencida; cambie la Password", "PWD vencida; cambie la Password"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(EnmascararClaves(QString::fromUtf8(c.texto)).toStdString(), c.esperado) << c.texto;
+}
+
 }  // namespace
 }  // namespace tamblor
