@@ -10,9 +10,15 @@
 
 #include "datos/Motor.h"
 
+#include <QSet>
+
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace tamblor {
+
+struct SentenciaSqlite;
 
 class MotorSqlite : public Motor {
  public:
@@ -39,8 +45,10 @@ class MotorSqlite : public Motor {
 
  private:
   bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
+  // `sinNombre`: the columns that get an empty name (SentenciaSqlite::sinNombre).
   void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
-                   ResultadoConsulta* resultado, long* afectados, ErroresADO& errores);
+                   ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
+                   const std::vector<int>& sinNombre = {});
 
   sqlite3* db_ = nullptr;
   QString base_;
@@ -49,6 +57,13 @@ class MotorSqlite : public Motor {
   qint64 inicioSentencia_ = 0;
   qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
   bool cursorEspera_ = false;  // the wait cursor is shown while that lasts
+  // BEGIN TRANSACTIONs open, as @@TRANCOUNT counts them: only the outer one
+  // is SQLite's; an inner COMMIT only counts down.
+  long transacciones_ = 0;
+  QSet<QString> adjuntas_;  // other databases attached, by lower-case name
+  bool AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores);
+  long Transacciones();
+  friend void TransaccionesSqlite(sqlite3_context*, int, sqlite3_value**);
   friend int ProgresoSqlite(void*);
   friend int EsperaBloqueoSqlite(void*, int);
 };

@@ -10,6 +10,7 @@
 #include <list>
 #include <optional>
 #include <mutex>
+#include <utility>
 
 namespace tamblor {
 
@@ -176,6 +177,10 @@ class Divisor {
     }
     // CREATE OR ALTER; OFFSET n ROWS FETCH NEXT m ROWS ONLY; INNER MERGE JOIN.
     if (EsClave(k, "ALTER") && EsClave(previo, "OR")) return seguir(false);
+    // DROP TABLE IF EXISTS t: the IF belongs to the DROP.
+    if (EsClave(k, "IF") && i + 1 < t_.size() && EsClave(t_[i + 1], "EXISTS") &&
+        ClaveEn(previo, {"TABLE", "VIEW", "INDEX", "PROCEDURE", "PROC", "FUNCTION", "TRIGGER"}))
+      return seguir(false);
     if (EsClave(k, "ALTER") && i + 1 < t_.size() && EsClave(t_[i + 1], "COLUMN")) return seguir(false);
     if (EsClave(k, "FETCH") && ClaveEn(previo, {"ROW", "ROWS"})) return seguir(false);
     if (EsClave(k, "MERGE") && ClaveEn(previo, {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) return seguir(false);
@@ -648,11 +653,14 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       ReglasDml(s, ventanas);
       SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
       r.sql = Imprimir(s);
+      r.sinNombre = ColumnasSinNombre(s);
       return {r};
     }
   }
   ReglasDml(s, ventanas);
-  return {Sql(Imprimir(s))};
+  SentenciaSqlite r = Sql(Imprimir(s));
+  r.sinNombre = ColumnasSinNombre(s);
+  return {r};
 }
 
 void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas) {
@@ -663,10 +671,15 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
       Secuencia s = ConstruirArbol(tokens, t.desde, t.hasta);
       if (s.empty()) continue;
       s.front().tok.espacio = false;
+      // The databases this statement names; an enclosing statement's stay apart.
+      const QStringList fuera = std::exchange(BasesNombradas(), {});
       for (SentenciaSqlite& r : TraducirSentencia(s, ventanas)) {
         r.original = original;
+        for (const QString& b : BasesNombradas())
+          if (!r.bases.contains(b, Qt::CaseInsensitive)) r.bases << b;
         salida.push_back(std::move(r));
       }
+      BasesNombradas() = fuera + BasesNombradas();
     } catch (FalloTraduccion& f) {
       if (!f.mensaje.contains(original.left(60))) f.mensaje += QStringLiteral(" Sentencia: ") + EnmascararClaves(original).left(200);
       throw;
@@ -676,6 +689,7 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
 
 ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true) {
   ResultadoTraduccion r;
+  BasesNombradas().clear();
   try {
     TraducirEn(lote, r.sentencias, ventanas);
   } catch (const FalloTraduccion& f) {

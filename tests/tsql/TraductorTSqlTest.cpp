@@ -131,7 +131,9 @@ const CasoTexto kTextos[] = {
     // schema, admin prefix, brackets
     {"dbo", "SELECT * FROM dbo.T", "SELECT * FROM T"},
     {"dbo", "SELECT * FROM [dbo].[T]", "SELECT * FROM \"T\""},
-    {"dbo", "SELECT * FROM Base.dbo.T, Base..U", "SELECT * FROM T, U"},
+    // another database's name is kept for the engine, which reads that database's file
+    {"three-part name", "SELECT * FROM Base.dbo.T, Base..U", "SELECT * FROM \"Base\".T, \"Base\".U"},
+    {"master and tempdb are this connection's", "SELECT * FROM master.dbo.T, tempdb..#U", "SELECT * FROM T, \"#U\""},
     {"dbo", "SELECT T.A, dbo.T.B FROM T", "SELECT T.A, T.B FROM T"},
     {"admin", "INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES('0003','CAJA 3')",
      "INSERT INTO V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES('0003','CAJA 3')"},
