@@ -15,6 +15,19 @@ QString Nombre(const QString& texto) {
   return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// The object of "table x may not be dropped", "cannot modify x because ...",
+// "no such index: x".
+QString Objeto(const QString& texto) {
+  static const QRegularExpression objeto(QStringLiteral(R"((?:table|index|view|modify)\s*:?\s+"?([^"\s:]+))"));
+  const auto m = objeto.match(texto);
+  return m.hasMatch() ? m.captured(1) : Nombre(texto);
+}
+
+bool EsDeSqlite(const QString& texto) {
+  return !texto.isEmpty() && ((texto.front() >= u'a' && texto.front() <= u'z') ||
+                              texto.startsWith(QLatin1String("Cannot ")));
+}
+
 QString Cerca(const QString& texto) {
   static const QRegularExpression cerca(QStringLiteral(R"x(near "(.*?)")x"));
   const auto m = cerca.match(texto);
@@ -121,7 +134,7 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
                             "especificó más de una vez.")
           .arg(Nombre(t));
     case 3701:
-      return QStringLiteral("No se puede quitar el objeto '%1' porque no existe o no tiene permisos.").arg(Nombre(t));
+      return QStringLiteral("No se puede quitar el objeto '%1' porque no existe o no tiene permisos.").arg(Objeto(t));
     case 174: {
       static const QRegularExpression funcion(QStringLiteral(R"(arguments to function (\w+)\(\))"));
       const auto m = funcion.match(t);
@@ -158,7 +171,14 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
     case 4406:
       return QStringLiteral("No se puede actualizar ni quitar '%1': es un objeto del sistema o una vista que no "
                             "admite cambios.")
-          .arg(Nombre(t));
+          .arg(Objeto(t));
+    case 1939:
+      return QStringLiteral("No se puede crear un índice en una vista en la base de datos embebida.");
+    case 4929:
+      return QStringLiteral("No se puede modificar la vista porque no es una tabla.");
+    case 8121:
+      return QStringLiteral("Una columna de la cláusula HAVING no es válida porque no está contenida en una función "
+                            "de agregado ni en la cláusula GROUP BY.");
     case 8003:
       return QStringLiteral("La solicitud entrante tiene demasiados parámetros.");
     case 4108:
@@ -174,6 +194,10 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
     case 3906:
       return QStringLiteral("No se pudo actualizar la base de datos porque es de solo lectura.");
     default:
+      // SQLite's own words are English and begin in lower case (the
+      // engine's functions write Spanish sentences): none reaches the user.
+      if (nativo == 50000 && EsDeSqlite(t))
+        return QStringLiteral("La base de datos embebida no puede ejecutar la instrucción.");
       return t;
   }
 }

@@ -220,6 +220,11 @@ TEST_F(RespuestasServidor, ErroresDeSqliteConNumeroYEnCastellano) {
       {"SELECT ID FROM H ORDER BY 3", 108},
       {"SELECT ID FROM H WHERE COUNT(*) > 1", 147},
       {"SELECT ABS(1, 2)", 174},
+      {"DROP INDEX NINGUNO", 3701},
+      {"CREATE INDEX IX ON V (ID)", 1939},
+      {"ALTER TABLE V ADD C INT", 4929},
+      {"SELECT ID FROM H HAVING Email > 'a'", 8121},
+      {"SELECT ID FROM H WHERE ID MATCH 'x'", 50000},  // no number of its own, but in Spanish
   };
   for (const Caso& c : casos) {
     const ErrorADO e = Falla(QString::fromUtf8(c.sql));
