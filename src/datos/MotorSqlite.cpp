@@ -584,6 +584,27 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
                               ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
                               const std::vector<int>& sinNombre) {
   const QByteArray texto = sql.toUtf8();
+  // SQLite reads a text only up to a NUL: the statement would run cut short
+  // (and a literal holding one is left open). Refused whole, as the server's
+  // parser does, before anything of it runs.
+  if (texto.contains('\0')) {
+    std::vector<traductor::Token> tokens;
+    try {
+      tokens = traductor::Tokenizar(sql);
+    } catch (const traductor::FalloTraduccion&) {
+      // Read as far as it goes: the NUL is what is reported.
+    }
+    for (const traductor::Token& k : tokens) {
+      if (k.tipo != traductor::TipoToken::Cadena || !k.texto.contains(QChar(0))) continue;
+      const QString antes = traductor::ContenidoCadena(k).section(QChar(0), 0, 0);
+      AgregarError(errores, 105,
+                   QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.").arg(antes),
+                   "42000");
+      return;
+    }
+    AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
+    return;
+  }
   const char* resto = texto.constData();
   const char* fin = resto + texto.size();
   size_t siguienteParametro = 0;

@@ -81,12 +81,18 @@ TEST_F(RespuestasServidor, UnNulFueraDeUnLiteralTerminaConError102) {
     EXPECT_EQ(e.NativeError, 102) << sql.toStdString();
     EXPECT_FALSE(EnIngles(e.Description)) << e.Description.toStdString();
   }
+  // Nothing of the statement runs, not even the part before the NUL.
+  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x')") + QChar(0)).NativeError, 102);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);
 }
 
 TEST_F(RespuestasServidor, UnNulDentroDeUnLiteralFallaConNumeroYEnCastellano) {
   const ErrorADO e = Falla(QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b'"));
   EXPECT_EQ(e.NativeError, 105);
   EXPECT_EQ(e.Description, QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres 'a'."));
+  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x") + QChar(0) + QStringLiteral("')")).NativeError,
+            105);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);
 }
 
 TEST_F(RespuestasServidor, DivisionPorCeroYDesbordamiento) {
