@@ -196,8 +196,22 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
     default:
       // SQLite's own words are English and begin in lower case (the
       // engine's functions write Spanish sentences): none reaches the user.
-      if (nativo == 50000 && EsDeSqlite(t))
+      if (nativo == 50000 && EsDeSqlite(t)) {
+        struct Texto {
+          const char* motor;
+          const char* castellano;
+        };
+        static const Texto textos[] = {
+            {"disk I/O error", "Error de entrada/salida del disco al leer o escribir la base de datos."},
+            {"database or disk is full", "La base de datos o el disco están llenos."},
+            {"database disk image is malformed", "El archivo de la base de datos está dañado."},
+            {"file is not a database", "El archivo no es una base de datos."},
+            {"unable to open database file", "No se puede abrir el archivo de la base de datos."},
+        };
+        for (const Texto& x : textos)
+          if (t.contains(QLatin1String(x.motor))) return QString::fromUtf8(x.castellano);
         return QStringLiteral("La base de datos embebida no puede ejecutar la instrucción.");
+      }
       return t;
   }
 }

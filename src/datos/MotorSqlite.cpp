@@ -568,7 +568,12 @@ bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
 // "base".T as main.T: the current database's own name in a three-part name.
 static QString EsquemaPrincipal(const QString& sql, const QString& base) {
   if (sql.isEmpty()) return sql;
-  const std::vector<traductor::Token> t = traductor::Tokenizar(sql);
+  std::vector<traductor::Token> t;
+  try {
+    t = traductor::Tokenizar(sql);
+  } catch (const traductor::FalloTraduccion&) {
+    return sql;  // the translator wrote it: it does not happen
+  }
   QString r = sql;
   // From the end, so that the positions before stay.
   for (size_t k = t.size(); k-- > 1;) {
