@@ -529,6 +529,21 @@ bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
       s.condicion = EsquemaPrincipal(s.condicion, base);
       continue;
     }
+    // Another database's structure is not changed from here: the rebuild of
+    // ALTER COLUMN, the triggers of CREATE TABLE and the identity of
+    // TRUNCATE stand on this file (the translation names no base there).
+    static const QRegularExpression cambiaEstructura(QStringLiteral(R"(^\s*(CREATE|ALTER|TRUNCATE|DBCC)\b)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    const bool estructura = (s.clase != SentenciaSqlite::Clase::Sql && s.clase != SentenciaSqlite::Clase::SeleccionarEn) ||
+                            cambiaEstructura.match(s.original).hasMatch();
+    if (estructura) {
+      AgregarError(errores, 40517,
+                   QStringLiteral("La estructura de otra base de datos ('%1') no se puede cambiar desde esta conexión en "
+                                  "la base de datos embebida: use USE %1 antes.")
+                       .arg(base),
+                   "42000");
+      return false;
+    }
     if (adjuntas_.contains(base.toLower())) continue;
     const QString ruta = ArchivoBase(base);
     if (ruta.isEmpty() || !QFileInfo::exists(ruta)) {

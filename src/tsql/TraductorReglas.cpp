@@ -73,9 +73,9 @@ QStringList& BasesNombradas() {
   return bases;
 }
 
-void QuitarEsquema(Secuencia& raiz) {
+void QuitarEsquema(Secuencia& raiz, bool conservarBase) {
   static const QString kPrefijo = QStringLiteral("@Admin_");
-  Recorrer(raiz, [](Secuencia& s) {
+  Recorrer(raiz, [conservarBase](Secuencia& s) {
     for (Nodo& n : s) {
       if (!n.EsHoja()) continue;
       if ((n.tok.tipo == TipoToken::Variable || n.tok.tipo == TipoToken::Citado) &&
@@ -129,8 +129,8 @@ void QuitarEsquema(Secuencia& raiz) {
                           base.compare(QLatin1StringView("tempdb"), Qt::CaseInsensitive) == 0;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(primero));
       s[i].tok.espacio = espacio;
-      if (!propia) {
-        if (!BasesNombradas().contains(base, Qt::CaseInsensitive)) BasesNombradas() << base;
+      if (!propia && !BasesNombradas().contains(base, Qt::CaseInsensitive)) BasesNombradas() << base;
+      if (!propia && conservarBase) {
         s[i].tok.espacio = false;
         s.insert(s.begin() + static_cast<long>(i), {Hoja(TipoToken::Citado, base, espacio), Operador(QStringLiteral("."), false)});
         i += 2;

@@ -12,8 +12,10 @@ namespace tamblor::traductor {
 // Table hints: WITH (NOLOCK), (nolock), and the OPTION (...) query hint.
 void QuitarSugerencias(Secuencia& s);
 // Schema prefixes (dbo.) and "@Admin_"; base.dbo.T and base..T read
-// "base".T, and the base is added to BasesNombradas().
-void QuitarEsquema(Secuencia& s);
+// "base".T, and the base is added to BasesNombradas(). `conservarBase`
+// false (statements that change structure, which the engine runs on the
+// current database only) drops the base as well, still adding it.
+void QuitarEsquema(Secuencia& s, bool conservarBase = true);
 // The databases named by the statement being translated (this thread's).
 QStringList& BasesNombradas();
 // The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT

@@ -543,7 +543,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       Secuencia t{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM"))};
       t.insert(t.end(), s.begin() + 2, s.end());
       t[2].tok.espacio = true;
-      QuitarEsquema(t);
+      QuitarEsquema(t, false);
       // As on a server, the identity starts again at its seed.
       std::vector<SentenciaSqlite> r{Sql(Imprimir(t))};
       QString tabla;
@@ -601,7 +601,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     if (k == u"ALTER") {
       if (palabra(1, "TABLE")) {
         std::vector<SentenciaSqlite> r;
-        QuitarEsquema(s);
+        QuitarEsquema(s, false);
         if (AlterarRestriccion(s, r) || AlterarColumna(s, r)) return r;
         for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
@@ -609,7 +609,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       }
       if (palabra(1, "VIEW") && s.size() > 2) {
         // ALTER VIEW: the view is dropped and made again.
-        QuitarEsquema(s);
+        QuitarEsquema(s, false);
         Secuencia borrar{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("VIEW")),
                          Palabra(QStringLiteral("IF")), Palabra(QStringLiteral("EXISTS")), s[2]};
         borrar.back().tok.espacio = true;

@@ -180,6 +180,26 @@ TEST_F(RespuestasServidor, UnNombreDeTresPartesLeeSuPropiaBase) {
   EXPECT_EQ(Falla(QStringLiteral("SELECT COUNT(*) FROM Otra.dbo.H")).NativeError, 208);
   EXPECT_EQ(Falla(QStringLiteral("SELECT COUNT(*) FROM Ninguna.dbo.H")).NativeError, 208);
   EXPECT_EQ(Falla(QStringLiteral("SELECT COUNT(*) FROM Ninguna..H")).NativeError, 208);
+  Ejecutar("INSERT INTO Otra.dbo.T (N) VALUES (3)");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Otra..T").AEntero(), 3);
+  Ejecutar("SELECT N INTO #Copia FROM Otra..T");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM #Copia").AEntero(), 3);
+
+  // Another database's structure is not changed from here, and never this
+  // file's table of the same name instead.
+  Ejecutar("CREATE TABLE T (N INT NULL)");
+  Ejecutar("INSERT INTO T (N) VALUES (9)");
+  for (const char* sql : {"TRUNCATE TABLE Otra.dbo.T", "ALTER TABLE Otra.dbo.T ALTER COLUMN N BIGINT",
+                          "CREATE TABLE Otra.dbo.Nueva (A INT NULL)", "CREATE VIEW W AS SELECT N FROM Otra..T"})
+    EXPECT_EQ(Falla(QString::fromUtf8(sql)).NativeError, 40517) << sql;
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM T").AEntero(), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Otra..T").AEntero(), 3);
+  // The current database's own name changes its own structure.
+  Ejecutar("CREATE TABLE Prueba.dbo.Nueva (A INT NULL, F DATETIME NULL)");
+  Ejecutar("INSERT INTO Prueba..Nueva (A, F) VALUES (1, '2020-01-02')");
+  Ejecutar("TRUNCATE TABLE Prueba.dbo.T");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM T").AEntero(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Prueba.dbo.Nueva").AEntero(), 1);
 }
 
 TEST_F(RespuestasServidor, TransaccionesAnidadasComoEnElServidor) {
