@@ -85,6 +85,11 @@ class MotorSqlite : public Motor {
 //   interrupted by the query time-out               -2
 //   read-only database                            3906
 //   a text longer than its declared length        8152
+//   a literal left open (also by a NUL in it)      105
+//   more or fewer values than columns      213, 109, 110
+//   DROP TABLE of a view, DROP VIEW of a table    3705
+//   other texts SQLite words in English: the server's number where one
+//   fits (the table in NumeroNativoSqlite), and a Spanish text always
 //   anything else                                50000
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of
@@ -92,7 +97,9 @@ class MotorSqlite : public Motor {
 // from sp_addlogin, and the translator's 102/2812/105/137/243 and 40517 (a
 // construct it refuses by name). Messages of the SQLite functions give 3728
 // (no such constraint), 8115 (number too long for the text), 4924 (ALTER
-// COLUMN of a missing column) and 245 (a value that does not convert).
+// COLUMN of a missing column), 245 (a value that does not convert), 8115
+// (a value beyond its integer type), 8134 (division by zero) and 536 (a
+// negative length to LEFT, RIGHT or SUBSTRING).
 long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
 
 }  // namespace tamblor

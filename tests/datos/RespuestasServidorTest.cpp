@@ -251,6 +251,8 @@ TEST_F(RespuestasServidor, ErroresDeSqliteConNumeroYEnCastellano) {
       {"ALTER TABLE V ADD C INT", 4929},
       {"SELECT ID FROM H HAVING Email > 'a'", 8121},
       {"SELECT ID FROM H WHERE ID MATCH 'x'", 50000},  // no number of its own, but in Spanish
+      {"SELECT ID FROM H WHERE ID = $", 102},
+      {"SELECT SUM(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT ID FROM H) AS d", 8115},
   };
   for (const Caso& c : casos) {
     const ErrorADO e = Falla(QString::fromUtf8(c.sql));
