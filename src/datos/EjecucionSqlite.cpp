@@ -61,6 +61,15 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
   }
   QStringList columnas;
   for (int i = 0; i < sqlite3_column_count(st); ++i) {
+    if (!s.sinNombre.empty()) {
+      // The new table's columns need names: an expression without alias has none.
+      sqlite3_finalize(st);
+      error = QStringLiteral("Falta un nombre de objeto o de columna, o está vacío. En las instrucciones SELECT INTO, "
+                             "compruebe que cada columna tiene un nombre. Para otras instrucciones, busque nombres de "
+                             "alias vacíos. No se permiten los alias definidos como \"\" o [].");
+      codigo = SQLITE_ERROR;
+      return false;
+    }
     const char* tipo = sqlite3_column_decltype(st, i);
     QString c = Citar(QString::fromUtf8(sqlite3_column_name(st, i)));
     if (tipo) c += u' ' + QString::fromUtf8(tipo);

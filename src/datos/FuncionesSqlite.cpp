@@ -19,6 +19,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cmath>
@@ -748,11 +749,46 @@ void FnFechaSegun(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, argv[1]);
 }
 
+void Desbordamiento(sqlite3_context* ctx, const QString& tipo) {
+  Error(ctx, QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos %1.").arg(tipo));
+}
+
+// The range of an integer type by its name (INT when unknown).
+void RangoEntero(const char* tipo, sqlite3_int64& menor, sqlite3_int64& mayor) {
+  if (tipo && std::strcmp(tipo, "BIGINT") == 0) {
+    menor = INT64_MIN;
+    mayor = INT64_MAX;
+  } else if (tipo && std::strcmp(tipo, "SMALLINT") == 0) {
+    menor = -32768;
+    mayor = 32767;
+  } else if (tipo && std::strcmp(tipo, "TINYINT") == 0) {
+    menor = 0;
+    mayor = 255;
+  } else {
+    menor = INT32_MIN;
+    mayor = INT32_MAX;
+  }
+}
+
+// TSQL_ENTERO(valor, 'INT'): CAST and CONVERT to an integer type; a value
+// beyond the type's range fails as the server's overflow does.
 void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int t = sqlite3_value_type(argv[0]);
   if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
-  if (t == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-  if (t == SQLITE_FLOAT) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::trunc(sqlite3_value_double(argv[0]))));
+  const char* tipo = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  sqlite3_int64 menor = 0, mayor = 0;
+  RangoEntero(tipo, menor, mayor);
+  auto devolver = [&](sqlite3_int64 v) {
+    if (v < menor || v > mayor) return Desbordamiento(ctx, Texto(argv[1]).toLower());
+    sqlite3_result_int64(ctx, v);
+  };
+  if (t == SQLITE_INTEGER) return devolver(sqlite3_value_int64(argv[0]));
+  if (t == SQLITE_FLOAT) {
+    const double d = std::trunc(sqlite3_value_double(argv[0]));
+    // 2^63 and beyond do not fit even a BIGINT.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return Desbordamiento(ctx, Texto(argv[1]).toLower());
+    return devolver(static_cast<sqlite3_int64>(d));
+  }
   const QString s = Texto(argv[0]);
   double v = 0;
   bool entero = false;
@@ -760,7 +796,44 @@ void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!ANumero(s, v, entero) || !entero)
     return Error(ctx, QStringLiteral("Error de conversión al convertir el valor '%1' al tipo de datos %2.")
                           .arg(s, Texto(argv[1]).toLower()));
-  sqlite3_result_int64(ctx, s.trimmed().toLongLong());
+  bool cabe = false;
+  const sqlite3_int64 n = s.trimmed().toLongLong(&cabe);
+  if (!cabe) return Desbordamiento(ctx, Texto(argv[1]).toLower());
+  devolver(n);
+}
+
+// TSQL_DIVISOR(x): the right operand of / and %; zero fails as the server's
+// division does, where SQLite would give NULL.
+void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int t = sqlite3_value_numeric_type(argv[0]);
+  const bool cero = (t == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) == 0) ||
+                    (t == SQLITE_FLOAT && sqlite3_value_double(argv[0]) == 0.0);
+  if (cero) return Error(ctx, QStringLiteral("Se encontró un error de división entre cero."));
+  sqlite3_result_value(ctx, argv[0]);
+}
+
+// TSQL_ARITMETICA(a, 'op', b, 'INT' | 'BIGINT'): + - * of operands known to
+// be integers, which overflow as on the server instead of turning into a
+// float (SQLite) or going past the type's range.
+void FnAritmetica(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const char* op = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  const char* tipo = reinterpret_cast<const char*>(sqlite3_value_text(argv[3]));
+  if (!op || !tipo) return sqlite3_result_null(ctx);
+  if (sqlite3_value_numeric_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_numeric_type(argv[2]) != SQLITE_INTEGER) {
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[2]);
+    return sqlite3_result_double(ctx, *op == '+' ? a + b : *op == '-' ? a - b : a * b);
+  }
+  const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[2]);
+  sqlite3_int64 r = 0;
+  const bool fuera = *op == '+'   ? __builtin_add_overflow(a, b, &r)
+                     : *op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                  : __builtin_mul_overflow(a, b, &r);
+  sqlite3_int64 menor = 0, mayor = 0;
+  RangoEntero(tipo, menor, mayor);
+  if (fuera || r < menor || r > mayor) return Desbordamiento(ctx, Texto(argv[3]).toLower());
+  sqlite3_result_int64(ctx, r);
 }
 
 void FnBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -817,6 +890,14 @@ void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const sqlite3_int64 hasta = std::min<sqlite3_int64>(inicio + largo, s.size() + 1);  // exclusive
   if (hasta <= desde) return Resultado(ctx, QString());
   Resultado(ctx, s.mid(desde - 1, hasta - desde));
+}
+
+void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return Error(ctx, QStringLiteral("Se pasó un parámetro de longitud no válido a la función LEFT."));
+  const QString s = Texto(argv[0]);
+  Resultado(ctx, s.left(static_cast<qsizetype>(std::min<sqlite3_int64>(n, s.size()))));
 }
 
 void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1549,6 +1630,8 @@ const Registro kFunciones[] = {
     {"TSQL_FORMAT", 3, FnFormat, true},      {"TSQL_DATALENGTH", 3, FnDataLength, true},
     {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
     {"TSQL_BINARIO", 4, FnBinario, true},
+    {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
+    {"TSQL_LEFT", 2, FnLeft, true},
 };
 
 // The conversions that TRY_CAST and TRY_CONVERT take: NULL where they fail.

@@ -15,6 +15,19 @@ QString Nombre(const QString& texto) {
   return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// The object of "table x may not be dropped", "cannot modify x because ...",
+// "no such index: x".
+QString Objeto(const QString& texto) {
+  static const QRegularExpression objeto(QStringLiteral(R"((?:table|index|view|modify)\s*:?\s+"?([^"\s:]+))"));
+  const auto m = objeto.match(texto);
+  return m.hasMatch() ? m.captured(1) : Nombre(texto);
+}
+
+bool EsDeSqlite(const QString& texto) {
+  return !texto.isEmpty() && ((texto.front() >= u'a' && texto.front() <= u'z') ||
+                              texto.startsWith(QLatin1String("Cannot ")));
+}
+
 QString Cerca(const QString& texto) {
   static const QRegularExpression cerca(QStringLiteral(R"x(near "(.*?)")x"));
   const auto m = cerca.match(texto);
@@ -38,6 +51,8 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
       return QStringLiteral("El nombre de columna '%1' es ambiguo.").arg(Nombre(t));
     case 102:
       if (t.contains(QLatin1String("incomplete input"))) return QStringLiteral("Sintaxis incorrecta cerca del final de la instrucción.");
+      if (t.contains(QLatin1String("unrecognized token")))
+        return QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(Nombre(t).remove(u'"'));
       if (t.contains(QLatin1String("syntax error")))
         return QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(Cerca(t));
       return t;
@@ -82,6 +97,94 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
     case 241:
       if (t.contains(QLatin1String("fecha y/u hora"))) return t;
       return QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de una cadena de caracteres.");
+    case 105: {
+      static const QRegularExpression token(QStringLiteral(R"x(unrecognized token: "['"\[`](.*)"$)x"));
+      const auto m = token.match(t);
+      return QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.")
+          .arg(m.hasMatch() ? m.captured(1) : QString());
+    }
+    case 213:
+      return QStringLiteral("El nombre de columna o los valores especificados no corresponden a la definición de la tabla.");
+    case 109:
+      return QStringLiteral("Hay más columnas en la instrucción INSERT que valores especificados en la cláusula VALUES. "
+                            "El número de valores de la cláusula VALUES debe coincidir con el número de columnas "
+                            "especificadas en la instrucción INSERT.");
+    case 110:
+      return QStringLiteral("Hay menos columnas en la instrucción INSERT que valores especificados en la cláusula VALUES. "
+                            "El número de valores de la cláusula VALUES debe coincidir con el número de columnas "
+                            "especificadas en la instrucción INSERT.");
+    case 3705: {
+      static const QRegularExpression objeto(QStringLiteral(R"(use DROP (VIEW|TABLE) to delete (?:view|table) (\S+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+      const auto m = objeto.match(t);
+      if (!m.hasMatch()) return t;
+      const bool vista = m.captured(1).compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+      return QStringLiteral("No se puede usar DROP %1 con '%2' porque '%2' es %3. Use DROP %4.")
+          .arg(vista ? QStringLiteral("TABLE") : QStringLiteral("VIEW"), m.captured(2),
+               vista ? QStringLiteral("una vista") : QStringLiteral("una tabla"), m.captured(1).toUpper());
+    }
+    case 205:
+      return QStringLiteral("Todas las consultas combinadas mediante un operador UNION, INTERSECT o EXCEPT deben tener "
+                            "el mismo número de expresiones en sus listas de destino.");
+    case 116:
+      return QStringLiteral("Solo se puede especificar una expresión en la lista de selección cuando la subconsulta no "
+                            "se especifica con EXISTS.");
+    case 2705:
+      return QStringLiteral("Los nombres de columna de cada tabla deben ser únicos. El nombre de columna '%1' se "
+                            "especificó más de una vez.")
+          .arg(Nombre(t));
+    case 3701:
+      return QStringLiteral("No se puede quitar el objeto '%1' porque no existe o no tiene permisos.").arg(Objeto(t));
+    case 174: {
+      static const QRegularExpression funcion(QStringLiteral(R"(arguments to function (\w+)\(\))"));
+      const auto m = funcion.match(t);
+      return QStringLiteral("La función %1 requiere otro número de argumentos.").arg(m.hasMatch() ? m.captured(1).toUpper() : QString());
+    }
+    case 147:
+      return QStringLiteral("Un agregado no puede aparecer en la cláusula WHERE a menos que esté en una subconsulta "
+                            "contenida en la cláusula HAVING o en una lista de selección, y que la columna que se va "
+                            "a agregar sea una referencia externa.");
+    case 144:
+      return QStringLiteral("No se puede usar un agregado ni una subconsulta en una expresión usada para la lista "
+                            "GROUP BY de una cláusula GROUP BY.");
+    case 191:
+      return QStringLiteral("Alguna parte de la instrucción SQL está anidada demasiado profundamente. Vuelva a "
+                            "escribir la consulta o divídala en consultas más pequeñas.");
+    case 1702:
+      return QStringLiteral("No se pudo crear la tabla porque se superó el número máximo de columnas.");
+    case 104:
+      return QStringLiteral("Los elementos ORDER BY deben aparecer en la lista de selección si la instrucción "
+                            "contiene un operador UNION, INTERSECT o EXCEPT.");
+    case 108:
+      return QStringLiteral("El número de posición de ORDER BY está fuera del intervalo del número de elementos de "
+                            "la lista de selección.");
+    case 164:
+      return QStringLiteral("Cada expresión GROUP BY debe contener al menos una columna que no sea una referencia "
+                            "externa.");
+    case 8115:
+      if (t.contains(QStringLiteral("desbordamiento"))) return t;
+      return QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos bigint.");
+    case 263:
+      return QStringLiteral("Debe especificar la tabla de la que se va a seleccionar.");
+    case 701:
+      return QStringLiteral("No hay suficiente memoria del sistema para ejecutar esta consulta.");
+    case 4406:
+      return QStringLiteral("No se puede actualizar ni quitar '%1': es un objeto del sistema o una vista que no "
+                            "admite cambios.")
+          .arg(Objeto(t));
+    case 1939:
+      return QStringLiteral("No se puede crear un índice en una vista en la base de datos embebida.");
+    case 4929:
+      return QStringLiteral("No se puede modificar la vista porque no es una tabla.");
+    case 8121:
+      return QStringLiteral("Una columna de la cláusula HAVING no es válida porque no está contenida en una función "
+                            "de agregado ni en la cláusula GROUP BY.");
+    case 8003:
+      return QStringLiteral("La solicitud entrante tiene demasiados parámetros.");
+    case 4108:
+      return QStringLiteral("Las funciones de ventana solo pueden aparecer en las cláusulas SELECT u ORDER BY.");
+    case 448:
+      return QStringLiteral("Intercalación no válida '%1'.").arg(Nombre(t));
     case 1222:
       return QStringLiteral("Se superó el tiempo de espera de la solicitud de bloqueo.");
     case 3902:
@@ -91,6 +194,24 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
     case 3906:
       return QStringLiteral("No se pudo actualizar la base de datos porque es de solo lectura.");
     default:
+      // SQLite's own words are English and begin in lower case (the
+      // engine's functions write Spanish sentences): none reaches the user.
+      if (nativo == 50000 && EsDeSqlite(t)) {
+        struct Texto {
+          const char* motor;
+          const char* castellano;
+        };
+        static const Texto textos[] = {
+            {"disk I/O error", "Error de entrada/salida del disco al leer o escribir la base de datos."},
+            {"database or disk is full", "La base de datos o el disco están llenos."},
+            {"database disk image is malformed", "El archivo de la base de datos está dañado."},
+            {"file is not a database", "El archivo no es una base de datos."},
+            {"unable to open database file", "No se puede abrir el archivo de la base de datos."},
+        };
+        for (const Texto& x : textos)
+          if (t.contains(QLatin1String(x.motor))) return QString::fromUtf8(x.castellano);
+        return QStringLiteral("La base de datos embebida no puede ejecutar la instrucción.");
+      }
       return t;
   }
 }

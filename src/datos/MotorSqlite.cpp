@@ -6,6 +6,7 @@
 #include "datos/MensajesServidor.h"
 #include "datos/NombresComoEscritos.h"
 #include "platform/Programa.h"
+#include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
 #include "datos/Traza.h"
 
@@ -277,6 +278,18 @@ int EsperaBloqueoSqlite(void* p, int intentos) {
   return 1;
 }
 
+// TSQL_TRANCOUNT(): @@TRANCOUNT of the connection.
+void TransaccionesSqlite(sqlite3_context* ctx, int, sqlite3_value**) {
+  sqlite3_result_int64(ctx, static_cast<MotorSqlite*>(sqlite3_user_data(ctx))->Transacciones());
+}
+
+long MotorSqlite::Transacciones() {
+  // SQLite may have ended the transaction itself (a failed COMMIT, a ROLLBACK on error).
+  if (!db_ || sqlite3_get_autocommit(db_)) transacciones_ = 0;
+  else if (transacciones_ == 0) transacciones_ = 1;
+  return transacciones_;
+}
+
 long NumeroNativoSqlite(int codigo, const QString& mensaje) {
   // The declared-length triggers raise it; it is no constraint conflict.
   if (mensaje.contains(QLatin1String("would be truncated"))) return 8152;
@@ -302,6 +315,12 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       break;
   }
   const QString m = mensaje.toLower();
+  // A literal cut short (by its end or by a NUL in it) is an unclosed quote.
+  static const QRegularExpression sinCerrar(QStringLiteral(R"x(unrecognized token: "['"\[`])x"));
+  if (sinCerrar.match(m).hasMatch()) return 105;
+  // INSERT with a column list: more columns than values or fewer.
+  static const QRegularExpression valores(QStringLiteral(R"((\d+) values for (\d+) columns)"));
+  if (const auto v = valores.match(m); v.hasMatch()) return v.captured(1).toLong() < v.captured(2).toLong() ? 109 : 110;
   struct Regla {
     const char* texto;
     long nativo;
@@ -312,7 +331,23 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
       {"ambiguous column", 209},     {"no such function", 195},     {"datatype mismatch", 245},
       {"unique constraint", 2627},   {"foreign key", 547},          {"not null constraint", 515},
       {"has no column named", 207},  {"cannot commit", 3902},       {"cannot rollback", 3903},
-      {"within a transaction", 574}, {"values were supplied", 110}, {"terms in the order by", 108},
+      {"within a transaction", 574}, {"values were supplied", 213}, {"terms in the order by", 108},
+      {"unrecognized token", 102},   {"use drop view", 3705},       {"use drop table", 3705},
+      {"unknown database", 208},     {"do not have the same number of result columns", 205},
+      {"sub-select returns", 116},   {"row value misused", 116},    {"duplicate column name", 2705},
+      {"no such index", 3701},       {"wrong number of arguments", 174},
+      {"misuse of aggregate", 147},  {"aggregate functions are not allowed", 144},
+      {"parser stack overflow", 191}, {"expression tree is too large", 191}, {"too many columns", 1702},
+      {"does not match any column in the result set", 104}, {"integer overflow", 8115},
+      {"no tables specified", 263},  {"string or blob too big", 8152}, {"out of memory", 701},
+      {"longitud no v", 536},        {"entre cero", 8134},          {"too many terms in compound", 191},
+      {"may not be dropped", 3701},  {"may not be modified", 4406}, {"may not be altered", 4406},
+      {"cannot modify", 4406},       {"too many sql variables", 8003},
+      {"misuse of window function", 4108}, {"hex literal too big", 8115},
+      {"is not a function", 195},    {"no such collation sequence", 448},
+      {"falta un nombre de objeto o de columna", 1038}, {"order by term out of range", 108},
+      {"views may not be indexed", 1939}, {"cannot add a column to a view", 4929},
+      {"having clause on a non-aggregate query", 8121}, {"group by term out of range", 164},
       {"fecha y/u hora", 241},
       {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},   {"alter column no pudo", 4924},
       {"error de conversi", 245},
@@ -385,10 +420,14 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
   RegistrarFuncionesSqlite(nuevo, usuario_);
+  sqlite3_create_function_v2(nuevo, "TSQL_TRANCOUNT", 0, SQLITE_UTF8, this, TransaccionesSqlite, nullptr, nullptr,
+                             nullptr);
   InstalarLargosDeclarados(nuevo);
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
   if (db_) sqlite3_close_v2(db_);
   db_ = nuevo;
+  transacciones_ = 0;
+  adjuntas_.clear();
   base_ = ruta == QLatin1String(":memory:") ? QString() : nombre.trimmed();
   columnas_ = LeerColumnasPropias(db_);
   return true;
@@ -439,8 +478,13 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
   } quitarCursor{cursorEspera_};
   std::vector<int> condiciones(t.sentencias.size(), -1);  // of the IFs: 1 true, 0 false, -1 not run
   for (size_t i = 0; i < t.sentencias.size(); ++i) {
-    const SentenciaSqlite& s = t.sentencias[i];
     if (!CorreSentencia(t.sentencias, condiciones, i)) continue;
+    std::optional<SentenciaSqlite> conBases;
+    if (!t.sentencias[i].bases.isEmpty()) {
+      conBases = t.sentencias[i];
+      if (!AdjuntarBases(*conBases, errores)) continue;
+    }
+    const SentenciaSqlite& s = conBases ? *conBases : t.sentencias[i];
     if (!s.condicion.isEmpty()) {
       Trazar(QStringLiteral("sqlite"), s.condicion);
       QString error;
@@ -468,11 +512,19 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         break;
       }
       case SentenciaSqlite::Clase::Sql: {
+        // Nested transactions as on a server: an inner BEGIN and COMMIT only
+        // count; the outer COMMIT commits, any ROLLBACK rolls back all.
+        const bool empezar = s.sql == QLatin1String("BEGIN"), confirmar = s.sql == QLatin1String("COMMIT");
+        if ((empezar && Transacciones() > 0) || (confirmar && Transacciones() > 1)) {
+          transacciones_ += empezar ? 1 : -1;
+          break;
+        }
         // An explicit transaction takes the write lock at its start: one
         // that reads before it writes waits for another writer there,
         // instead of failing when it would upgrade a stale read.
-        EjecutarSql(s.sql == QLatin1String("BEGIN") ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado,
-                    afectados, errores);
+        EjecutarSql(empezar ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado, afectados, errores,
+                    s.sinNombre);
+        if (empezar || confirmar || s.sql == QLatin1String("ROLLBACK")) transacciones_ = sqlite3_get_autocommit(db_) ? 0 : 1;
         // New tables get their declared lengths held; a changed one is looked at again.
         static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+(?:TEMP\s+)?TABLE\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -538,9 +590,113 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
   }
 }
 
+static QString EsquemaPrincipal(const QString& sql, const QString& base);
+
+// Another database's tables ("base".T) are read from its file, attached
+// under its name; the current database's own name reads this file.
+bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
+  for (const QString& base : s.bases) {
+    if (!base_.isEmpty() && base.compare(base_, Qt::CaseInsensitive) == 0) {
+      s.sql = EsquemaPrincipal(s.sql, base);
+      s.condicion = EsquemaPrincipal(s.condicion, base);
+      continue;
+    }
+    // Another database's structure is not changed from here: the rebuild of
+    // ALTER COLUMN, the triggers of CREATE TABLE and the identity of
+    // TRUNCATE stand on this file (the translation names no base there).
+    static const QRegularExpression cambiaEstructura(QStringLiteral(R"(^\s*(CREATE|ALTER|TRUNCATE|DBCC)\b)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    const bool estructura = (s.clase != SentenciaSqlite::Clase::Sql && s.clase != SentenciaSqlite::Clase::SeleccionarEn) ||
+                            cambiaEstructura.match(s.original).hasMatch();
+    if (estructura) {
+      AgregarError(errores, 40517,
+                   QStringLiteral("La estructura de otra base de datos ('%1') no se puede cambiar desde esta conexión en "
+                                  "la base de datos embebida: use USE %1 antes.")
+                       .arg(base),
+                   "42000");
+      return false;
+    }
+    if (adjuntas_.contains(base.toLower())) continue;
+    const QString ruta = ArchivoBase(base);
+    if (ruta.isEmpty() || !QFileInfo::exists(ruta)) {
+      AgregarError(errores, 208,
+                   QStringLiteral("El nombre de objeto no es válido: la base de datos '%1' no existe en la carpeta de datos.")
+                       .arg(base),
+                   "42S02");
+      return false;
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+      AgregarError(errores, 208,
+                   QStringLiteral("La base de datos '%1' no se puede abrir dentro de una transacción: léala antes de "
+                                  "BEGIN TRANSACTION.")
+                       .arg(base),
+                   "42S02");
+      return false;
+    }
+    // The name is a plain one (ArchivoBase checked it): quoted, it cannot break out.
+    const QString adjuntar = QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(QString(base).replace(u'"', QStringLiteral("\"\"")));
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, adjuntar.toUtf8().constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      const QByteArray r = ruta.toUtf8();
+      sqlite3_bind_text(st, 1, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+      AgregarError(errores, 208, QStringLiteral("No se puede abrir la base de datos '%1'.").arg(base), "42S02");
+      return false;
+    }
+    adjuntas_.insert(base.toLower());
+  }
+  return true;
+}
+
+// "base".T as main.T: the current database's own name in a three-part name.
+static QString EsquemaPrincipal(const QString& sql, const QString& base) {
+  if (sql.isEmpty()) return sql;
+  std::vector<traductor::Token> t;
+  try {
+    t = traductor::Tokenizar(sql);
+  } catch (const traductor::FalloTraduccion&) {
+    return sql;  // the translator wrote it: it does not happen
+  }
+  QString r = sql;
+  // From the end, so that the positions before stay.
+  for (size_t k = t.size(); k-- > 1;) {
+    const traductor::Token& a = t[k - 1];
+    if (a.tipo == traductor::TipoToken::Citado && a.texto.compare(base, Qt::CaseInsensitive) == 0 &&
+        t[k].tipo == traductor::TipoToken::Operador && t[k].texto == u'.')
+      r.replace(a.inicio, a.fin - a.inicio, QStringLiteral("main"));
+  }
+  return r;
+}
+
 void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
-                              ResultadoConsulta* resultado, long* afectados, ErroresADO& errores) {
+                              ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
+                              const std::vector<int>& sinNombre) {
   const QByteArray texto = sql.toUtf8();
+  // SQLite reads a text only up to a NUL: the statement would run cut short
+  // (and a literal holding one is left open). Refused whole, as the server's
+  // parser does, before anything of it runs.
+  if (texto.contains('\0')) {
+    std::vector<traductor::Token> tokens;
+    try {
+      tokens = traductor::Tokenizar(sql);
+    } catch (const traductor::FalloTraduccion&) {
+      // Read as far as it goes: the NUL is what is reported.
+    }
+    for (const traductor::Token& k : tokens) {
+      if (k.tipo != traductor::TipoToken::Cadena || !k.texto.contains(QChar(0))) continue;
+      const QString antes = traductor::ContenidoCadena(k).section(QChar(0), 0, 0);
+      AgregarError(errores, 105,
+                   QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.").arg(antes),
+                   "42000");
+      return;
+    }
+    AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
+    return;
+  }
   const char* resto = texto.constData();
   const char* fin = resto + texto.size();
   size_t siguienteParametro = 0;
@@ -551,6 +707,14 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (!escritos) escritos.emplace(sql);
     return (*escritos)(nombre);
   };
+  // An expression without alias has no name, as the server gives it.
+  auto sinNombrar = [&](std::vector<InfoCampo>& campos) {
+    const int n = static_cast<int>(campos.size());
+    for (int i : sinNombre) {
+      const int c = i >= 0 ? i : n + i;
+      if (c >= 0 && c < n) campos[static_cast<size_t>(c)].nombre.clear();
+    }
+  };
   while (resto < fin) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
@@ -559,6 +723,12 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       const QString m = Mensaje(db_);
       const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
       AgregarError(errores, nativo, MensajeServidor(nativo, m), "42000");
+      return;
+    }
+    if (!st && cola == resto) {
+      // SQLite stops at a NUL outside a literal without moving on: the
+      // rest cannot run, and waiting for it to move would never end.
+      AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
       return;
     }
     resto = cola;
@@ -589,6 +759,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
           resultado->campos.push_back(c);
           tipos.push_back(c.tipo);
         }
+        sinNombrar(resultado->campos);
         primera = false;
       }
       fila.clear();
@@ -608,6 +779,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
         if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
         resultado->campos.push_back(c);
       }
+      sinNombrar(resultado->campos);
     }
     if (rc != SQLITE_DONE) {
       const QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);

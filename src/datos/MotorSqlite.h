@@ -11,9 +11,15 @@
 #include "datos/Motor.h"
 #include "tsql/TraductorTSql.h"
 
+#include <QSet>
+
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace tamblor {
+
+struct SentenciaSqlite;
 
 class MotorSqlite : public Motor {
  public:
@@ -40,8 +46,10 @@ class MotorSqlite : public Motor {
 
  private:
   bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
+  // `sinNombre`: the columns that get an empty name (SentenciaSqlite::sinNombre).
   void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
-                   ResultadoConsulta* resultado, long* afectados, ErroresADO& errores);
+                   ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
+                   const std::vector<int>& sinNombre = {});
 
   sqlite3* db_ = nullptr;
   QString base_;
@@ -52,6 +60,13 @@ class MotorSqlite : public Motor {
   qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
   qint64 repintado_ = 0;       // the windows' last repaint during that wait
   bool cursorEspera_ = false;  // the wait cursor is shown while that lasts
+  // BEGIN TRANSACTIONs open, as @@TRANCOUNT counts them: only the outer one
+  // is SQLite's; an inner COMMIT only counts down.
+  long transacciones_ = 0;
+  QSet<QString> adjuntas_;  // other databases attached, by lower-case name
+  bool AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores);
+  long Transacciones();
+  friend void TransaccionesSqlite(sqlite3_context*, int, sqlite3_value**);
   friend int ProgresoSqlite(void*);
   friend int EsperaBloqueoSqlite(void*, int);
 };
@@ -73,6 +88,11 @@ class MotorSqlite : public Motor {
 //   interrupted by the query time-out               -2
 //   read-only database                            3906
 //   a text longer than its declared length        8152
+//   a literal left open (also by a NUL in it)      105
+//   more or fewer values than columns      213, 109, 110
+//   DROP TABLE of a view, DROP VIEW of a table    3705
+//   other texts SQLite words in English: the server's number where one
+//   fits (the table in NumeroNativoSqlite), and a Spanish text always
 //   anything else                                50000
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of
@@ -81,8 +101,10 @@ class MotorSqlite : public Motor {
 // decimal or float converted to binary), 1005 (SET DATEFIRST out of range)
 // and 40517 (a construct it refuses by name). Messages of the SQLite
 // functions give 3728 (no such constraint), 8115 (number too long for the
-// text), 4924 (ALTER COLUMN of a missing column), 245 (a value that does not
-// convert) and 529 (a float converted to binary).
+// text, or a value beyond its integer type), 4924 (ALTER COLUMN of a missing
+// column), 245 (a value that does not convert), 529 (a float converted to
+// binary), 8134 (division by zero) and 536 (a negative length to LEFT, RIGHT
+// or SUBSTRING).
 long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
 
 }  // namespace tamblor

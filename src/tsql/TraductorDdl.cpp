@@ -236,7 +236,7 @@ bool EsRestriccion(const Secuencia& def) {
 }  // namespace
 
 std::vector<QString> CrearTabla(Secuencia& s) {
-  QuitarEsquema(s);
+  QuitarEsquema(s, false);
   const long tabla = Buscar(s, "TABLE");
   long g = -1;
   for (size_t i = static_cast<size_t>(tabla + 1); i < s.size(); ++i)
@@ -334,7 +334,7 @@ std::vector<QString> CrearTabla(Secuencia& s) {
 }
 
 void CrearIndice(Secuencia& s) {
-  QuitarEsquema(s);
+  QuitarEsquema(s, false);
   for (size_t i = 0; i < s.size(); ++i)
     if (PalabraEn(s[i], {"CLUSTERED", "NONCLUSTERED"})) {
       s.erase(s.begin() + static_cast<long>(i));
@@ -367,7 +367,7 @@ void QuitarOpcionesVista(Secuencia& s) {
 }
 
 std::vector<QString> AlterarTabla(Secuencia& s) {
-  QuitarEsquema(s);
+  QuitarEsquema(s, false);
   // ALTER TABLE name [WITH CHECK|NOCHECK] action ...
   if (s.size() < 4 || !Es(s[1], "TABLE") || !s[2].EsNombre())
     throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);

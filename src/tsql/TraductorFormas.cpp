@@ -102,6 +102,104 @@ bool Igual(const QString& a, const QString& b) { return !a.isEmpty() && a.compar
 
 }  // namespace
 
+// ---- columns without a name ---------------------------------------------------------
+
+namespace {
+
+// The items of the select list of the SELECT at s[i], as [desde, hasta) pairs.
+std::vector<std::pair<size_t, size_t>> ItemsDeSeleccion(const Secuencia& s, size_t i) {
+  std::vector<std::pair<size_t, size_t>> r;
+  size_t k = i + 1;
+  if (k < s.size() && PalabraEn(s[k], {"ALL"_L1, "DISTINCT"_L1})) ++k;
+  if (k < s.size() && Es(s[k], "TOP")) {
+    k += 2;
+    if (k < s.size() && Es(s[k], "PERCENT")) ++k;
+    if (k + 1 < s.size() && Es(s[k], "WITH") && Es(s[k + 1], "TIES")) k += 2;
+  }
+  size_t inicio = k;
+  while (inicio < s.size()) {
+    size_t fin = inicio;
+    while (fin < s.size() && !s[fin].Es(TipoToken::Coma) && !FinDeLista(s[fin])) ++fin;
+    if (fin > inicio) r.emplace_back(inicio, fin);
+    if (fin >= s.size() || !s[fin].Es(TipoToken::Coma)) break;
+    inicio = fin + 1;
+  }
+  return r;
+}
+
+// Whether an item of a select list gives its column a name: an alias, a
+// column (plain or dotted), or a star.
+bool TieneNombre(const Secuencia& s, size_t desde, size_t hasta) {
+  const size_t n = hasta - desde;
+  if (n == 0) return true;
+  const Nodo& ultimo = s[hasta - 1];
+  if (ultimo.EsOperador(QLatin1StringView("*"))) return n == 1 || s[hasta - 2].EsOperador(QLatin1StringView("."));
+  if (n >= 2 && Es(s[hasta - 2], "AS")) return true;
+  // alias = expression, when the rule that rewrites it has not run yet
+  if (n >= 3 && (s[desde].EsNombre() || s[desde].Es(TipoToken::Cadena)) && s[desde + 1].EsOperador(QLatin1StringView("=")))
+    return true;
+  if (!ultimo.EsNombre() || PalabraEn(ultimo, {"NULL"_L1, "END"_L1})) return false;
+  if (n == 1) return true;
+  const Nodo& previo = s[hasta - 2];
+  if (previo.EsOperador(QLatin1StringView("."))) {
+    // a dotted column: names and dots only
+    for (size_t k = desde; k < hasta; ++k)
+      if (!s[k].EsNombre() && !s[k].EsOperador(QLatin1StringView("."))) return false;
+    return true;
+  }
+  // expression alias, without AS
+  return !Es(previo, "COLLATE") && !previo.Es(TipoToken::Operador);
+}
+
+}  // namespace
+
+std::vector<int> ColumnasSinNombre(const Secuencia& s) {
+  std::vector<int> r;
+  if (s.empty() || !Es(s[0], "SELECT")) return r;
+  const auto items = ItemsDeSeleccion(s, 0);
+  // A star stands for columns not counted here: the items before the first
+  // star count from the first column, those after the last from the last.
+  size_t primeraEstrella = items.size(), ultimaEstrella = items.size();
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (!s[items[k].second - 1].EsOperador(QLatin1StringView("*"))) continue;
+    if (primeraEstrella == items.size()) primeraEstrella = k;
+    ultimaEstrella = k;
+  }
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (TieneNombre(s, items[k].first, items[k].second)) continue;
+    if (k < primeraEstrella) r.push_back(static_cast<int>(k));
+    else if (k > ultimaEstrella) r.push_back(-static_cast<int>(items.size() - k));
+  }
+  return r;
+}
+
+void DerivadasConNombres(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    bool enFrom = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (PalabraEn(s[i], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1})) enFrom = true;
+      else if (PalabraEn(s[i], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1,
+                                "INTERSECT"_L1, "SELECT"_L1, "SET"_L1, "VALUES"_L1, "LIMIT"_L1}))
+        enFrom = false;
+      if (!enFrom || !s[i].EsGrupo() || i == 0 || s[i].hijos.empty() || !Es(s[i].hijos[0], "SELECT")) continue;
+      if (!PalabraEn(s[i - 1], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1}) && !s[i - 1].Es(TipoToken::Coma)) continue;
+      // (query) [AS] alias [(columns)]: a list of columns names them all.
+      size_t a = i + 1;
+      if (a < s.size() && Es(s[a], "AS")) ++a;
+      QString alias = a < s.size() && s[a].EsNombre() ? s[a].tok.texto : QString();
+      if (!alias.isEmpty() && a + 1 < s.size() && s[a + 1].EsGrupo()) continue;
+      const Secuencia& q = s[i].hijos;
+      const auto items = ItemsDeSeleccion(q, 0);
+      for (size_t c = 0; c < items.size(); ++c)
+        if (!TieneNombre(q, items[c].first, items[c].second))
+          throw FalloTraduccion(QStringLiteral("No se especificó ningún nombre de columna para la columna %1 de '%2'.")
+                                    .arg(c + 1)
+                                    .arg(alias),
+                                8155);
+    }
+  });
+}
+
 // ---- alias = expression ----------------------------------------------------------
 
 void AliasConIgual(Secuencia& raiz) {

@@ -56,6 +56,13 @@ void ConsultasDeCatalogo(Secuencia& s);
 // object exists, NULL otherwise.
 Secuencia ObjetoId(const std::vector<Secuencia>& argumentos, bool espacio);
 
+// The columns of the outermost select list without a name (an expression
+// without alias), which the server gives an empty name: i counts from the
+// first column, -1 - i from the last (the items after a star).
+std::vector<int> ColumnasSinNombre(const Secuencia& s);
+// A derived table (FROM (SELECT ...) alias) with a column without a name is
+// refused (8155), as on the server.
+void DerivadasConNombres(Secuencia& s);
 // SELECT list items written `alias = expression` to `expression AS alias`.
 void AliasConIgual(Secuencia& s);
 // OFFSET n ROWS FETCH NEXT m ROWS ONLY to LIMIT m OFFSET n.

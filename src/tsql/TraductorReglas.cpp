@@ -68,9 +68,14 @@ void QuitarSugerencias(Secuencia& raiz) {
 
 // ---- schema ----------------------------------------------------------------
 
-void QuitarEsquema(Secuencia& raiz) {
+QStringList& BasesNombradas() {
+  thread_local QStringList bases;
+  return bases;
+}
+
+void QuitarEsquema(Secuencia& raiz, bool conservarBase) {
   static const QString kPrefijo = QStringLiteral("@Admin_");
-  Recorrer(raiz, [](Secuencia& s) {
+  Recorrer(raiz, [conservarBase](Secuencia& s) {
     for (Nodo& n : s) {
       if (!n.EsHoja()) continue;
       if ((n.tok.tipo == TipoToken::Variable || n.tok.tipo == TipoToken::Citado) &&
@@ -114,8 +119,22 @@ void QuitarEsquema(Secuencia& raiz) {
       // The first node kept is the name after the cut.
       size_t primero = static_cast<size_t>(partes[static_cast<size_t>(corte) + 1]);
       const bool espacio = s[i].tok.espacio;
+      // A database before the schema: another database's table is read
+      // from that database (the engine attaches its file), never from
+      // this one. master and tempdb stand for this connection's own.
+      QString base;
+      if (corte >= 1 && partes[static_cast<size_t>(corte) - 1] >= 0)
+        base = s[static_cast<size_t>(partes[static_cast<size_t>(corte) - 1])].tok.texto;
+      const bool propia = base.isEmpty() || base.compare(QLatin1StringView("master"), Qt::CaseInsensitive) == 0 ||
+                          base.compare(QLatin1StringView("tempdb"), Qt::CaseInsensitive) == 0;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(primero));
       s[i].tok.espacio = espacio;
+      if (!propia && !BasesNombradas().contains(base, Qt::CaseInsensitive)) BasesNombradas() << base;
+      if (!propia && conservarBase) {
+        s[i].tok.espacio = false;
+        s.insert(s.begin() + static_cast<long>(i), {Hoja(TipoToken::Citado, base, espacio), Operador(QStringLiteral("."), false)});
+        i += 2;
+      }
     }
   });
 }
@@ -769,6 +788,9 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
   if (nombre == u"LEFT") {
     auto a = args();
     exigir(a, 2, 2);
+    // A negative length fails as on the server; a literal one cannot.
+    const bool fijo = a[1].size() == 1 && a[1][0].Es(TipoToken::Numero);
+    if (!fijo) return Llamada(QStringLiteral("TSQL_LEFT"), std::move(a), espacio);
     return Llamada(QStringLiteral("SUBSTR"), {std::move(a[0]), ComoSecuencia(Numero(1)), std::move(a[1])}, espacio);
   }
   if (nombre == u"SUBSTRING") return renombrar(QStringLiteral("TSQL_SUBSTRING"));
@@ -833,21 +855,20 @@ void Funciones(Secuencia& raiz) {
     for (size_t i = 0; i < s.size(); ++i) {
       Nodo& n = s[i];
       if (n.Es(TipoToken::Variable)) {
-        if (n.tok.texto.compare(QLatin1StringView("@@IDENTITY"), Qt::CaseInsensitive) == 0) {
-          Secuencia r = Llamada(QStringLiteral("LAST_INSERT_ROWID"), {}, n.tok.espacio);
+        // The server's variables that a function of the connection answers.
+        static const std::pair<QLatin1StringView, const char*> kVariables[] = {
+            {QLatin1StringView("@@IDENTITY"), "LAST_INSERT_ROWID"},
+            {QLatin1StringView("@@DATEFIRST"), "TSQL_DATEFIRST"},
+            {QLatin1StringView("@@TRANCOUNT"), "TSQL_TRANCOUNT"},
+            {QLatin1StringView("@@ROWCOUNT"), "CHANGES"},
+        };
+        for (const auto& [variable, funcion] : kVariables) {
+          if (n.tok.texto.compare(variable, Qt::CaseInsensitive) != 0) continue;
+          Secuencia r = Llamada(QString::fromLatin1(funcion), {}, n.tok.espacio);
           s.erase(s.begin() + static_cast<long>(i));
           s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
           ++i;
-        } else if (n.tok.texto.compare(QLatin1StringView("@@DATEFIRST"), Qt::CaseInsensitive) == 0) {
-          Secuencia r = Llamada(QStringLiteral("TSQL_DATEFIRST"), {}, n.tok.espacio);
-          s.erase(s.begin() + static_cast<long>(i));
-          s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
-          ++i;
-        } else if (n.tok.texto.compare(QLatin1StringView("@@ROWCOUNT"), Qt::CaseInsensitive) == 0) {
-          Secuencia r = Llamada(QStringLiteral("CHANGES"), {}, n.tok.espacio);
-          s.erase(s.begin() + static_cast<long>(i));
-          s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
-          ++i;
+          break;
         }
         continue;
       }
@@ -920,6 +941,191 @@ void ComoConvertido(Secuencia& raiz) {
   });
 }
 
+// ---- the server's arithmetic ---------------------------------------------------------
+
+namespace {
+
+// Where the operand at s[i] ends: [+|-] then a literal, a dotted name, a
+// call or one node.
+size_t FinOperando(const Secuencia& s, size_t i) {
+  if (i < s.size() && (s[i].EsOperador(QLatin1StringView("-")) || s[i].EsOperador(QLatin1StringView("+")))) ++i;
+  if (i >= s.size()) return i;
+  if (s[i].EsNombre()) {
+    if (i + 1 < s.size() && s[i + 1].EsGrupo() && s[i].Es(TipoToken::Palabra)) return i + 2;
+    while (i + 2 < s.size() && s[i + 1].EsOperador(QLatin1StringView(".")) && s[i + 2].EsNombre()) i += 2;
+  }
+  return i + 1;
+}
+
+bool EsCeroPosible(const Secuencia& operando) {
+  const size_t n = operando.size();
+  if (n == 0) return false;
+  const Nodo& ultimo = operando[n - 1];
+  if (!ultimo.Es(TipoToken::Numero) || n > 2) return true;
+  bool ok = false;
+  const double v = ultimo.tok.texto.toDouble(&ok);
+  return !ok || v == 0;
+}
+
+// Division and modulo by zero fail (8134) where SQLite gives NULL: the right
+// operand goes through TSQL_DIVISOR, unless it is a literal other than zero.
+void DivisionesDelServidor(Secuencia& s) {
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if (!s[i].EsOperador(QLatin1StringView("/")) && !s[i].EsOperador(QLatin1StringView("%"))) continue;
+    const size_t fin = std::min(FinOperando(s, i + 1), s.size());
+    Secuencia operando(s.begin() + static_cast<long>(i) + 1, s.begin() + static_cast<long>(fin));
+    if (!EsCeroPosible(operando)) continue;
+    const bool espacio = operando.front().tok.espacio;
+    operando.front().tok.espacio = false;
+    const Secuencia r = Llamada(QStringLiteral("TSQL_DIVISOR"), {std::move(operando)}, espacio);
+    s.erase(s.begin() + static_cast<long>(i) + 1, s.begin() + static_cast<long>(fin));
+    s.insert(s.begin() + static_cast<long>(i) + 1, r.begin(), r.end());
+  }
+}
+
+enum class Entero { No, Int, BigInt };
+
+// The integer type of a literal text of digits.
+Entero TipoDeLiteral(const QString& digitos, bool negativo) {
+  for (QChar c : digitos)
+    if (!c.isDigit()) return Entero::No;
+  bool ok = false;
+  const qulonglong v = digitos.toULongLong(&ok);
+  if (!ok) return Entero::No;
+  if (v <= (negativo ? 2147483648ULL : 2147483647ULL)) return Entero::Int;
+  if (v <= (negativo ? 9223372036854775808ULL : 9223372036854775807ULL)) return Entero::BigInt;
+  return Entero::No;
+}
+
+// The integer type of one operand known to be an integer: a literal, a
+// CAST/CONVERT to an integer type, an earlier rewrite, or one of them in
+// parentheses. [i, *fin) is the operand.
+Entero OperandoEntero(const Secuencia& s, size_t i, size_t* fin) {
+  if (i >= s.size()) return Entero::No;
+  const bool negativo = s[i].EsOperador(QLatin1StringView("-"));
+  if (negativo || s[i].EsOperador(QLatin1StringView("+"))) {
+    if (i + 1 < s.size() && s[i + 1].Es(TipoToken::Numero)) {
+      *fin = i + 2;
+      return TipoDeLiteral(s[i + 1].tok.texto, negativo);
+    }
+    return Entero::No;
+  }
+  const Nodo& n = s[i];
+  if (n.Es(TipoToken::Numero)) {
+    *fin = i + 1;
+    return TipoDeLiteral(n.tok.texto, false);
+  }
+  if (n.EsGrupo()) {
+    size_t dentro = 0;
+    const Entero t = OperandoEntero(n.hijos, 0, &dentro);
+    if (t == Entero::No || dentro != n.hijos.size()) return Entero::No;
+    *fin = i + 1;
+    return t;
+  }
+  if (i + 1 < s.size() && s[i + 1].EsGrupo() &&
+      PalabraEn(n, {"TSQL_ENTERO", "TSQL_ENTERO_INTENTO", "TSQL_ARITMETICA"})) {
+    const std::vector<Secuencia> a = Argumentos(s[i + 1].hijos);
+    const Secuencia& tipo = a.empty() ? Secuencia{} : a.back();
+    if (tipo.size() != 1 || !tipo[0].Es(TipoToken::Cadena)) return Entero::No;
+    *fin = i + 2;
+    return ContenidoCadena(tipo[0].tok).compare(QLatin1StringView("BIGINT"), Qt::CaseInsensitive) == 0 ? Entero::BigInt
+                                                                                                       : Entero::Int;
+  }
+  return Entero::No;
+}
+
+// A run of + - * over operands that are all known integers becomes nested
+// TSQL_ARITMETICA calls, * first, so that it overflows as the server does;
+// anything else in the run leaves it as it is.
+void AritmeticaEnteraEn(Secuencia& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (EsFrontera(s, i)) {
+      ++i;
+      continue;
+    }
+    size_t fin = i;
+    while (fin < s.size() && !EsFrontera(s, fin)) ++fin;
+    std::vector<Secuencia> operandos;
+    std::vector<Entero> tipos;
+    std::vector<QString> ops;
+    bool puro = true;
+    for (size_t k = i; k < fin && puro;) {
+      size_t hasta = k;
+      const Entero t = OperandoEntero(s, k, &hasta);
+      if (t == Entero::No || hasta > fin) {
+        puro = false;
+        break;
+      }
+      operandos.emplace_back(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(hasta));
+      tipos.push_back(t);
+      k = hasta;
+      if (k == fin) break;
+      if (!(s[k].EsOperador(QLatin1StringView("+")) || s[k].EsOperador(QLatin1StringView("-")) ||
+            s[k].EsOperador(QLatin1StringView("*"))) ||
+          k + 1 >= fin) {
+        puro = false;
+        break;
+      }
+      ops.push_back(s[k].tok.texto);
+      ++k;
+    }
+    if (!puro || ops.empty()) {
+      i = fin;
+      continue;
+    }
+    const bool espacio = s[i].tok.espacio;
+    auto combinar = [](Secuencia a, const QString& op, Secuencia b, Entero ta, Entero tb, Entero& tr) {
+      tr = ta == Entero::BigInt || tb == Entero::BigInt ? Entero::BigInt : Entero::Int;
+      if (!a.empty()) a.front().tok.espacio = false;
+      if (!b.empty()) b.front().tok.espacio = true;
+      return Llamada(QStringLiteral("TSQL_ARITMETICA"),
+                     {std::move(a), Secuencia{Literal(op)}, std::move(b),
+                      Secuencia{Literal(tr == Entero::BigInt ? QStringLiteral("BIGINT") : QStringLiteral("INT"))}},
+                     false);
+    };
+    // * binds first, then + and - from the left.
+    for (size_t k = 0; k < ops.size();) {
+      if (ops[k] != u"*") {
+        ++k;
+        continue;
+      }
+      Entero tr = Entero::Int;
+      operandos[k] = combinar(std::move(operandos[k]), ops[k], std::move(operandos[k + 1]), tipos[k], tipos[k + 1], tr);
+      tipos[k] = tr;
+      operandos.erase(operandos.begin() + static_cast<long>(k) + 1);
+      tipos.erase(tipos.begin() + static_cast<long>(k) + 1);
+      ops.erase(ops.begin() + static_cast<long>(k));
+    }
+    Secuencia acc = std::move(operandos[0]);
+    Entero ta = tipos[0];
+    for (size_t k = 0; k < ops.size(); ++k) {
+      Entero tr = Entero::Int;
+      acc = combinar(std::move(acc), ops[k], std::move(operandos[k + 1]), ta, tipos[k + 1], tr);
+      ta = tr;
+    }
+    if (!acc.empty()) acc.front().tok.espacio = espacio;
+    s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
+    s.insert(s.begin() + static_cast<long>(i), acc.begin(), acc.end());
+    i += acc.size();
+  }
+}
+
+// Inner sequences first: a parenthesised run becomes one call its outer run
+// can take as an operand.
+void AritmeticaEntera(Secuencia& s) {
+  for (Nodo& n : s)
+    if (!n.EsHoja()) AritmeticaEntera(n.hijos);
+  AritmeticaEnteraEn(s);
+}
+
+}  // namespace
+
+void AritmeticaDelServidor(Secuencia& raiz) {
+  AritmeticaEntera(raiz);
+  Recorrer(raiz, DivisionesDelServidor);
+}
+
 // ---- DELETE, INSERT ---------------------------------------------------------------
 
 void DeleteSinFrom(Secuencia& s) {
@@ -966,6 +1172,7 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   QuitarSugerenciasDeUnion(s);
   QuitarEsquema(s);
   AliasConIgual(s);
+  DerivadasConNombres(s);
   OffsetFetch(s);
   if (ventanas) VentanaPaginaALimit(s);
   TopALimit(s);
@@ -977,6 +1184,7 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   Intentos(s);
   ComoConvertido(s);
   ColacionDeExpresiones(s);
+  AritmeticaDelServidor(s);
   ColacionDeComparaciones(s);
   UpdateConFrom(s);
   DeleteConFrom(s);

@@ -5,12 +5,19 @@
 
 #include "tsql/TraductorArbol.h"
 
+#include <QStringList>
+
 namespace tamblor::traductor {
 
 // Table hints: WITH (NOLOCK), (nolock), and the OPTION (...) query hint.
 void QuitarSugerencias(Secuencia& s);
-// Schema and database prefixes (dbo., base.dbo., base..) and "@Admin_".
-void QuitarEsquema(Secuencia& s);
+// Schema prefixes (dbo.) and "@Admin_"; base.dbo.T and base..T read
+// "base".T, and the base is added to BasesNombradas(). `conservarBase`
+// false (statements that change structure, which the engine runs on the
+// current database only) drops the base as well, still adding it.
+void QuitarEsquema(Secuencia& s, bool conservarBase = true);
+// The databases named by the statement being translated (this thread's).
+QStringList& BasesNombradas();
 // The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT
 // IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T WHERE K IN
 // (SELECT K FROM T c ORDER BY o, K LIMIT P OFFSET S) ORDER BY o, K when both
@@ -29,6 +36,9 @@ void Funciones(Secuencia& s);
 // one call TSQL_COMO('p', ...) that converts and matches without the text
 // in between: a search over all pages tests it on every column of every row.
 void ComoConvertido(Secuencia& s);
+// + - * of operands known to be integers overflow as on the server (8115),
+// and / and % by zero fail (8134) instead of giving NULL.
+void AritmeticaDelServidor(Secuencia& s);
 // DELETE T WHERE ... and INSERT T (...) without their FROM and INTO.
 void DeleteSinFrom(Secuencia& s);
 void InsertSinInto(Secuencia& s);

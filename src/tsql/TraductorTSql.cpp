@@ -10,6 +10,7 @@
 #include <list>
 #include <optional>
 #include <mutex>
+#include <utility>
 
 namespace tamblor {
 
@@ -176,6 +177,10 @@ class Divisor {
     }
     // CREATE OR ALTER; OFFSET n ROWS FETCH NEXT m ROWS ONLY; INNER MERGE JOIN.
     if (EsClave(k, "ALTER") && EsClave(previo, "OR")) return seguir(false);
+    // DROP TABLE IF EXISTS t: the IF belongs to the DROP.
+    if (EsClave(k, "IF") && i + 1 < t_.size() && EsClave(t_[i + 1], "EXISTS") &&
+        ClaveEn(previo, {"TABLE", "VIEW", "INDEX", "PROCEDURE", "PROC", "FUNCTION", "TRIGGER"}))
+      return seguir(false);
     if (EsClave(k, "ALTER") && i + 1 < t_.size() && EsClave(t_[i + 1], "COLUMN")) return seguir(false);
     if (EsClave(k, "FETCH") && ClaveEn(previo, {"ROW", "ROWS"})) return seguir(false);
     if (EsClave(k, "MERGE") && ClaveEn(previo, {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS"})) return seguir(false);
@@ -555,7 +560,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       Secuencia t{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM"))};
       t.insert(t.end(), s.begin() + 2, s.end());
       t[2].tok.espacio = true;
-      QuitarEsquema(t);
+      QuitarEsquema(t, false);
       // As on a server, the identity starts again at its seed.
       std::vector<SentenciaSqlite> r{Sql(Imprimir(t))};
       QString tabla;
@@ -613,7 +618,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     if (k == u"ALTER") {
       if (palabra(1, "TABLE")) {
         std::vector<SentenciaSqlite> r;
-        QuitarEsquema(s);
+        QuitarEsquema(s, false);
         if (AlterarRestriccion(s, r) || AlterarColumna(s, r)) return r;
         for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
@@ -621,7 +626,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       }
       if (palabra(1, "VIEW") && s.size() > 2) {
         // ALTER VIEW: the view is dropped and made again.
-        QuitarEsquema(s);
+        QuitarEsquema(s, false);
         Secuencia borrar{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("VIEW")),
                          Palabra(QStringLiteral("IF")), Palabra(QStringLiteral("EXISTS")), s[2]};
         borrar.back().tok.espacio = true;
@@ -665,11 +670,14 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
       ReglasDml(s, ventanas);
       SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
       r.sql = Imprimir(s);
+      r.sinNombre = ColumnasSinNombre(s);
       return {r};
     }
   }
   ReglasDml(s, ventanas);
-  return {Sql(Imprimir(s))};
+  SentenciaSqlite r = Sql(Imprimir(s));
+  r.sinNombre = ColumnasSinNombre(s);
+  return {r};
 }
 
 void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas) {
@@ -680,10 +688,15 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
       Secuencia s = ConstruirArbol(tokens, t.desde, t.hasta);
       if (s.empty()) continue;
       s.front().tok.espacio = false;
+      // The databases this statement names; an enclosing statement's stay apart.
+      const QStringList fuera = std::exchange(BasesNombradas(), {});
       for (SentenciaSqlite& r : TraducirSentencia(s, ventanas)) {
         r.original = original;
+        for (const QString& b : BasesNombradas())
+          if (!r.bases.contains(b, Qt::CaseInsensitive)) r.bases << b;
         salida.push_back(std::move(r));
       }
+      BasesNombradas() = fuera + BasesNombradas();
     } catch (FalloTraduccion& f) {
       if (!f.mensaje.contains(original.left(60))) f.mensaje += QStringLiteral(" Sentencia: ") + EnmascararClaves(original).left(200);
       throw;
@@ -694,6 +707,7 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
 ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true, const ColumnasPropias* propias = nullptr) {
   ResultadoTraduccion r;
   const ConColumnasPropias columnas(propias);
+  BasesNombradas().clear();
   try {
     TraducirEn(lote, r.sentencias, ventanas);
   } catch (const FalloTraduccion& f) {

@@ -34,6 +34,12 @@ struct SentenciaSqlite {
   // held, d < 0 when it did not (nested IFs give more than one).
   QString condicion;
   std::vector<int> guardas;
+  // Databases a three-part name names ("base".T in `sql`): the engine reads
+  // each from its own file, or this one's when it is the current database.
+  QStringList bases;
+  // Columns without a name, as ColumnasSinNombre gives them: the server
+  // gives them an empty name, not SQLite's text of the expression.
+  std::vector<int> sinNombre;
 };
 
 // Whether statement i of a batch runs, given the conditions evaluated so

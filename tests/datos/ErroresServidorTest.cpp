@@ -122,7 +122,13 @@ TEST_F(ErroresServidor, ColumnasComoLasEscribeLaSentencia) {
 }
 
 TEST(MensajesServidor, TextoDelMotorSinEntradaQuedaIgual) {
-  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("disk I/O error")), "disk I/O error");
+  // SQLite's English never reaches the user; the engine's own Spanish stays.
+  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("disk I/O error")),
+            "Error de entrada/salida del disco al leer o escribir la base de datos.");
+  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("unable to use function MATCH in the requested context")),
+            "La base de datos embebida no puede ejecutar la instrucción.");
+  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("La tabla \"T\" no se puede reconstruir.")),
+            "La tabla \"T\" no se puede reconstruir.");
   EXPECT_EQ(MensajeServidor(208, QStringLiteral("no such table: main.X")), "El nombre de objeto 'main.X' no es válido.");
   EXPECT_EQ(MensajeServidor(1222, QStringLiteral("database is locked")),
             "Se superó el tiempo de espera de la solicitud de bloqueo.");

@@ -131,7 +131,9 @@ const CasoTexto kTextos[] = {
     // schema, admin prefix, brackets
     {"dbo", "SELECT * FROM dbo.T", "SELECT * FROM T"},
     {"dbo", "SELECT * FROM [dbo].[T]", "SELECT * FROM \"T\""},
-    {"dbo", "SELECT * FROM Base.dbo.T, Base..U", "SELECT * FROM T, U"},
+    // another database's name is kept for the engine, which reads that database's file
+    {"three-part name", "SELECT * FROM Base.dbo.T, Base..U", "SELECT * FROM \"Base\".T, \"Base\".U"},
+    {"master and tempdb are this connection's", "SELECT * FROM master.dbo.T, tempdb..#U", "SELECT * FROM T, \"#U\""},
     {"dbo", "SELECT T.A, dbo.T.B FROM T", "SELECT T.A, T.B FROM T"},
     {"admin", "INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES('0003','CAJA 3')",
      "INSERT INTO V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES('0003','CAJA 3')"},
@@ -181,6 +183,20 @@ const CasoTexto kTextos[] = {
     // text +
     {"plus", "SELECT 'CAJA ' + A FROM T", "SELECT 'CAJA ' || A FROM T"},
     {"plus", "SELECT A + 1 FROM T", "SELECT A + 1 FROM T"},
+    // the server's arithmetic: only operands known to be integers are checked
+    {"integer overflow", "SELECT CAST(A AS INT) + 1 FROM T",
+     "SELECT TSQL_ARITMETICA(TSQL_ENTERO(A, 'INT'), '+', 1, 'INT') FROM T"},
+    {"integer overflow, * first", "SELECT 1 + 2 * 3000000000",
+     "SELECT TSQL_ARITMETICA(1, '+', TSQL_ARITMETICA(2, '*', 3000000000, 'BIGINT'), 'BIGINT')"},
+    {"a column or a decimal stays", "SELECT A * 2, 1.5 + 1, CAST(A AS INT) + B FROM T",
+     "SELECT A * 2, 1.5 + 1, TSQL_ENTERO(A, 'INT') + B FROM T"},
+    {"division by a literal other than zero", "SELECT A / 2, A % -3 FROM T", "SELECT A / 2, A % -3 FROM T"},
+    {"division by anything else", "SELECT A / B, A % (B - 1), 1 / 0, A / T.B FROM T",
+     "SELECT A / TSQL_DIVISOR(B), A % TSQL_DIVISOR((B - 1)), 1 / TSQL_DIVISOR(0), A / TSQL_DIVISOR(T.B) FROM T"},
+    {"LEFT by a length not written", "SELECT LEFT(A, 2), LEFT(A, B) FROM T",
+     "SELECT SUBSTR(A, 1, 2), TSQL_LEFT(A, B) FROM T"},
+    {"@@TRANCOUNT", "SELECT @@TRANCOUNT", "SELECT TSQL_TRANCOUNT()"},
+    {"DROP TABLE IF EXISTS", "DROP TABLE IF EXISTS dbo.T", "DROP TABLE IF EXISTS T"},
     {"plus", "SELECT Cliente + Codigo + Sucursal AS Id FROM T",
      "SELECT TSQL_SUMA(TSQL_SUMA(Cliente, Codigo), Sucursal) AS Id FROM T"},
     {"plus", "SELECT 'a' + CONVERT(VARCHAR(10), N) + 'b' FROM T",

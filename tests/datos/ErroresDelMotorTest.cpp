@@ -1,0 +1,264 @@
+// The embedded engine gives the server's answer or the server's error: no
+// endless loop on a NUL, division by zero and overflow fail by number,
+// columns without a name, three-part names, nested transactions, and no
+// English text from SQLite.
+#include "datos/AccesoDatos.h"
+#include "datos/MotorSqlite.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tamblor;
+
+namespace {
+
+class RespuestasServidor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
+    a_.Conectar();
+    Ejecutar("CREATE DATABASE Prueba");
+    a_.ConexionADO().DefaultDatabase(QStringLiteral("Prueba"));
+    Ejecutar("CREATE TABLE H (ID INT NOT NULL PRIMARY KEY, Nombre NVARCHAR(10) NULL, Email NVARCHAR(20) NOT NULL)");
+    Ejecutar("INSERT INTO H (ID, Nombre, Email) VALUES (1, 'Ana', 'a@b')");
+    Ejecutar("CREATE VIEW V AS SELECT ID FROM H");
+  }
+  void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
+
+  void Ejecutar(const QString& sql) {
+    a_.ConexionADO().Errors().Clear();
+    a_.EjecutarSQL(sql);
+    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString() << ": "
+                                                    << a_.ConexionADO().Errors().Texto().toStdString();
+  }
+  void Ejecutar(const char* sql) { Ejecutar(QString::fromUtf8(sql)); }
+  ErrorADO Falla(const QString& sql) {
+    a_.ConexionADO().Errors().Clear();
+    a_.EjecutarSQL(sql);
+    EXPECT_GT(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString();
+    if (a_.ConexionADO().Errors().Count() == 0) return {};
+    ErrorADO e = a_.ConexionADO().Errors().Item(0);
+    a_.ConexionADO().Errors().Clear();
+    return e;
+  }
+  // The first value of a query.
+  Variante Valor(const QString& sql) {
+    Recordset rs;
+    a_.ConexionADO().Errors().Clear();
+    a_.AbrirRecordset(sql, rs);
+    EXPECT_EQ(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString() << ": "
+                                                    << a_.ConexionADO().Errors().Texto().toStdString();
+    if (!rs.Abierto() || rs.Eof()) return Variante::Nulo();
+    return rs.Fields(0).Value();
+  }
+  Variante Valor(const char* sql) { return Valor(QString::fromUtf8(sql)); }
+
+  QTemporaryDir dir_;
+  AccesoDatos a_;
+};
+
+// Words of SQLite's English messages: none may reach the user.
+bool EnIngles(const QString& texto) {
+  static const QRegularExpression ingles(
+      QStringLiteral(R"(\b(no such|syntax error|unrecognized|supplied|has no|column|columns|unknown database|misuse|wrong|)"
+                     R"(aggregate|expected|near|to delete|token|statement|should be|result|supplied)\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return ingles.match(texto).hasMatch();
+}
+
+TEST_F(RespuestasServidor, UnNulFueraDeUnLiteralTerminaConError102) {
+  const QString casos[] = {
+      QStringLiteral("SELECT COUNT(*) FROM H") + QChar(0),
+      QChar(0) + QStringLiteral("SELECT 1"),
+      QStringLiteral("SELECT 1\n") + QChar(0),
+      QStringLiteral("SELECT 1") + QChar(0) + QStringLiteral(" SELECT 2"),
+  };
+  for (const QString& sql : casos) {
+    const ErrorADO e = Falla(sql);
+    EXPECT_EQ(e.NativeError, 102) << sql.toStdString();
+    EXPECT_FALSE(EnIngles(e.Description)) << e.Description.toStdString();
+  }
+  // Nothing of the statement runs, not even the part before the NUL.
+  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x')") + QChar(0)).NativeError, 102);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);
+}
+
+TEST_F(RespuestasServidor, UnNulDentroDeUnLiteralFallaConNumeroYEnCastellano) {
+  const ErrorADO e = Falla(QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b'"));
+  EXPECT_EQ(e.NativeError, 105);
+  EXPECT_EQ(e.Description, QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres 'a'."));
+  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x") + QChar(0) + QStringLiteral("')")).NativeError,
+            105);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);
+}
+
+TEST_F(RespuestasServidor, DivisionPorCeroYDesbordamiento) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+  };
+  const Caso casos[] = {
+      {"SELECT 1/0", 8134},
+      {"SELECT 1.0/0", 8134},
+      {"SELECT 5 % 0", 8134},
+      {"SELECT ID / (ID - 1) FROM H", 8134},
+      {"SELECT ID % 0 FROM H", 8134},
+      {"SELECT CAST(3000000000 AS INT)", 8115},
+      {"SELECT CAST(300 AS TINYINT)", 8115},
+      {"SELECT CAST(-1 AS TINYINT)", 8115},
+      {"SELECT CAST(40000 AS SMALLINT)", 8115},
+      {"SELECT CONVERT(INT, '3000000000')", 8115},
+      {"SELECT CAST(1e30 AS BIGINT)", 8115},
+      {"SELECT 9223372036854775807+1", 8115},
+      {"SELECT CAST(2147483647 AS INT)+1", 8115},
+      {"SELECT 2147483647 * 2", 8115},
+      {"SELECT -2147483647 - 2", 8115},
+      {"SELECT (CAST(2147483647 AS INT) - 1) + 2", 8115},
+      {"SELECT LEFT('abc', -1)", 536},
+      {"SELECT RIGHT('abc', -1)", 536},
+      {"SELECT SUBSTRING('abc', 1, -1)", 536},
+      {"SELECT LEFT(Nombre, ID - 2) FROM H", 536},
+  };
+  for (const Caso& c : casos) {
+    const ErrorADO e = Falla(QString::fromUtf8(c.sql));
+    EXPECT_EQ(e.NativeError, c.nativo) << c.sql;
+    EXPECT_FALSE(EnIngles(e.Description)) << c.sql << ": " << e.Description.toStdString();
+  }
+  // What fits keeps its value.
+  EXPECT_EQ(Valor("SELECT 7/2").AEntero(), 3);
+  EXPECT_EQ(Valor("SELECT 7 % 3").AEntero(), 1);
+  EXPECT_EQ(Valor("SELECT CAST(2147483647 AS BIGINT)+1").AEntero(), 2147483648LL);
+  EXPECT_EQ(Valor("SELECT 2 * 3 + 1").AEntero(), 7);
+  EXPECT_EQ(Valor("SELECT 1 - 2 * 3").AEntero(), -5);
+  EXPECT_EQ(Valor("SELECT CAST(255 AS TINYINT)").AEntero(), 255);
+  EXPECT_TRUE(Valor("SELECT TRY_CAST(300 AS TINYINT)").EsNulo());
+  EXPECT_EQ(Valor("SELECT LEFT('abc', 2)").ATexto(), QStringLiteral("ab"));
+  EXPECT_EQ(Valor("SELECT LEFT(Nombre, ID + 1) FROM H").ATexto(), QStringLiteral("An"));
+  EXPECT_EQ(Valor("SELECT ID / 2.0 FROM H").ADouble(), 0.5);
+}
+
+TEST_F(RespuestasServidor, UnaColumnaSinAliasNoTieneNombre) {
+  Recordset rs;
+  a_.AbrirRecordset(QStringLiteral("SELECT ID, CAST(2147483647 AS BIGINT)+1, Nombre AS N, H.Email, COUNT(*), 'x' "
+                                   "FROM H GROUP BY ID, Nombre, Email"),
+                    rs);
+  ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << a_.ConexionADO().Errors().Texto().toStdString();
+  const QStringList esperados = {QStringLiteral("ID"), QString(), QStringLiteral("N"), QStringLiteral("Email"), QString(),
+                                 QString()};
+  ASSERT_EQ(rs.FieldCount(), esperados.size());
+  for (int i = 0; i < rs.FieldCount(); ++i) EXPECT_EQ(rs.Fields(i).Name(), esperados[i]) << i;
+  EXPECT_EQ(rs.Fields(1).Value().AEntero(), 2147483648LL);
+
+  // SELECT ... INTO needs every column named; a derived table too.
+  EXPECT_EQ(Falla(QStringLiteral("SELECT ID + 1 INTO Copia FROM H")).NativeError, 1038);
+  Ejecutar("SELECT ID + 1 AS Siguiente INTO Copia FROM H");
+  EXPECT_EQ(Valor("SELECT Siguiente FROM Copia").AEntero(), 2);
+  EXPECT_EQ(Falla(QStringLiteral("SELECT * FROM (SELECT ID + 1 FROM H) AS d")).NativeError, 8155);
+  EXPECT_EQ(Falla(QStringLiteral("SELECT d.x FROM H JOIN (SELECT ID, UPPER(Nombre) FROM H) d ON d.ID = H.ID")).NativeError,
+            8155);
+  EXPECT_EQ(Valor("SELECT s FROM (SELECT ID + 1 AS s FROM H) AS d").AEntero(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM (SELECT * FROM H) AS Conteo").AEntero(), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H WHERE ID IN (SELECT ID + 0 FROM H)").AEntero(), 1);
+}
+
+TEST_F(RespuestasServidor, UnNombreDeTresPartesLeeSuPropiaBase) {
+  Ejecutar("CREATE DATABASE Otra");
+  Ejecutar("USE Otra");
+  Ejecutar("CREATE TABLE T (N INT NULL)");
+  Ejecutar("INSERT INTO T (N) VALUES (1)");
+  Ejecutar("INSERT INTO T (N) VALUES (2)");
+  Ejecutar("USE Prueba");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Otra.dbo.T").AEntero(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM OTRA..T").AEntero(), 2);
+  EXPECT_EQ(Valor("SELECT SUM(t.N) FROM [Otra].[dbo].[T] t").AEntero(), 3);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Prueba.dbo.H").AEntero(), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H JOIN Otra.dbo.T ON T.N = H.ID").AEntero(), 1);
+  // Never this file's table under another database's name.
+  EXPECT_EQ(Falla(QStringLiteral("SELECT COUNT(*) FROM Otra.dbo.H")).NativeError, 208);
+  EXPECT_EQ(Falla(QStringLiteral("SELECT COUNT(*) FROM Ninguna.dbo.H")).NativeError, 208);
+  EXPECT_EQ(Falla(QStringLiteral("SELECT COUNT(*) FROM Ninguna..H")).NativeError, 208);
+  Ejecutar("INSERT INTO Otra.dbo.T (N) VALUES (3)");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Otra..T").AEntero(), 3);
+  Ejecutar("SELECT N INTO #Copia FROM Otra..T");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM #Copia").AEntero(), 3);
+
+  // Another database's structure is not changed from here, and never this
+  // file's table of the same name instead.
+  Ejecutar("CREATE TABLE T (N INT NULL)");
+  Ejecutar("INSERT INTO T (N) VALUES (9)");
+  for (const char* sql : {"TRUNCATE TABLE Otra.dbo.T", "ALTER TABLE Otra.dbo.T ALTER COLUMN N BIGINT",
+                          "CREATE TABLE Otra.dbo.Nueva (A INT NULL)", "CREATE VIEW W AS SELECT N FROM Otra..T"})
+    EXPECT_EQ(Falla(QString::fromUtf8(sql)).NativeError, 40517) << sql;
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM T").AEntero(), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Otra..T").AEntero(), 3);
+  // The current database's own name changes its own structure.
+  Ejecutar("CREATE TABLE Prueba.dbo.Nueva (A INT NULL, F DATETIME NULL)");
+  Ejecutar("INSERT INTO Prueba..Nueva (A, F) VALUES (1, '2020-01-02')");
+  Ejecutar("TRUNCATE TABLE Prueba.dbo.T");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM T").AEntero(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM Prueba.dbo.Nueva").AEntero(), 1);
+}
+
+TEST_F(RespuestasServidor, TransaccionesAnidadasComoEnElServidor) {
+  EXPECT_EQ(Valor("SELECT @@TRANCOUNT").AEntero(), 0);
+  Ejecutar("BEGIN TRANSACTION");
+  Ejecutar("BEGIN TRAN");
+  EXPECT_EQ(Valor("SELECT @@TRANCOUNT").AEntero(), 2);
+  Ejecutar("INSERT INTO H (ID, Email) VALUES (2, 'x')");
+  Ejecutar("COMMIT TRANSACTION");
+  EXPECT_EQ(Valor("SELECT @@TRANCOUNT").AEntero(), 1);
+  Ejecutar("ROLLBACK TRANSACTION");
+  EXPECT_EQ(Valor("SELECT @@TRANCOUNT").AEntero(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);  // the inner COMMIT kept nothing
+
+  Ejecutar("BEGIN TRAN\nBEGIN TRAN\nINSERT INTO H (ID, Email) VALUES (3, 'y')\nCOMMIT\nCOMMIT");
+  EXPECT_EQ(Valor("SELECT @@TRANCOUNT").AEntero(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 2);
+  EXPECT_EQ(Falla(QStringLiteral("COMMIT TRANSACTION")).NativeError, 3902);
+}
+
+TEST_F(RespuestasServidor, DropTableIfExists) {
+  Ejecutar("CREATE TABLE T (N INT NULL)");
+  Ejecutar("DROP TABLE IF EXISTS T");
+  Ejecutar("DROP TABLE IF EXISTS T");
+  EXPECT_EQ(Falla(QStringLiteral("SELECT * FROM T")).NativeError, 208);
+  Ejecutar("DROP VIEW IF EXISTS V");
+  Ejecutar("DROP VIEW IF EXISTS V");
+}
+
+TEST_F(RespuestasServidor, ErroresDeSqliteConNumeroYEnCastellano) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+  };
+  const Caso casos[] = {
+      {"INSERT INTO H VALUES (5, 'x')", 213},
+      {"INSERT INTO H (ID, Email) VALUES (5)", 109},
+      {"INSERT INTO H (ID) VALUES (5, 'x')", 110},
+      {"DROP TABLE V", 3705},
+      {"DROP VIEW H", 3705},
+      {"SELECT ID FROM H UNION SELECT ID, Email FROM H", 205},
+      {"SELECT ID FROM H WHERE ID = (SELECT ID, Email FROM H)", 116},
+      {"CREATE TABLE D (A INT, A INT)", 2705},
+      {"SELECT ID FROM H ORDER BY 3", 108},
+      {"SELECT ID FROM H WHERE COUNT(*) > 1", 147},
+      {"SELECT ABS(1, 2)", 174},
+      {"DROP INDEX NINGUNO", 3701},
+      {"CREATE INDEX IX ON V (ID)", 1939},
+      {"ALTER TABLE V ADD C INT", 4929},
+      {"SELECT ID FROM H HAVING Email > 'a'", 8121},
+      {"SELECT ID FROM H WHERE ID MATCH 'x'", 50000},  // no number of its own, but in Spanish
+      {"SELECT ID FROM H WHERE ID = $", 102},
+      {"SELECT SUM(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT ID FROM H) AS d", 8115},
+  };
+  for (const Caso& c : casos) {
+    const ErrorADO e = Falla(QString::fromUtf8(c.sql));
+    EXPECT_EQ(e.NativeError, c.nativo) << c.sql << ": " << e.Description.toStdString();
+    EXPECT_FALSE(EnIngles(e.Description)) << c.sql << ": " << e.Description.toStdString();
+  }
+}
+
+}  // namespace
