@@ -44,6 +44,13 @@ class RespuestasServidor : public ::testing::Test {
     a_.ConexionADO().Errors().Clear();
     return e;
   }
+  // The engine's own answer, below the connection's refusal of any NUL.
+  ErrorADO FallaEnElMotor(const QString& sql) {
+    ErroresADO errores;
+    a_.motor()->Ejecutar(sql, {}, nullptr, nullptr, errores);
+    EXPECT_GT(errores.Count(), 0) << sql.toStdString();
+    return errores.Count() > 0 ? errores.Item(0) : ErrorADO{};
+  }
   // The first value of a query.
   Variante Valor(const QString& sql) {
     Recordset rs;
@@ -77,20 +84,20 @@ TEST_F(RespuestasServidor, UnNulFueraDeUnLiteralTerminaConError102) {
       QStringLiteral("SELECT 1") + QChar(0) + QStringLiteral(" SELECT 2"),
   };
   for (const QString& sql : casos) {
-    const ErrorADO e = Falla(sql);
+    const ErrorADO e = FallaEnElMotor(sql);
     EXPECT_EQ(e.NativeError, 102) << sql.toStdString();
     EXPECT_FALSE(EnIngles(e.Description)) << e.Description.toStdString();
   }
   // Nothing of the statement runs, not even the part before the NUL.
-  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x')") + QChar(0)).NativeError, 102);
+  EXPECT_EQ(FallaEnElMotor(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x')") + QChar(0)).NativeError, 102);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);
 }
 
 TEST_F(RespuestasServidor, UnNulDentroDeUnLiteralFallaConNumeroYEnCastellano) {
-  const ErrorADO e = Falla(QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b'"));
+  const ErrorADO e = FallaEnElMotor(QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b'"));
   EXPECT_EQ(e.NativeError, 105);
   EXPECT_EQ(e.Description, QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres 'a'."));
-  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x") + QChar(0) + QStringLiteral("')")).NativeError,
+  EXPECT_EQ(FallaEnElMotor(QStringLiteral("INSERT INTO H (ID, Email) VALUES (7, 'x") + QChar(0) + QStringLiteral("')")).NativeError,
             105);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM H").AEntero(), 1);
 }
