@@ -206,36 +206,23 @@ void AliasConIgual(Secuencia& raiz) {
   Recorrer(raiz, [](Secuencia& s) {
     for (size_t i = 0; i < s.size(); ++i) {
       if (!Es(s[i], "SELECT")) continue;
-      size_t k = i + 1;
-      if (k < s.size() && PalabraEn(s[k], {"ALL"_L1, "DISTINCT"_L1})) ++k;
-      if (k < s.size() && Es(s[k], "TOP")) {
-        k += 2;
-        if (k < s.size() && Es(s[k], "PERCENT")) ++k;
-        if (k + 1 < s.size() && Es(s[k], "WITH") && Es(s[k + 1], "TIES")) k += 2;
-      }
-      size_t inicio = k;
-      while (inicio < s.size()) {
-        size_t fin = inicio;
-        while (fin < s.size() && !s[fin].Es(TipoToken::Coma) && !FinDeLista(s[fin])) ++fin;
+      // The rewrite keeps each item's length, so the items stay where they are.
+      for (const auto& [inicio, fin] : ItemsDeSeleccion(s, i)) {
         // [alias] = expression | 'alias' = expression
-        if (fin - inicio >= 3 && (s[inicio].EsNombre() || s[inicio].Es(TipoToken::Cadena)) &&
-            s[inicio + 1].EsOperador(QLatin1StringView("="))) {
-          Nodo alias = s[inicio];
-          if (alias.Es(TipoToken::Cadena)) {
-            alias.tok.texto = ContenidoCadena(alias.tok);
-            alias.tok.tipo = TipoToken::Citado;
-          }
-          alias.tok.espacio = true;
-          Secuencia expr(s.begin() + static_cast<long>(inicio) + 2, s.begin() + static_cast<long>(fin));
-          expr.front().tok.espacio = s[inicio].tok.espacio;
-          expr.push_back(Palabra(QStringLiteral("AS")));
-          expr.push_back(alias);
-          s.erase(s.begin() + static_cast<long>(inicio), s.begin() + static_cast<long>(fin));
-          s.insert(s.begin() + static_cast<long>(inicio), expr.begin(), expr.end());
-          fin = inicio + expr.size();
+        if (fin - inicio < 3 || !(s[inicio].EsNombre() || s[inicio].Es(TipoToken::Cadena)) ||
+            !s[inicio + 1].EsOperador(QLatin1StringView("=")))
+          continue;
+        Nodo alias = s[inicio];
+        if (alias.Es(TipoToken::Cadena)) {
+          alias.tok.texto = ContenidoCadena(alias.tok);
+          alias.tok.tipo = TipoToken::Citado;
         }
-        if (fin >= s.size() || !s[fin].Es(TipoToken::Coma)) break;
-        inicio = fin + 1;
+        alias.tok.espacio = true;
+        Secuencia expr(s.begin() + static_cast<long>(inicio) + 2, s.begin() + static_cast<long>(fin));
+        expr.front().tok.espacio = s[inicio].tok.espacio;
+        expr.push_back(Palabra(QStringLiteral("AS")));
+        expr.push_back(alias);
+        std::copy(expr.begin(), expr.end(), s.begin() + static_cast<long>(inicio));
       }
     }
   });
