@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,22 +77,32 @@ int main(int argc, char** argv) {
                  nullptr, nullptr, nullptr);
   };
 
+  // Each run alternates the two ways in short batches, each first in turn,
+  // so that the load of a shared machine weighs on both alike.
+  constexpr int kLotes = 10;
+  const long porLote = std::max(1L, cuantos / kLotes);
   std::vector<double> altaCon, altaSin, cambioCon, cambioSin;
   long siguiente = 1;
   for (int c = 0; c < corridas; ++c) {
-    for (const bool con : {true, false}) {
-      reglas(con);
-      const long desde = siguiente;
-      siguiente += cuantos;
-      bool bien = true;
-      const double alta = bench::Medir([&] { bien = Grabar(a, desde, cuantos, false); });
-      const double cambio = bench::Medir([&] { bien = bien && Grabar(a, desde, cuantos, true); });
-      if (!bien) return 1;
-      (con ? altaCon : altaSin).push_back(static_cast<double>(cuantos) / alta * 1000.0);
-      (con ? cambioCon : cambioSin).push_back(static_cast<double>(cuantos) / cambio * 1000.0);
-      std::printf("corrida %d %-11s altas %8.0f filas/s, cambios %8.0f filas/s\n", c + 1, con ? "con reglas" : "sin reglas",
-                  (con ? altaCon : altaSin).back(), (con ? cambioCon : cambioSin).back());
+    double ms[2][2] = {{0, 0}, {0, 0}};  // [con reglas][alta, cambio]
+    for (int l = 0; l < kLotes; ++l) {
+      for (const bool con : {l % 2 == 0, l % 2 != 0}) {
+        reglas(con);
+        const long desde = siguiente;
+        siguiente += porLote;
+        bool bien = true;
+        ms[con][0] += bench::Medir([&] { bien = Grabar(a, desde, porLote, false); });
+        ms[con][1] += bench::Medir([&] { bien = bien && Grabar(a, desde, porLote, true); });
+        if (!bien) return 1;
+      }
     }
+    const double filas = static_cast<double>(porLote * kLotes) * 1000.0;
+    altaCon.push_back(filas / ms[1][0]);
+    altaSin.push_back(filas / ms[0][0]);
+    cambioCon.push_back(filas / ms[1][1]);
+    cambioSin.push_back(filas / ms[0][1]);
+    std::printf("corrida %d: altas %8.0f filas/s con reglas, %8.0f sin; cambios %8.0f con, %8.0f sin\n", c + 1,
+                altaCon.back(), altaSin.back(), cambioCon.back(), cambioSin.back());
   }
   reglas(true);
   // Leaves the file as it was for the next run.

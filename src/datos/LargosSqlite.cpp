@@ -8,7 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,32 +53,70 @@ struct Largo {
   long largo = 0;
 };
 
-// The text columns of each table of a schema with their declared lengths,
-// those without the length CHECK apart.
+// The text columns of a table with their declared lengths; those without
+// the length CHECK apart when the table's CREATE text is given.
 struct TablaLargos {
   std::vector<Largo> todas, sinRestriccion;
 };
 
-std::map<QString, TablaLargos> LargosDe(sqlite3* db, const QString& esquema) {
-  std::map<QString, TablaLargos> r;
+TablaLargos LargosTabla(sqlite3* db, const QString& esquema, const QString& tabla, const QString& sql = {}) {
+  TablaLargos r;
   sqlite3_stmt* st = nullptr;
-  // One look at the schema: set-up stays short on a file with many tables.
-  const QByteArray sql = (QStringLiteral("SELECT m.name, m.sql, p.name, p.type FROM ") + esquema +
-                          QStringLiteral(".sqlite_schema m, pragma_table_info(m.name, ?) p WHERE m.type = 'table' AND "
-                                         "m.name NOT LIKE 'sqlite%' AND p.type LIKE '%char%(%'"))
-                             .toUtf8();
-  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return r;
-  const QByteArray e = esquema.toUtf8();
-  sqlite3_bind_text(st, 1, e.constData(), static_cast<int>(e.size()), SQLITE_TRANSIENT);
+  if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?, ?)", -1, &st, nullptr) != SQLITE_OK) return r;
+  const QByteArray t = tabla.toUtf8(), e = esquema.toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, e.constData(), static_cast<int>(e.size()), SQLITE_TRANSIENT);
+  const QString compacto = sql.isEmpty() ? QString() : SqlCompacto(sql);
   while (sqlite3_step(st) == SQLITE_ROW) {
-    const long largo = LargoDeclarado(Texto(st, 3));
+    const long largo = LargoDeclarado(Texto(st, 1));
     if (largo <= 0) continue;
-    TablaLargos& t = r[Texto(st, 0)];
-    const Largo l{Texto(st, 2), largo};
-    t.todas.push_back(l);
-    if (!TieneRestriccionLargo(Texto(st, 1), l.columna, largo)) t.sinRestriccion.push_back(l);
+    const Largo l{Texto(st, 0), largo};
+    r.todas.push_back(l);
+    if (!sql.isEmpty() && !TieneRestriccionLargo(compacto, l.columna, largo)) r.sinRestriccion.push_back(l);
   }
   sqlite3_finalize(st);
+  return r;
+}
+
+// A quick look at a CREATE text, for set-up to stay short: the declared
+// lengths it holds (CHAR(n) up to 8000) and the length CHECKs the
+// translator wrote, by their names. Never fewer lengths than there are:
+// a text with as many CHECKs needs no closer look.
+bool TodasConRestriccion(const unsigned char* sql, int n) {
+  std::string c;
+  c.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    if (!std::isspace(sql[i])) c += static_cast<char>(std::tolower(sql[i]));
+  int largos = 0, restricciones = 0;
+  for (size_t p = c.find("char("); p != std::string::npos; p = c.find("char(", p + 5)) {
+    size_t q = p + 5;
+    long v = 0;
+    while (q < c.size() && std::isdigit(static_cast<unsigned char>(c[q])) && v <= 8000) v = v * 10 + (c[q++] - '0');
+    if (q < c.size() && c[q] == ')' && v > 0 && v <= 8000) ++largos;
+  }
+  for (size_t p = c.find("wouldbetruncatedintable'"); p != std::string::npos; p = c.find("wouldbetruncatedintable'", p + 1))
+    ++restricciones;
+  return restricciones >= largos;
+}
+
+// The tables of a schema with columns whose length no CHECK holds.
+std::map<QString, TablaLargos> SinRestriccion(sqlite3* db, const QString& esquema) {
+  std::map<QString, TablaLargos> r;
+  std::vector<std::pair<QString, QString>> revisar;
+  sqlite3_stmt* st = nullptr;
+  const QByteArray sql = (QStringLiteral("SELECT name, sql FROM ") + esquema +
+                          QStringLiteral(".sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"))
+                             .toUtf8();
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return r;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    if (TodasConRestriccion(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1))) continue;
+    revisar.emplace_back(Texto(st, 0), Texto(st, 1));
+  }
+  sqlite3_finalize(st);
+  for (const auto& [tabla, texto] : revisar) {
+    TablaLargos t = LargosTabla(db, esquema, tabla, texto);
+    if (!t.sinRestriccion.empty()) r.emplace(tabla, std::move(t));
+  }
   return r;
 }
 
@@ -122,9 +162,7 @@ void QuitarDisparadores(sqlite3* db) {
 bool RecortarFilas(sqlite3* db, const QString& esquema, const QString& tabla, const std::vector<sqlite3_int64>& filas,
                    QString& error, int& codigo) {
   std::map<QString, long> largos;
-  for (const auto& [nombre, t] : LargosDe(db, esquema))
-    if (nombre == tabla)
-      for (const Largo& l : t.todas) largos[l.columna] = l.largo;
+  for (const Largo& l : LargosTabla(db, esquema, tabla).todas) largos[l.columna] = l.largo;
   QStringList asignaciones;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0", -1, &st, nullptr) == SQLITE_OK) {
@@ -181,8 +219,7 @@ void InstalarLargosDeclarados(sqlite3* db) {
   if (!db) return;
   QSet<QString> hechos = DisparadoresHechos(db);
   for (const QString esquema : {QStringLiteral("main"), QStringLiteral("temp")})
-    for (const auto& [tabla, t] : LargosDe(db, esquema))
-      if (!t.sinRestriccion.empty()) InstalarLargoTabla(db, tabla, esquema, t.sinRestriccion, hechos);
+    for (const auto& [tabla, t] : SinRestriccion(db, esquema)) InstalarLargoTabla(db, tabla, esquema, t.sinRestriccion, hechos);
   // Those of tables gone or now held by their CHECKs.
   for (const QString& nombre : hechos) Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
 }

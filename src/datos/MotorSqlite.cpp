@@ -255,7 +255,14 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
   return kNativoGeneral;
 }
 
-MotorSqlite::MotorSqlite() = default;
+MotorSqlite::MotorSqlite() {
+  // SQLite counts its memory under one process-wide lock on every
+  // allocation; the program reads no such count, and each statement it
+  // prepares makes hundreds of allocations. Set before SQLite's first use
+  // (later it has no effect).
+  static const bool sinCuenta = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)sinCuenta;
+}
 MotorSqlite::~MotorSqlite() { Cerrar(); }
 
 QString MotorSqlite::CarpetaDatos() {

@@ -476,17 +476,18 @@ QString RestriccionLargo(const QString& tabla, const QString& columna, long larg
          traductor::Citar(columna) + QStringLiteral(") <= ") + QString::number(largo) + u')';
 }
 
-bool TieneRestriccionLargo(const QString& sqlTabla, const QString& columna, long largo) {
-  auto compacto = [](const QString& t) {
-    QString r;
-    r.reserve(t.size());
-    for (QChar c : t)
-      if (!c.isSpace()) r += c.toLower();
-    return r;
-  };
+QString SqlCompacto(const QString& sqlTabla) {
+  QString r;
+  r.reserve(sqlTabla.size());
+  for (QChar c : sqlTabla)
+    if (!c.isSpace()) r += c.toLower();
+  return r;
+}
+
+bool TieneRestriccionLargo(const QString& sqlCompacto, const QString& columna, long largo) {
   const QString buscado = QStringLiteral("CHECK(length(") + traductor::Citar(columna) + QStringLiteral(")<=") +
                           QString::number(largo) + u')';
-  return compacto(sqlTabla).contains(compacto(buscado));
+  return sqlCompacto.contains(SqlCompacto(buscado));
 }
 
 }  // namespace tamblor

@@ -80,8 +80,11 @@ long LargoDeclarado(const QString& tipo);
 QString TextoTruncado(const QString& tabla, const QString& columna);
 // The column's length constraint, as the translated CREATE TABLE writes it.
 QString RestriccionLargo(const QString& tabla, const QString& columna, long largo);
-// True when a table's CREATE text holds that constraint's check for the
-// column (blanks and case aside).
-bool TieneRestriccionLargo(const QString& sqlTabla, const QString& columna, long largo);
+// A table's CREATE text without blanks, in lower case: what
+// TieneRestriccionLargo looks in.
+QString SqlCompacto(const QString& sqlTabla);
+// True when a table's CREATE text (as SqlCompacto gives it) holds that
+// constraint's check for the column.
+bool TieneRestriccionLargo(const QString& sqlCompacto, const QString& columna, long largo);
 
 }  // namespace tamblor
