@@ -152,11 +152,6 @@ void InstalarLargoTabla(sqlite3* db, const QString& tabla, const QString& esquem
   }
 }
 
-void QuitarDisparadores(sqlite3* db) {
-  for (const QString& nombre : DisparadoresHechos(db))
-    Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
-}
-
 // Cuts the blanks beyond the length of the rows `filas` of a table and
 // writes every column again, so that each rule of the table is checked.
 bool RecortarFilas(sqlite3* db, const QString& esquema, const QString& tabla, const std::vector<sqlite3_int64>& filas,
@@ -224,6 +219,11 @@ void InstalarLargosDeclarados(sqlite3* db) {
   for (const QString& nombre : hechos) Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
 }
 
+void QuitarLargosTemporales(sqlite3* db) {
+  for (const QString& nombre : DisparadoresHechos(db))
+    Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
+}
+
 bool EscribirSinBlancosSobrantes(sqlite3* db, const std::function<int()>& correr, long& cambios, QString& error,
                                  int& codigo) {
   if (!Correr(db, QStringLiteral("SAVEPOINT tamblor_largos"))) return false;
@@ -232,7 +232,7 @@ bool EscribirSinBlancosSobrantes(sqlite3* db, const std::function<int()>& correr
     Correr(db, QStringLiteral("RELEASE tamblor_largos"));
   };
   // The rules off: the CHECKs, and the triggers of files made before.
-  QuitarDisparadores(db);
+  QuitarLargosTemporales(db);
   Correr(db, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
   Escritas escritas;
   void* anterior = sqlite3_update_hook(db, &AnotarEscrita, &escritas);

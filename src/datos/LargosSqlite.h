@@ -15,6 +15,10 @@ namespace tamblor {
 // length CHECK, and drops those no longer needed.
 void InstalarLargosDeclarados(sqlite3* db);
 
+// Drops those triggers, as a column they name is dropped; the next
+// InstalarLargosDeclarados makes again the ones still needed.
+void QuitarLargosTemporales(sqlite3* db);
+
 // As a server does, blanks beyond a column's length are cut without error.
 // A statement refused for a text too long is run once more by `correr`
 // (which gives SQLite's code) inside a savepoint with the length rules off;

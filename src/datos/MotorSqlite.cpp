@@ -406,6 +406,11 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         // An explicit transaction takes the write lock at its start: one
         // that reads before it writes waits for another writer there,
         // instead of failing when it would upgrade a stale read.
+        // A column a length trigger names cannot be dropped under it.
+        static const QRegularExpression quitarColumna(QStringLiteral(R"(^\s*ALTER\s+TABLE\b.*\bDROP\s+COLUMN\b)"),
+                                                      QRegularExpression::CaseInsensitiveOption |
+                                                          QRegularExpression::DotMatchesEverythingOption);
+        if (quitarColumna.match(s.sql).hasMatch()) QuitarLargosTemporales(db_);
         EjecutarSql(s.sql == QLatin1String("BEGIN") ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado,
                     afectados, errores);
         // New tables and columns bring their length CHECKs; a changed table

@@ -130,6 +130,10 @@ TEST_F(LargosDeclarados, BlancosDeMasSeCortan) {
   EXPECT_EQ(Valores("SELECT COUNT(*) FROM B"), QStringList{"3"});
   // Cut, the value meets another rule: that rule's error, nothing written.
   EXPECT_EQ(Falla("INSERT INTO B (id, c) VALUES (5, 'abc  ')").NativeError, 2627);
+  // Several rows of one statement, each cut.
+  Ejecutar("INSERT INTO B (id, c, d) VALUES (7, 'rs    ', 'a'), (8, 'tuv   ', 'b   ')");
+  EXPECT_EQ(Valores("SELECT c + '|' + d + '|' FROM B WHERE id > 6 ORDER BY id"), (QStringList{"rs |a|", "tuv|b |"}));
+  Ejecutar("DELETE FROM B WHERE id > 6");
   // Inside a transaction the cut goes with it.
   Ejecutar("BEGIN TRANSACTION");
   Ejecutar("INSERT INTO B (id, c) VALUES (6, 'tx     ')");
@@ -164,6 +168,10 @@ TEST_F(LargosDeclarados, ArchivoHechoAntes) {
   EXPECT_EQ(Falla("INSERT INTO [V%1] (f) VALUES ('gh')").NativeError, 8152);
   EXPECT_EQ(Falla("INSERT INTO [V%1] (d) VALUES ('xyz')").NativeError, 8152);
   EXPECT_EQ(Valores("SELECT COUNT(*) FROM [V%1]"), QStringList{"1"});
+  // A column held by a trigger can still be dropped; the rest stay held.
+  Ejecutar("ALTER TABLE [V%1] DROP COLUMN d");
+  EXPECT_EQ(Falla("INSERT INTO [V%1] ([c%1]) VALUES ('abcd')").NativeError, 8152);
+  Ejecutar("ALTER TABLE [V%1] DROP COLUMN f");
 }
 
 // ALTER COLUMN's rebuild keeps the CHECK at the new length; a table made by
