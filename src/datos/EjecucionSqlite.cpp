@@ -218,7 +218,7 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
         const auto largos = Filas(db, QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > %3 LIMIT 1")
                                           .arg(Citar(nueva), Citar(columna), m.captured(1)));
         if (!largos.empty()) {
-          error = QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(nombre, columna);
+          error = TextoTruncado(nombre, columna);
           codigo = SQLITE_CONSTRAINT;
           ok = false;
         }
