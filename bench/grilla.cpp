@@ -5,7 +5,10 @@
 // and condition). The database is the hotel's own schema, built by the data
 // generator.
 //
-//   bench_grilla [huespedes] [tamaño de página] [carpeta con Bench.db ya hecha]
+// Each step runs several times (5 unless told), alternating grid and plain
+// SQLite; medians are printed.
+//
+//   bench_grilla [huespedes] [tamaño de página] [carpeta con Bench.db ya hecha] [veces]
 #include "comun/BaseBench.h"
 #include "grid/VrDbGrid.h"
 #include "datos/AccesoDatos.h"
@@ -21,7 +24,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace tamblor;
 
@@ -32,6 +37,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
   const long tam = argc > 2 ? std::atol(argv[2]) : 50;
+  const int veces = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   QTemporaryDir temporal;
   const QString carpeta = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporal.path();
   if (!bench::PrepararBase(carpeta, total)) return 1;
@@ -54,56 +60,109 @@ int main(int argc, char** argv) {
   grid.resize(1000, 600);
   grid.SQL(QStringLiteral("SELECT ID, NroDocumento, Nombre, Localidad FROM H_HUESPED"));
   grid.Pagesize(tam);
+  grid.LoadVrDBGrid();
+
+  // Each step runs `veces` times, grid and plain SQLite one after the other
+  // and in turns first; the state a step starts from is set up untimed
+  // before each run. The figures are medians.
+  struct Paso {
+    const char* caso;
+    std::function<void()> preparar, grilla, sqlite;
+  };
+  auto ordenar = [&](int col, bool asc) {
+    grid.MsFlexGrid().Col(col);
+    if (asc) grid.ImgOrdenAsc_Click();
+    else grid.ImgOrdenN_Click();
+  };
+  const std::vector<Paso> pasos = {
+      {"carga y primera página", [] {}, [&] { grid.LoadVrDBGrid(); },
+       [&] {
+         plano("SELECT COUNT(*) FROM H_HUESPED");
+         plano(QStringLiteral("SELECT %1 FROM H_HUESPED LIMIT %2 OFFSET 0").arg(cols).arg(tam));
+       }},
+      {"última página", [&] { grid.cmdPrimero_Click(); }, [&] { grid.cmdUltimo_Click(); },
+       [&] {
+         plano(QStringLiteral("SELECT %1 FROM H_HUESPED LIMIT %2 OFFSET %3").arg(cols).arg(tam).arg((paginas - 1) * tam));
+       }},
+      {"última página ordenada",
+       [&] {
+         ordenar(1, false);
+         grid.cmdUltimo_Click();
+         grid.MsFlexGrid().Col(3);
+       },
+       [&] { grid.ImgOrdenAsc_Click(); },
+       [&] {
+         plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET %3")
+                   .arg(cols)
+                   .arg(tam)
+                   .arg((paginas - 1) * tam));
+       }},
+      {"primera página ordenada",
+       [&] {
+         ordenar(3, true);
+         grid.cmdUltimo_Click();
+       },
+       [&] { grid.cmdPrimero_Click(); },
+       [&] { plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET 0").arg(cols).arg(tam)); }},
+      // A column without an index: every sorted page sorts the whole table.
+      {"primera página por localidad",
+       [&] {
+         ordenar(1, false);
+         grid.cmdPrimero_Click();
+         grid.MsFlexGrid().Col(4);
+       },
+       [&] { grid.ImgOrdenAsc_Click(); },
+       [&] { plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Localidad LIMIT %2 OFFSET 0").arg(cols).arg(tam)); }},
+      {"última página por localidad",
+       [&] {
+         ordenar(4, true);
+         grid.cmdPrimero_Click();
+       },
+       [&] { grid.cmdUltimo_Click(); },
+       [&] {
+         plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Localidad LIMIT %2 OFFSET %3")
+                   .arg(cols)
+                   .arg(tam)
+                   .arg((paginas - 1) * tam));
+       }},
+      {"búsqueda en todas las páginas",
+       [&] {
+         // The search adds to the grid's filter: each run starts without one.
+         grid.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+         ordenar(1, false);
+         grid.cmdPrimero_Click();
+       },
+       [&] {
+         grid.findChild<QLineEdit*>(QStringLiteral("txtBuscar"))->setText(buscado);
+         grid.BuscarEnGrid();
+       },
+       [&] {
+         plano("SELECT COUNT(*) FROM H_HUESPED WHERE " + condicion);
+         plano(QStringLiteral("SELECT %1 FROM H_HUESPED WHERE %2 LIMIT %3 OFFSET 0").arg(cols, condicion).arg(tam));
+       }},
+  };
 
   struct Fila {
     const char* caso;
     double grilla, sqlite;
   };
   std::vector<Fila> filas;
-  filas.push_back({"carga y primera página", Medir([&] { grid.LoadVrDBGrid(); }), Medir([&] {
-                     plano("SELECT COUNT(*) FROM H_HUESPED");
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED LIMIT %2 OFFSET 0").arg(cols).arg(tam));
-                   })});
-  filas.push_back({"última página", Medir([&] { grid.cmdUltimo_Click(); }), Medir([&] {
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED LIMIT %2 OFFSET %3")
-                               .arg(cols)
-                               .arg(tam)
-                               .arg((paginas - 1) * tam));
-                   })});
-  grid.MsFlexGrid().Col(3);
-  filas.push_back({"última página ordenada", Medir([&] { grid.ImgOrdenAsc_Click(); }), Medir([&] {
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET %3")
-                               .arg(cols)
-                               .arg(tam)
-                               .arg((paginas - 1) * tam));
-                   })});
-  filas.push_back({"primera página ordenada", Medir([&] { grid.cmdPrimero_Click(); }), Medir([&] {
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Nombre LIMIT %2 OFFSET 0").arg(cols).arg(tam));
-                   })});
-  // A column without an index: every sorted page sorts the whole table.
-  grid.MsFlexGrid().Col(4);
-  filas.push_back({"primera página por localidad", Medir([&] { grid.ImgOrdenAsc_Click(); }), Medir([&] {
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Localidad LIMIT %2 OFFSET 0").arg(cols).arg(tam));
-                   })});
-  filas.push_back({"última página por localidad", Medir([&] { grid.cmdUltimo_Click(); }), Medir([&] {
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED ORDER BY Localidad LIMIT %2 OFFSET %3")
-                               .arg(cols)
-                               .arg(tam)
-                               .arg((paginas - 1) * tam));
-                   })});
-  grid.MsFlexGrid().Col(1);
-  grid.ImgOrdenN_Click();
-  grid.cmdPrimero_Click();
-  filas.push_back({"búsqueda en todas las páginas", Medir([&] {
-                     grid.findChild<QLineEdit*>(QStringLiteral("txtBuscar"))->setText(buscado);
-                     grid.BuscarEnGrid();
-                   }),
-                   Medir([&] {
-                     plano("SELECT COUNT(*) FROM H_HUESPED WHERE " + condicion);
-                     plano(QStringLiteral("SELECT %1 FROM H_HUESPED WHERE %2 LIMIT %3 OFFSET 0").arg(cols, condicion).arg(tam));
-                   })});
+  for (const Paso& p : pasos) {
+    std::vector<double> g, s;
+    for (int i = 0; i < veces; ++i) {
+      p.preparar();
+      if (i % 2 == 0) {
+        g.push_back(Medir(p.grilla));
+        s.push_back(Medir(p.sqlite));
+      } else {
+        s.push_back(Medir(p.sqlite));
+        g.push_back(Medir(p.grilla));
+      }
+    }
+    filas.push_back({p.caso, bench::Mediana(g), bench::Mediana(s)});
+  }
 
-  std::printf("%ld huéspedes, páginas de %ld; %lld encontrados por la búsqueda\n", total, tam,
+  std::printf("%ld huéspedes, páginas de %ld, medianas de %d veces; %lld encontrados por la búsqueda\n", total, tam, veces,
               static_cast<long long>(grid.TotalRegistros()));
   std::printf("%-32s %12s %12s %8s\n", "caso", "grilla ms", "SQLite ms", "razón");
   for (const Fila& f : filas)

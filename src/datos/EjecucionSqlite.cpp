@@ -1,6 +1,7 @@
 #include "datos/EjecucionSqlite.h"
 
 #include "tsql/TraductorArbol.h"
+#include "tsql/TraductorTSql.h"
 
 #include <sqlite3.h>
 
@@ -71,9 +72,14 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
       return false;
     }
     const char* tipo = sqlite3_column_decltype(st, i);
-    QString c = Citar(QString::fromUtf8(sqlite3_column_name(st, i)));
+    const QString nombre = QString::fromUtf8(sqlite3_column_name(st, i));
+    QString c = Citar(nombre);
     if (tipo) c += u' ' + QString::fromUtf8(tipo);
-    columnas << c + QStringLiteral(" COLLATE ") + QLatin1StringView(kColacion);
+    c += QStringLiteral(" COLLATE ") + QLatin1StringView(kColacion);
+    // The new table holds its declared lengths as one made by CREATE TABLE.
+    if (const long largo = tipo ? LargoDeclarado(QString::fromUtf8(tipo)) : 0; largo > 0)
+      c += u' ' + RestriccionLargo(tabla, nombre, largo);
+    columnas << c;
   }
   sqlite3_finalize(st);
   // A #name lives in the connection's temporary schema and goes with it.
@@ -221,7 +227,7 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
         const auto largos = Filas(db, QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > %3 LIMIT 1")
                                           .arg(Citar(nueva), Citar(columna), m.captured(1)));
         if (!largos.empty()) {
-          error = QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(nombre, columna);
+          error = TextoTruncado(nombre, columna);
           codigo = SQLITE_CONSTRAINT;
           ok = false;
         }

@@ -36,10 +36,6 @@ QString Cerca(const QString& texto) {
 
 }  // namespace
 
-QString TextoTruncado(const QString& tabla, const QString& columna) {
-  return QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(tabla, columna);
-}
-
 QString MensajeServidor(long nativo, const QString& textoMotor) {
   const QString t = textoMotor.trimmed();
   switch (nativo) {
@@ -87,7 +83,8 @@ QString MensajeServidor(long nativo, const QString& textoMotor) {
       return QStringLiteral("Ya hay un objeto con el nombre '%1' en la base de datos.").arg(m.hasMatch() ? m.captured(1) : Nombre(t));
     }
     case 8152: {
-      static const QRegularExpression donde(QStringLiteral(R"(table '(.*?)', column '(.*?)')"));
+      // Names may hold apostrophes: the column runs to the closing "'.".
+      static const QRegularExpression donde(QStringLiteral(R"(table '(.*?)', column '(.*)'\.?$)"));
       const auto m = donde.match(t);
       if (m.hasMatch())
         return QStringLiteral("Los datos de cadena o binarios se truncarían en la tabla '%1', columna '%2'.")

@@ -12,8 +12,4 @@ namespace tamblor {
 // entry keeps the engine's text.
 QString MensajeServidor(long nativo, const QString& textoMotor);
 
-// The text the embedded engine raises when a value is longer than its
-// column; MensajeServidor turns it into the server's 8152.
-QString TextoTruncado(const QString& tabla, const QString& columna);
-
 }  // namespace tamblor

@@ -359,7 +359,14 @@ long NumeroNativoSqlite(int codigo, const QString& mensaje) {
   return kNativoGeneral;
 }
 
-MotorSqlite::MotorSqlite() = default;
+MotorSqlite::MotorSqlite() {
+  // SQLite counts its memory under one process-wide lock on every
+  // allocation; the program reads no such count, and each statement it
+  // prepares makes hundreds of allocations. Set before SQLite's first use
+  // (later it has no effect).
+  static const bool sinCuenta = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)sinCuenta;
+}
 MotorSqlite::~MotorSqlite() { Cerrar(); }
 
 QString MotorSqlite::CarpetaDatos() {
@@ -505,9 +512,8 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
           const long nativo = NumeroNativoSqlite(codigo, error);
           AgregarError(errores, nativo, MensajeServidor(nativo, error), "42000");
         }
-        // A new table gets its declared lengths held; a rebuilt one has them again.
-        if (ok && s.clase == SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosNuevos(db_);
-        else if (ok) InstalarLargosDeclarados(db_);
+        // A rebuilt table of a file made before has its triggers again.
+        if (ok && s.clase != SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosDeclarados(db_);
         if (ok) columnas_ = LeerColumnasPropias(db_);
         break;
       }
@@ -522,17 +528,24 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         // An explicit transaction takes the write lock at its start: one
         // that reads before it writes waits for another writer there,
         // instead of failing when it would upgrade a stale read.
+        // A column a length trigger names cannot be dropped under it.
+        static const QRegularExpression quitarColumna(QStringLiteral(R"(^\s*ALTER\s+TABLE\b.*\bDROP\s+COLUMN\b)"),
+                                                      QRegularExpression::CaseInsensitiveOption |
+                                                          QRegularExpression::DotMatchesEverythingOption);
+        if (quitarColumna.match(s.sql).hasMatch()) QuitarLargosTemporales(db_);
         EjecutarSql(empezar ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado, afectados, errores,
                     s.sinNombre);
         if (empezar || confirmar || s.sql == QLatin1String("ROLLBACK")) transacciones_ = sqlite3_get_autocommit(db_) ? 0 : 1;
-        // New tables get their declared lengths held; a changed one is looked at again.
+        // New tables and columns bring their length CHECKs; a changed table
+        // of a file made before is looked at again, and so are the columns
+        // with a collation or precision of their own.
         static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+(?:TEMP\s+)?TABLE\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression alterar(QStringLiteral(R"(^\s*ALTER\s+TABLE\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);
-        if (crear.match(s.sql).hasMatch()) InstalarLargosNuevos(db_);
-        else if (alterar.match(s.sql).hasMatch()) InstalarLargosDeclarados(db_);
-        if (crear.match(s.sql).hasMatch() || alterar.match(s.sql).hasMatch()) columnas_ = LeerColumnasPropias(db_);
+        const bool alterada = alterar.match(s.sql).hasMatch();
+        if (alterada) InstalarLargosDeclarados(db_);
+        if (alterada || crear.match(s.sql).hasMatch()) columnas_ = LeerColumnasPropias(db_);
         break;
       }
       case SentenciaSqlite::Clase::SinEfecto:
@@ -718,6 +731,8 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
   while (resto < fin) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
+    const char* inicio = resto;
+    const size_t primerParametro = siguienteParametro;
     int rc = sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola);
     if (rc != SQLITE_OK) {
       const QString m = Mensaje(db_);
@@ -781,9 +796,36 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       }
       sinNombrar(resultado->campos);
     }
+    int codigo = sqlite3_extended_errcode(db_);
+    QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
+    if (rc != SQLITE_DONE && columnas == 0 && NumeroNativoSqlite(codigo, m) == 8152) {
+      // Blanks beyond a length are cut, as on a server: the statement once more.
+      sqlite3_finalize(st);
+      st = nullptr;
+      long cambios = 0;
+      const bool escrito = EscribirSinBlancosSobrantes(
+          db_,
+          [&] {
+            sqlite3_stmt* otra = nullptr;
+            if (sqlite3_prepare_v2(db_, inicio, static_cast<int>(cola - inicio), &otra, nullptr) != SQLITE_OK || !otra)
+              return SQLITE_ERROR;
+            const int n2 = sqlite3_bind_parameter_count(otra);
+            for (int i = 1; i <= n2 && primerParametro + static_cast<size_t>(i - 1) < parametros.size(); ++i)
+              Enlazar(otra, i, parametros[primerParametro + static_cast<size_t>(i - 1)]);
+            int r = SQLITE_ROW;
+            while (r == SQLITE_ROW) r = sqlite3_step(otra);
+            sqlite3_finalize(otra);
+            return r;
+          },
+          cambios, m, codigo);
+      if (escrito) {
+        rc = SQLITE_DONE;
+        if (afectados) *afectados = cambios;
+        continue;
+      }
+    }
     if (rc != SQLITE_DONE) {
-      const QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
-      const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
+      const long nativo = NumeroNativoSqlite(codigo, m);
       AgregarError(errores, nativo, MensajeServidor(nativo, m),
                    rc == SQLITE_INTERRUPT ? QStringLiteral("HYT00")
                    : nativo == 241        ? QStringLiteral("22007")

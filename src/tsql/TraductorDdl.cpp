@@ -2,6 +2,8 @@
 #include "tsql/TraductorReglas.h"
 #include "tsql/TraductorTSql.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace tamblor::traductor {
@@ -52,8 +54,9 @@ struct Columna {
   bool clave = false;  // inline PRIMARY KEY
 };
 
-// Rewrites one column definition; `def` begins with the column name.
-Columna DefinirColumna(Secuencia def) {
+// Rewrites one column definition of table `tabla`; `def` begins with the
+// column name.
+Columna DefinirColumna(Secuencia def, const QString& tabla) {
   Columna c;
   if (def.empty() || !def[0].EsNombre())
     throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en la definición de una columna."), kErrorSintaxis);
@@ -143,6 +146,10 @@ Columna DefinirColumna(Secuencia def) {
   if (texto && !conColacion) {
     def.insert(def.begin() + static_cast<long>(finTipo),
                {Palabra(QStringLiteral("COLLATE")), Palabra(QString::fromLatin1(kColacion))});
+  }
+  if (finTipo == 3 && def[2].hijos.size() == 1) {
+    const long largo = LargoDeclarado(c.tipo + u'(' + def[2].hijos[0].tok.texto + u')');
+    if (largo > 0) def.push_back(Operador(RestriccionLargo(tabla, c.nombre, largo)));
   }
   c.def = std::move(def);
   return c;
@@ -250,6 +257,7 @@ std::vector<QString> CrearTabla(Secuencia& s) {
   s.erase(s.begin() + g + 1, s.end());
   Nodo& grupo = s[static_cast<size_t>(g)];
 
+  const QString nombreTabla = NombreDe(s[static_cast<size_t>(tabla) + 1]);
   std::vector<Columna> columnas;
   std::vector<Secuencia> restricciones;
   for (Secuencia& def : Argumentos(grupo.hijos)) {
@@ -257,7 +265,7 @@ std::vector<QString> CrearTabla(Secuencia& s) {
     if (EsRestriccion(def))
       restricciones.push_back(DefinirRestriccion(std::move(def)));
     else
-      columnas.push_back(DefinirColumna(std::move(def)));
+      columnas.push_back(DefinirColumna(std::move(def), nombreTabla));
   }
 
   // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY column, so
@@ -295,7 +303,6 @@ std::vector<QString> CrearTabla(Secuencia& s) {
   }
 
   std::vector<QString> despues;
-  const QString nombreTabla = NombreDe(s[static_cast<size_t>(tabla) + 1]);
   for (const Columna& c : columnas) {
     if (!c.identidad) continue;
     // SQLite numbers one by one from the sequence it keeps per table: the
@@ -449,7 +456,7 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
           kErrorSintaxis);
     }
     def.front().tok.espacio = true;
-    Columna c = DefinirColumna(std::move(def));
+    Columna c = DefinirColumna(std::move(def), NombreDe(tabla));
     if (c.identidad || c.clave)
       throw FalloTraduccion(QStringLiteral("No se puede agregar una columna IDENTITY o PRIMARY KEY a una tabla existente "
                                            "de la base embebida."),
@@ -466,3 +473,39 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
 }
 
 }  // namespace tamblor::traductor
+
+namespace tamblor {
+
+long LargoDeclarado(const QString& tipo) {
+  static const QRegularExpression caracteres(QStringLiteral(R"(^\s*N?(?:VAR)?CHAR\s*\(\s*(\d+)\s*\))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  const auto m = caracteres.match(tipo);
+  // A server's longest declared text is 8000; MAX is written as a larger number.
+  const long largo = m.hasMatch() ? m.captured(1).toLong() : 0;
+  return largo <= 8000 ? largo : 0;
+}
+
+QString TextoTruncado(const QString& tabla, const QString& columna) {
+  return QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(tabla, columna);
+}
+
+QString RestriccionLargo(const QString& tabla, const QString& columna, long largo) {
+  return QStringLiteral("CONSTRAINT ") + traductor::Citar(TextoTruncado(tabla, columna)) + QStringLiteral(" CHECK (length(") +
+         traductor::Citar(columna) + QStringLiteral(") <= ") + QString::number(largo) + u')';
+}
+
+QString SqlCompacto(const QString& sqlTabla) {
+  QString r;
+  r.reserve(sqlTabla.size());
+  for (QChar c : sqlTabla)
+    if (!c.isSpace()) r += c.toLower();
+  return r;
+}
+
+bool TieneRestriccionLargo(const QString& sqlCompacto, const QString& columna, long largo) {
+  const QString buscado = QStringLiteral("CHECK(length(") + traductor::Citar(columna) + QStringLiteral(")<=") +
+                          QString::number(largo) + u')';
+  return sqlCompacto.contains(SqlCompacto(buscado));
+}
+
+}  // namespace tamblor

@@ -84,4 +84,25 @@ ResultadoTraduccion TraducirLoteLiteral(const QString& lote);
 // accent-insensitive, trailing blanks ignored.
 inline constexpr const char* kColacion = "TAMBLOR_CI_AI";
 
+// Declared text lengths. A server refuses a text longer than its column
+// (8152); SQLite keeps anything. CREATE TABLE and ALTER TABLE write a CHECK
+// per column of CHAR/VARCHAR/NCHAR/NVARCHAR(n): built-in functions only, so
+// that any SQLite tool writing the file is held too, and no per-statement
+// cost beyond the comparison. Its name is the engine's text for 8152.
+
+// The declared length of a text type ("NVARCHAR(20)" gives 20); 0 when it
+// has none or is MAX.
+long LargoDeclarado(const QString& tipo);
+// The text the engine raises for a value longer than its column;
+// MensajeServidor gives it the server's words and number.
+QString TextoTruncado(const QString& tabla, const QString& columna);
+// The column's length constraint, as the translated CREATE TABLE writes it.
+QString RestriccionLargo(const QString& tabla, const QString& columna, long largo);
+// A table's CREATE text without blanks, in lower case: what
+// TieneRestriccionLargo looks in.
+QString SqlCompacto(const QString& sqlTabla);
+// True when a table's CREATE text (as SqlCompacto gives it) holds that
+// constraint's check for the column.
+bool TieneRestriccionLargo(const QString& sqlCompacto, const QString& columna, long largo);
+
 }  // namespace tamblor

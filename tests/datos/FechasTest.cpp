@@ -292,7 +292,8 @@ TEST(FechasTraduccion, UnaTablaConFechasLlevaSusDisparadores) {
   ASSERT_EQ(r.sentencias.size(), 3u);
   EXPECT_EQ(r.sentencias[0].sql,
             QStringLiteral("CREATE TABLE \"T\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"N\" NVARCHAR(50) "
-                           "COLLATE TAMBLOR_CI_AI NULL, \"F\" DATETIME NULL DEFAULT (DATETIME('now', 'localtime')))"));
+                           "COLLATE TAMBLOR_CI_AI NULL CONSTRAINT \"String or binary data would be truncated in table 'T', column "
+                           "'N'.\" CHECK (length(\"N\") <= 50), \"F\" DATETIME NULL DEFAULT (DATETIME('now', 'localtime')))"));
   EXPECT_TRUE(r.sentencias[1].sql.startsWith(QStringLiteral("CREATE TRIGGER \"T_F_fecha_alta\" AFTER INSERT ON \"T\" ")));
   EXPECT_TRUE(r.sentencias[2].sql.startsWith(
       QStringLiteral("CREATE TRIGGER \"T_F_fecha_cambio\" AFTER UPDATE OF \"F\" ON \"T\" ")));

@@ -221,9 +221,11 @@ const CasoTexto kTextos[] = {
     // DDL
     {"create table identity not key",
      "CREATE TABLE T (ID INT IDENTITY(1,1), DOC NVARCHAR(20) COLLATE Latin1_General_CI_AI NOT NULL PRIMARY KEY)",
-     "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, DOC NVARCHAR(20) COLLATE TAMBLOR_CI_AI NOT NULL UNIQUE)"},
+     "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, DOC NVARCHAR(20) COLLATE TAMBLOR_CI_AI NOT NULL UNIQUE "
+     "CONSTRAINT \"String or binary data would be truncated in table 'T', column 'DOC'.\" CHECK (length(\"DOC\") <= 20))"},
     {"create table max", "CREATE TABLE T (A VARCHAR(MAX), B DECIMAL(18, 2), C CHAR(4) COLLATE Latin1_General_CS_AS)",
-     "CREATE TABLE T (A VARCHAR(2147483647) COLLATE TAMBLOR_CI_AI, B DECIMAL(18, 2), C CHAR(4) COLLATE BINARY)"},
+     "CREATE TABLE T (A VARCHAR(2147483647) COLLATE TAMBLOR_CI_AI, B DECIMAL(18, 2), C CHAR(4) COLLATE BINARY "
+     "CONSTRAINT \"String or binary data would be truncated in table 'T', column 'C'.\" CHECK (length(\"C\") <= 4))"},
     {"create index", "CREATE UNIQUE NONCLUSTERED INDEX [IX_T] ON [dbo].[T] ([A] ASC) INCLUDE (B) WITH (FILLFACTOR = 90) ON [PRIMARY]",
      "CREATE UNIQUE INDEX \"IX_T\" ON \"T\" (\"A\" ASC)"},
     {"create view", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT TOP 100 PERCENT A FROM dbo.T ORDER BY A",
@@ -535,7 +537,8 @@ const CasoLote kLotes[] = {
      "COUNT(*) * 1.0 * 10 / 100 AS c FROM (SELECT A FROM T)))"},
     {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", "Error 40517"},
     {"ALTER TABLE [dbo].[T] ADD [B] [nvarchar](10) NULL, C INT",
-     "Sql:ALTER TABLE \"T\" ADD COLUMN \"B\" NVARCHAR(10) COLLATE TAMBLOR_CI_AI NULL ## Sql:ALTER TABLE \"T\" ADD COLUMN C INT"},
+     "Sql:ALTER TABLE \"T\" ADD COLUMN \"B\" NVARCHAR(10) COLLATE TAMBLOR_CI_AI NULL CONSTRAINT \"String or binary data "
+     "would be truncated in table 'T', column 'B'.\" CHECK (length(\"B\") <= 10) ## Sql:ALTER TABLE \"T\" ADD COLUMN C INT"},
     {"ALTER TABLE T WITH NOCHECK ADD CONSTRAINT CK_T CHECK (A > 0 AND B LIKE 'x%')",
      "Si ## SinEfecto ## 1:Sql:SELECT TSQL_ERROR(547, 'La instrucción ALTER TABLE está en conflicto con la restricción "
      "CHECK \"CK_T\". El conflicto apareció en la tabla \"T\".') ## 2:Sql:CREATE TRIGGER \"CK_T\" BEFORE INSERT ON "
