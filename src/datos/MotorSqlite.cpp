@@ -45,35 +45,59 @@ QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 // collation other than the database's (binary, say), whose functions keep
 // it, and DATETIME2/TIME columns with their precision. Only tables whose
 // definition names such a collation or type are looked at.
+// Whether a table's CREATE TABLE text may declare a column with a collation
+// or a precision of its own; looked at here rather than in SQL, where a
+// pattern over every table's text costs more than the rest of the set-up.
+bool PuedeTenerColumnasPropias(QByteArray sql) {
+  sql = sql.toUpper();
+  for (const char* marca : {"COLLATE BINARY", "COLLATE NOCASE", "COLLATE RTRIM", "DATETIME2"})
+    if (sql.contains(marca)) return true;
+  const auto palabra = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+  for (qsizetype i = sql.indexOf("TIME"); i >= 0; i = sql.indexOf("TIME", i + 1))
+    if (i > 0 && !palabra(sql[i - 1]) && i + 4 < sql.size() && !palabra(sql[i + 4])) return true;
+  return false;
+}
+
 ColumnasPropias LeerColumnasPropias(sqlite3* db) {
   ColumnasPropias r;
+  std::vector<std::pair<QByteArray, QByteArray>> tablas;  // schema and name
   sqlite3_stmt* st = nullptr;
-  const char* sql =
-      "SELECT m.esquema, m.name, c.name FROM (SELECT 'main' AS esquema, name, upper(sql) AS sql FROM main.sqlite_schema "
-      "WHERE type = 'table' UNION ALL SELECT 'temp', name, upper(sql) FROM temp.sqlite_schema WHERE type = 'table') AS m, "
-      "pragma_table_info(m.name, m.esquema) AS c WHERE instr(m.sql, 'COLLATE BINARY') > 0 OR "
-      "instr(m.sql, 'COLLATE NOCASE') > 0 OR instr(m.sql, 'COLLATE RTRIM') > 0 OR instr(m.sql, 'DATETIME2') > 0 OR m.sql GLOB '*[^A-Z0-9_]TIME[^A-Z0-9_]*'";
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return r;
-  static const QRegularExpression conPrecision(QStringLiteral(R"(^(?:DATETIME2|TIME)\s*(?:\(\s*(\d)\s*\))?$)"));
+  if (sqlite3_prepare_v2(db,
+                         "SELECT 'main', name, sql FROM main.sqlite_schema WHERE type = 'table' UNION ALL "
+                         "SELECT 'temp', name, sql FROM temp.sqlite_schema WHERE type = 'table'",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return r;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    const char* esquema = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const char* tabla = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    const char* columna = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-    const char* tipo = nullptr;
-    const char* colacion = nullptr;
-    if (sqlite3_table_column_metadata(db, esquema, tabla, columna, &tipo, &colacion, nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        !tipo || !colacion)
-      continue;
-    const QString nombre = QString::fromUtf8(columna).toUpper();
-    const QString t = QString::fromUtf8(tipo).toUpper().trimmed();
-    const QString c = QString::fromUtf8(colacion).toUpper();
-    if ((t.contains(QLatin1StringView("CHAR")) || t.contains(QLatin1StringView("TEXT"))) && c != QLatin1StringView(kColacion))
-      r.colaciones.insert(nombre, c);
-    if (const auto m = conPrecision.match(t); m.hasMatch())
-      r.precisiones.insert(nombre, m.captured(1).isEmpty() ? 7 : m.captured(1).toInt());
+    const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
+    if (PuedeTenerColumnasPropias(sql))
+      tablas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
   }
   sqlite3_finalize(st);
+  static const QRegularExpression conPrecision(QStringLiteral(R"(^(?:DATETIME2|TIME)\s*(?:\(\s*(\d)\s*\))?$)"));
+  for (const auto& [esquema, tabla] : tablas) {
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &st, nullptr) != SQLITE_OK) continue;
+    sqlite3_bind_text(st, 1, tabla.constData(), static_cast<int>(tabla.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, esquema.constData(), static_cast<int>(esquema.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const char* columna = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      const char* tipo = nullptr;
+      const char* colacion = nullptr;
+      if (sqlite3_table_column_metadata(db, esquema.constData(), tabla.constData(), columna, &tipo, &colacion, nullptr,
+                                        nullptr, nullptr) != SQLITE_OK ||
+          !tipo || !colacion)
+        continue;
+      const QString nombre = QString::fromUtf8(columna).toUpper();
+      const QString t = QString::fromUtf8(tipo).toUpper().trimmed();
+      const QString c = QString::fromUtf8(colacion).toUpper();
+      if ((t.contains(QLatin1StringView("CHAR")) || t.contains(QLatin1StringView("TEXT"))) &&
+          c != QLatin1StringView(kColacion))
+        r.colaciones.insert(nombre, c);
+      if (const auto m = conPrecision.match(t); m.hasMatch())
+        r.precisiones.insert(nombre, m.captured(1).isEmpty() ? 7 : m.captured(1).toInt());
+    }
+    sqlite3_finalize(st);
+  }
   return r;
 }
 
