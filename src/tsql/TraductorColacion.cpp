@@ -157,17 +157,9 @@ void ColacionarTerminos(Secuencia& s, size_t desde, size_t& hasta, bool conAlias
       i = fin + 1;
       continue;
     }
-    // A select item without alias keeps the name SQLite gave it before.
-    const QString nombre = conAlias && expr == fin ? Imprimir(Secuencia(s.begin() + static_cast<long>(i),
-                                                                        s.begin() + static_cast<long>(expr)))
-                                                          .trimmed()
-                                                    : QString();
-    size_t nuevo = Colacionar(s, i, expr);
-    if (nuevo > expr && !nombre.isEmpty()) {
-      const Secuencia alias{Palabra(QStringLiteral("AS")), Hoja(TipoToken::Citado, nombre)};
-      s.insert(s.begin() + static_cast<long>(nuevo), alias.begin(), alias.end());
-      nuevo += alias.size();
-    }
+    // A select item without alias stays without one: it is a column without
+    // a name, as on a server.
+    const size_t nuevo = Colacionar(s, i, expr);
     hasta += nuevo - expr;
     i = fin + (nuevo - expr) + 1;
   }

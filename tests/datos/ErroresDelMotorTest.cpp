@@ -158,6 +158,23 @@ TEST_F(RespuestasServidor, UnaColumnaSinAliasNoTieneNombre) {
   ASSERT_EQ(rs.FieldCount(), esperados.size());
   for (int i = 0; i < rs.FieldCount(); ++i) EXPECT_EQ(rs.Fields(i).Name(), esperados[i]) << i;
   EXPECT_EQ(rs.Fields(1).Value().AEntero(), 2147483648LL);
+  a_.CerrarRecordset(rs);
+
+  // Text expressions that take the database collation (DISTINCT, UNION, an
+  // aggregate) stay without a name too; an alias still names them.
+  struct Caso {
+    const char* sql;
+    const char* nombre;
+  };
+  for (const Caso& c : {Caso{"SELECT DISTINCT LTRIM(Nombre) FROM H", ""}, Caso{"SELECT 'a' UNION SELECT 'A'", ""},
+                        Caso{"SELECT MIN(LTRIM(Nombre)) FROM H", ""},
+                        Caso{"SELECT DISTINCT LTRIM(Nombre) AS L FROM H", "L"}}) {
+    Recordset r;
+    a_.AbrirRecordset(QString::fromUtf8(c.sql), r);
+    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << c.sql;
+    EXPECT_EQ(r.Fields(0).Name(), QString::fromUtf8(c.nombre)) << c.sql;
+    a_.CerrarRecordset(r);
+  }
 
   // SELECT ... INTO needs every column named; a derived table too.
   EXPECT_EQ(Falla(QStringLiteral("SELECT ID + 1 INTO Copia FROM H")).NativeError, 1038);

@@ -245,7 +245,7 @@ const CasoTexto kTextos[] = {
      "SELECT CASE WHEN A = 1 THEN 'x' || B ELSE IFNULL(C, '') END || 'z' FROM T"},
     // the database collation on text expressions, never on a column or a number
     {"collation", "SELECT 'a' UNION SELECT N FROM T",
-     "SELECT 'a' COLLATE TAMBLOR_CI_AI AS \"'a'\" UNION SELECT N FROM T"},
+     "SELECT 'a' COLLATE TAMBLOR_CI_AI UNION SELECT N FROM T"},
     {"collation", "SELECT DISTINCT LTRIM(N) AS X, F, ID + 1 FROM T",
      "SELECT DISTINCT LTRIM(N) COLLATE TAMBLOR_CI_AI AS X, F, ID + 1 FROM T"},
     {"collation", "SELECT N FROM T GROUP BY LTRIM(N), F ORDER BY UPPER(N) DESC, F, LEN(N), 1",
