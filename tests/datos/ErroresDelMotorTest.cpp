@@ -10,39 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/BaseVacia.h"
+
 using namespace tamblor;
 
 namespace {
 
-class RespuestasServidor : public ::testing::Test {
+class RespuestasServidor : public pruebas::BaseVacia {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
-    a_.Conectar();
-    Ejecutar("CREATE DATABASE Prueba");
-    a_.ConexionADO().DefaultDatabase(QStringLiteral("Prueba"));
+    pruebas::BaseVacia::SetUp();
     Ejecutar("CREATE TABLE H (ID INT NOT NULL PRIMARY KEY, Nombre NVARCHAR(10) NULL, Email NVARCHAR(20) NOT NULL)");
     Ejecutar("INSERT INTO H (ID, Nombre, Email) VALUES (1, 'Ana', 'a@b')");
     Ejecutar("CREATE VIEW V AS SELECT ID FROM H");
-  }
-  void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
-
-  void Ejecutar(const QString& sql) {
-    a_.ConexionADO().Errors().Clear();
-    a_.EjecutarSQL(sql);
-    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString() << ": "
-                                                    << a_.ConexionADO().Errors().Texto().toStdString();
-  }
-  void Ejecutar(const char* sql) { Ejecutar(QString::fromUtf8(sql)); }
-  ErrorADO Falla(const QString& sql) {
-    a_.ConexionADO().Errors().Clear();
-    a_.EjecutarSQL(sql);
-    EXPECT_GT(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString();
-    if (a_.ConexionADO().Errors().Count() == 0) return {};
-    ErrorADO e = a_.ConexionADO().Errors().Item(0);
-    a_.ConexionADO().Errors().Clear();
-    return e;
   }
   // The engine's own answer, below the connection's refusal of any NUL.
   ErrorADO FallaEnElMotor(const QString& sql) {
@@ -62,9 +42,6 @@ class RespuestasServidor : public ::testing::Test {
     return rs.Fields(0).Value();
   }
   Variante Valor(const char* sql) { return Valor(QString::fromUtf8(sql)); }
-
-  QTemporaryDir dir_;
-  AccesoDatos a_;
 };
 
 // Words of SQLite's English messages: none may reach the user.

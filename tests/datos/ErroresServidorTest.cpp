@@ -9,49 +9,28 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/BaseVacia.h"
+
 using namespace tamblor;
 
 namespace {
 
-class ErroresServidor : public ::testing::Test {
+class ErroresServidor : public pruebas::BaseVacia {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
-    a_.Conectar();
-    Ejecutar("CREATE DATABASE Prueba");
-    a_.ConexionADO().DefaultDatabase(QStringLiteral("Prueba"));
+    pruebas::BaseVacia::SetUp();
     Ejecutar("CREATE TABLE P (Codigo VARCHAR(4) NOT NULL PRIMARY KEY)");
     Ejecutar("CREATE TABLE H (ID INT NOT NULL PRIMARY KEY, Nombre NVARCHAR(10) NULL, Letra CHAR(1) NULL, "
              "Provincia VARCHAR(4) NULL REFERENCES P (Codigo), Nota NVARCHAR(MAX) NULL, Email NVARCHAR(20) NOT NULL)");
     Ejecutar("INSERT INTO P (Codigo) VALUES ('1')");
     Ejecutar("INSERT INTO H (ID, Nombre, Email) VALUES (1, 'Ana', 'a@b')");
   }
-  void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
 
-  void Ejecutar(const char* sql) {
-    a_.ConexionADO().Errors().Clear();
-    a_.EjecutarSQL(QString::fromUtf8(sql));
-    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << sql << ": " << a_.ConexionADO().Errors().Texto().toStdString();
-  }
-  // The first error of a statement that must fail.
-  ErrorADO Falla(const QString& sql) {
-    a_.ConexionADO().Errors().Clear();
-    a_.EjecutarSQL(sql);
-    EXPECT_GT(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString();
-    if (a_.ConexionADO().Errors().Count() == 0) return {};
-    ErrorADO e = a_.ConexionADO().Errors().Item(0);
-    a_.ConexionADO().Errors().Clear();
-    return e;
-  }
   long long Contar(const char* donde) {
     Recordset rs;
     a_.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM H WHERE ") + QString::fromUtf8(donde), rs);
     return rs.Fields(0).Value().AEntero();
   }
-
-  QTemporaryDir dir_;
-  AccesoDatos a_;
 };
 
 TEST_F(ErroresServidor, NumerosYPalabrasDelServidor) {

@@ -10,36 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/BaseVacia.h"
+
 using namespace tamblor;
 
 namespace {
 
-class LargosDeclarados : public ::testing::Test {
+class LargosDeclarados : public pruebas::BaseVacia {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
-    a_.Conectar();
-    Ejecutar("CREATE DATABASE Prueba");
-    a_.ConexionADO().DefaultDatabase(QStringLiteral("Prueba"));
-  }
-  void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
-
-  void Ejecutar(const QString& sql) {
-    a_.ConexionADO().Errors().Clear();
-    a_.EjecutarSQL(sql);
-    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString() << ": "
-                                                    << a_.ConexionADO().Errors().Texto().toStdString();
-  }
-  ErrorADO Falla(const QString& sql) {
-    a_.ConexionADO().Errors().Clear();
-    a_.EjecutarSQL(sql);
-    EXPECT_GT(a_.ConexionADO().Errors().Count(), 0) << sql.toStdString();
-    if (a_.ConexionADO().Errors().Count() == 0) return {};
-    ErrorADO e = a_.ConexionADO().Errors().Item(0);
-    a_.ConexionADO().Errors().Clear();
-    return e;
-  }
   // The values of a query's first column, in order.
   QStringList Valores(const QString& sql) {
     Recordset rs;
@@ -56,9 +34,6 @@ class LargosDeclarados : public ::testing::Test {
     sqlite3_finalize(st);
     return n;
   }
-
-  QTemporaryDir dir_;
-  AccesoDatos a_;
 };
 
 // Names with %1, ], ' and blanks: each column refuses a longer text with
