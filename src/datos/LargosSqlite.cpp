@@ -213,7 +213,7 @@ void AnotarEscrita(void* p, int operacion, const char* esquema, const char* tabl
 void InstalarLargosDeclarados(sqlite3* db) {
   if (!db) return;
   QSet<QString> hechos = DisparadoresHechos(db);
-  for (const QString esquema : {QStringLiteral("main"), QStringLiteral("temp")})
+  for (const QString& esquema : {QStringLiteral("main"), QStringLiteral("temp")})
     for (const auto& [tabla, t] : SinRestriccion(db, esquema)) InstalarLargoTabla(db, tabla, esquema, t.sinRestriccion, hechos);
   // Those of tables gone or now held by their CHECKs.
   for (const QString& nombre : hechos) Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
