@@ -41,10 +41,11 @@ void AgregarError(ErroresADO& errores, long nativo, const QString& descripcion, 
 
 QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
-// What the translator is told of the columns: text columns declared with a
-// collation other than the database's (binary, say), whose functions keep
-// it, and DATETIME2/TIME columns with their precision. Only tables whose
-// definition names such a collation or type are looked at.
+// A NUL outside a literal: SQLite would read the statement only up to it.
+void ErrorCaracterNulo(ErroresADO& errores) {
+  AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
+}
+
 // Whether a table's CREATE TABLE text may declare a column with a collation
 // or a precision of its own; looked at here rather than in SQL, where a
 // pattern over every table's text costs more than the rest of the set-up.
@@ -58,6 +59,10 @@ bool PuedeTenerColumnasPropias(QByteArray sql) {
   return false;
 }
 
+// What the translator is told of the columns: text columns declared with a
+// collation other than the database's (binary, say), whose functions keep
+// it, and DATETIME2/TIME columns with their precision. Only tables whose
+// definition names such a collation or type are looked at.
 ColumnasPropias LeerColumnasPropias(sqlite3* db) {
   ColumnasPropias r;
   std::vector<std::pair<QByteArray, QByteArray>> tablas;  // schema and name
@@ -262,6 +267,14 @@ int Enlazar(sqlite3_stmt* st, int i, const Variante& v) {
       return sqlite3_bind_text16(st, i, t.utf16(), static_cast<int>(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
   }
+}
+
+// Binds the statement's parameters to the values from `desde` on; gives
+// the position of the next value to bind.
+size_t EnlazarDesde(sqlite3_stmt* st, const std::vector<Variante>& parametros, size_t desde) {
+  const int n = sqlite3_bind_parameter_count(st);
+  for (int i = 1; i <= n && desde < parametros.size(); ++i) Enlazar(st, i, parametros[desde++]);
+  return desde;
 }
 
 bool NombreValido(const QString& nombre) {
@@ -731,7 +744,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
                    "42000");
       return;
     }
-    AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
+    ErrorCaracterNulo(errores);
     return;
   }
   const char* resto = texto.constData();
@@ -767,13 +780,12 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (!st && cola == resto) {
       // SQLite stops at a NUL outside a literal without moving on: the
       // rest cannot run, and waiting for it to move would never end.
-      AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
+      ErrorCaracterNulo(errores);
       return;
     }
     resto = cola;
     if (!st) continue;  // blanks or a comment
-    const int n = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= n && siguienteParametro < parametros.size(); ++i) Enlazar(st, i, parametros[siguienteParametro++]);
+    siguienteParametro = EnlazarDesde(st, parametros, primerParametro);
 
     const int columnas = sqlite3_column_count(st);
     const bool llenar = resultado && !resultado->tieneColumnas && columnas > 0;
@@ -820,8 +832,12 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       }
       sinNombrar(resultado->campos);
     }
-    int codigo = sqlite3_extended_errcode(db_);
-    QString m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
+    int codigo = 0;
+    QString m;
+    if (rc != SQLITE_DONE) {
+      codigo = sqlite3_extended_errcode(db_);
+      m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
+    }
     if (rc != SQLITE_DONE && columnas == 0 && NumeroNativoSqlite(codigo, m) == 8152) {
       // Blanks beyond a length are cut, as on a server: the statement once more.
       sqlite3_finalize(st);
@@ -833,9 +849,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
             sqlite3_stmt* otra = nullptr;
             if (sqlite3_prepare_v2(db_, inicio, static_cast<int>(cola - inicio), &otra, nullptr) != SQLITE_OK || !otra)
               return SQLITE_ERROR;
-            const int n2 = sqlite3_bind_parameter_count(otra);
-            for (int i = 1; i <= n2 && primerParametro + static_cast<size_t>(i - 1) < parametros.size(); ++i)
-              Enlazar(otra, i, parametros[primerParametro + static_cast<size_t>(i - 1)]);
+            EnlazarDesde(otra, parametros, primerParametro);
             int r = SQLITE_ROW;
             while (r == SQLITE_ROW) r = sqlite3_step(otra);
             sqlite3_finalize(otra);
