@@ -41,6 +41,21 @@ bool Correr(sqlite3* db, const QString& sql) {
   return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void QuitarDisparador(sqlite3* db, const QString& nombre) {
+  Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
+}
+
+// A statement over a table's columns (a pragma with the table and the
+// schema as its two parameters), ready to step; null when it cannot be made.
+sqlite3_stmt* ColumnasDe(sqlite3* db, const char* sql, const QString& esquema, const QString& tabla) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return nullptr;
+  const QByteArray t = tabla.toUtf8(), e = esquema.toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, e.constData(), static_cast<int>(e.size()), SQLITE_TRANSIENT);
+  return st;
+}
+
 // Temporary tables get triggers of their own name, so that a #table and a
 // table of the file may share a name.
 QString NombreDisparador(const char* cuando, const QString& tabla, const QString& esquema) {
@@ -61,11 +76,8 @@ struct TablaLargos {
 
 TablaLargos LargosTabla(sqlite3* db, const QString& esquema, const QString& tabla, const QString& sql = {}) {
   TablaLargos r;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?, ?)", -1, &st, nullptr) != SQLITE_OK) return r;
-  const QByteArray t = tabla.toUtf8(), e = esquema.toUtf8();
-  sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, e.constData(), static_cast<int>(e.size()), SQLITE_TRANSIENT);
+  sqlite3_stmt* st = ColumnasDe(db, "SELECT name, type FROM pragma_table_info(?, ?)", esquema, tabla);
+  if (!st) return r;
   const QString compacto = sql.isEmpty() ? QString() : SqlCompacto(sql);
   while (sqlite3_step(st) == SQLITE_ROW) {
     const long largo = LargoDeclarado(Texto(st, 1));
@@ -143,7 +155,7 @@ void InstalarLargoTabla(sqlite3* db, const QString& tabla, const QString& esquem
               QString::number(c.largo) + u';';
   for (const char* cuando : {"INSERT", "UPDATE"}) {
     const QString nombre = NombreDisparador(cuando, tabla, esquema);
-    if (hechos.contains(nombre)) Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
+    if (hechos.contains(nombre)) QuitarDisparador(db, nombre);
     hechos.remove(nombre);
     if (cuerpo.isEmpty()) continue;
     Correr(db, QStringLiteral("CREATE TEMP TRIGGER ") + Identificador(nombre) + u' ' + QLatin1String(cuando) +
@@ -159,11 +171,7 @@ bool RecortarFilas(sqlite3* db, const QString& esquema, const QString& tabla, co
   std::map<QString, long> largos;
   for (const Largo& l : LargosTabla(db, esquema, tabla).todas) largos[l.columna] = l.largo;
   QStringList asignaciones;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0", -1, &st, nullptr) == SQLITE_OK) {
-    const QByteArray t = tabla.toUtf8(), e = esquema.toUtf8();
-    sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, e.constData(), static_cast<int>(e.size()), SQLITE_TRANSIENT);
+  if (sqlite3_stmt* st = ColumnasDe(db, "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0", esquema, tabla)) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       const QString c = Texto(st, 0), id = Identificador(c);
       const auto l = largos.find(c);
@@ -216,12 +224,11 @@ void InstalarLargosDeclarados(sqlite3* db) {
   for (const QString& esquema : {QStringLiteral("main"), QStringLiteral("temp")})
     for (const auto& [tabla, t] : SinRestriccion(db, esquema)) InstalarLargoTabla(db, tabla, esquema, t.sinRestriccion, hechos);
   // Those of tables gone or now held by their CHECKs.
-  for (const QString& nombre : hechos) Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
+  for (const QString& nombre : hechos) QuitarDisparador(db, nombre);
 }
 
 void QuitarLargosTemporales(sqlite3* db) {
-  for (const QString& nombre : DisparadoresHechos(db))
-    Correr(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + Identificador(nombre));
+  for (const QString& nombre : DisparadoresHechos(db)) QuitarDisparador(db, nombre);
 }
 
 bool EscribirSinBlancosSobrantes(sqlite3* db, const std::function<int()>& correr, long& cambios, QString& error,
