@@ -958,10 +958,7 @@ void VrDbGrid::BuscarEnGrid() {
     t = InputBox(QStringLiteral("Campo seleccionado: ") + CboFiltroCampo_->currentText() + QStringLiteral("\r\n") +
                  QStringLiteral("Ingrese el texto que desea buscar para el campo seleccionado: "));
   }
-  if (TieneCaracterNulo(t)) {
-    MsgBox(MensajeCaracterNulo(), mb::Information, kTitulo);
-    return;
-  }
+  if (RechazaCaracterNulo(t, kTitulo)) return;
   if (find_ == 1) {
     PintarBusqueda(t);
   } else {

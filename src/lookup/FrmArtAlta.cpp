@@ -166,8 +166,7 @@ void FrmArtAlta::CmdAlta_Click() {
   // A NUL (pasted from another program) must not reach the article; the
   // form stays open on that field.
   for (QLineEdit* t : Txtfields_) {
-    if (!TieneCaracterNulo(t->text())) continue;
-    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+    if (!RechazaCaracterNulo(t->text(), Utilidades::kTituloError)) continue;
     t->setFocus();
     return;
   }

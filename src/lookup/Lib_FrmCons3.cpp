@@ -785,10 +785,7 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int KeyCode, int Shift) {
   if (!c) return;
   if (KeyCode == 116) {
     // A NUL (pasted) would break the statement the search becomes.
-    if (TieneCaracterNulo(c->text())) {
-      MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
-      return;
-    }
+    if (RechazaCaracterNulo(c->text(), Utilidades::kTituloError)) return;
     QString nueva;
     EjecutarIgnorando({
         [&] {

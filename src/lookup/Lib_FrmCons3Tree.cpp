@@ -268,10 +268,7 @@ void Lib_FrmCons3Tree::Requerir() {
   QString cola;
   const QString texto = cmbSearch_->currentText();
   // A NUL (pasted) would break the statement the search becomes.
-  if (TieneCaracterNulo(texto)) {
-    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
-    return;
-  }
+  if (RechazaCaracterNulo(texto, Utilidades::kTituloError)) return;
   EjecutarIgnorando({
       [&] {
         if (!SQL.contains(QStringLiteral("order"), Qt::CaseInsensitive)) return;

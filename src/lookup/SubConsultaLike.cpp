@@ -227,8 +227,7 @@ void SubConsultaLike(QString& Tabla, QString& Texto, QString& Resultado, int Res
   Lib_ClsCons3& consultas = gConsultas3();
   // A NUL in the field (pasted) would break the statement its text goes into:
   // nothing is looked up, so nothing is chosen (not an earlier lookup's row).
-  if (TieneCaracterNulo(Texto)) {
-    MsgBox(MensajeCaracterNulo(), mb::Information, Utilidades::kTituloError);
+  if (RechazaCaracterNulo(Texto, Utilidades::kTituloError)) {
     Resultado.clear();
     consultas.ValorDevuelto = Variante(QString());
     return;
