@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QThread>
 
 #include <cstdint>
@@ -178,12 +179,10 @@ QDateTime LeerFecha(const QString& texto) {
   return {};
 }
 
-// `reuso`, when given, is this column's text of the last row: when nobody
-// kept it, the new text takes its room instead of a new allocation.
-Variante LeerValor(sqlite3_stmt* st, int i, int tipo, QString* reuso = nullptr) {
-  // One call to the library for the cell: each column call takes the
-  // connection's lock, and the value is read here, on the statement's thread.
-  sqlite3_value* v = sqlite3_column_value(st, i);
+// One call to the library for the cell (sqlite3_column_value): each column
+// call takes the connection's lock; the value is read here, on the
+// statement's thread.
+Variante LeerValor(sqlite3_value* v, int tipo) {
   const int clase = sqlite3_value_type(v);
   if (clase == SQLITE_NULL) return Variante::Nulo();
   // Texts are stored as UTF-8; Qt turns them into its own text faster than
@@ -193,21 +192,7 @@ Variante LeerValor(sqlite3_stmt* st, int i, int tipo, QString* reuso = nullptr) 
     const int n = sqlite3_value_bytes(v);
     // Qt drops a leading byte-order mark; the stored text keeps it.
     if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return QChar(0xFEFF) + QString::fromUtf8(p + 3, n - 3);
-    if (!reuso || n == 0) return QString::fromUtf8(p, n);
-    // Plain ASCII, most texts, is widened in place; the rest goes the usual way.
-    uint64_t alto = 0;
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-      uint64_t ocho;
-      std::memcpy(&ocho, p + k, 8);
-      alto |= ocho;
-    }
-    for (; k < n; ++k) alto |= static_cast<unsigned char>(p[k]);
-    if (alto & 0x8080808080808080ULL) return QString::fromUtf8(p, n);
-    if (!reuso->isDetached()) *reuso = QString();
-    reuso->truncate(0);
-    reuso->append(QLatin1StringView(p, n));
-    return *reuso;
+    return QString::fromUtf8(p, n);
   };
   switch (tipo) {
     case adtipo::DBTimeStamp: {
@@ -243,6 +228,60 @@ Variante LeerValor(sqlite3_stmt* st, int i, int tipo, QString* reuso = nullptr) 
     case SQLITE_FLOAT: return sqlite3_value_double(v);
     default: return texto();
   }
+}
+
+// Whether the bytes are plain ASCII (no byte-order mark either).
+bool EsAscii(const char* p, int n) {
+  uint64_t alto = 0;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t ocho;
+    std::memcpy(&ocho, p + k, 8);
+    alto |= ocho;
+  }
+  for (; k < n; ++k) alto |= static_cast<unsigned char>(p[k]);
+  return (alto & 0x8080808080808080ULL) == 0;
+}
+
+// The cell into `destino`, which holds this column's value of the last
+// row: a text of a column read as text takes the room of the last text
+// when nobody kept it, with no allocation and no new value. Anything else
+// is read as LeerValor reads it.
+void LeerValorEnLugar(sqlite3_stmt* st, int i, int tipo, Variante& destino) {
+  switch (tipo) {
+    case adtipo::DBTimeStamp:
+    case adtipo::Currency:
+    case adtipo::Boolean:
+    case adtipo::Numeric:
+    case adtipo::LongVarBinary:
+    case adtipo::VarBinary:
+    case adtipo::Binary:
+      destino = LeerValor(sqlite3_column_value(st, i), tipo);
+      return;
+    default:
+      break;
+  }
+  sqlite3_value* v = sqlite3_column_value(st, i);
+  QString* previo = destino.ComoTexto();
+  if (previo && previo->isDetached() && sqlite3_value_type(v) == SQLITE_TEXT) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (n > 0 && EsAscii(p, n)) {
+      previo->truncate(0);
+      previo->append(QLatin1StringView(p, n));
+      return;
+    }
+    // A byte-order mark, which the decoder would drop, goes the usual way.
+    if (n > 0 && !(n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)) {
+      // UTF-8 never takes fewer bytes than its UTF-16 takes units.
+      previo->resize(n);
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      const QChar* fin = utf8.appendToBuffer(previo->data(), QByteArrayView(p, n));
+      previo->truncate(fin - previo->constData());
+      return;
+    }
+  }
+  destino = LeerValor(v, tipo);
 }
 
 int Enlazar(sqlite3_stmt* st, int i, const Variante& v) {
@@ -798,8 +837,6 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     inicioSentencia_ = QDateTime::currentMSecsSinceEpoch();
     bool primera = true;
     std::vector<Variante> fila;
-    // Rows handed on one at a time reuse their texts' room.
-    std::vector<QString> textos(llenar && resultado->receptor ? static_cast<size_t>(columnas) : 0);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       if (!llenar) continue;
       if (primera) {
@@ -813,14 +850,17 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
         sinNombrar(resultado->campos);
         primera = false;
       }
-      fila.clear();
-      fila.reserve(static_cast<size_t>(columnas));
-      for (int i = 0; i < columnas; ++i)
-        fila.push_back(LeerValor(st, i, tipos[static_cast<size_t>(i)], textos.empty() ? nullptr : &textos[static_cast<size_t>(i)]));
-      if (resultado->receptor)
+      if (resultado->receptor) {
+        // Rows handed on one at a time are read over the last one.
+        fila.resize(static_cast<size_t>(columnas));
+        for (int i = 0; i < columnas; ++i) LeerValorEnLugar(st, i, tipos[static_cast<size_t>(i)], fila[static_cast<size_t>(i)]);
         resultado->receptor(resultado->campos, fila);
-      else
+      } else {
+        fila.clear();
+        fila.reserve(static_cast<size_t>(columnas));
+        for (int i = 0; i < columnas; ++i) fila.push_back(LeerValor(sqlite3_column_value(st, i), tipos[static_cast<size_t>(i)]));
         resultado->filas.push_back(std::move(fila));
+      }
     }
     if (llenar && primera) {
       // No rows: the shape still comes from the declared types.

@@ -100,6 +100,7 @@ class Variante {
   const tamblor::Decimal* ComoDecimal() const { return std::get_if<tamblor::Decimal>(&valor_); }
   // The text itself, without a copy; null when the value is no text.
   const QString* ComoTexto() const { return std::get_if<QString>(&valor_); }
+  QString* ComoTexto() { return std::get_if<QString>(&valor_); }
   std::shared_ptr<tamblor::Diccionario> ComoDiccionario() const;
   std::shared_ptr<tamblor::Coleccion> ComoColeccion() const;
 

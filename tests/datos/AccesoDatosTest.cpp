@@ -507,11 +507,29 @@ TEST_F(CarpetaDatos, RecorrerEntregaCadaFilaComoElRecordsetSinGuardarlas) {
   Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (4, 'ab', N'\uFEFFcon marca')");
   Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (5, 'Muñoz', '')");
   Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (6, 'z', 'otra nota')");
+  // Bytes that are no UTF-8, a character beyond 16 bits, no value, a number
+  // where a text was: each read as a row on its own reads it.
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (7, 'Peña', 'ü')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (8, 'x', 'y')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (9, NULL, 'música \U0001F3B5 fin')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (10, 'Gómez', 'última')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (11, 'fin', 'nada')");
+  Ejecutar(a, "INSERT INTO T (ID, Nombre, Notas) VALUES (12, 'Ñandú', 'ok')");
+  {
+    // Straight to the file: neither a server nor the program stores these.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() + "/prueba.db").toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE T SET Notas = CAST(X'41C328E2' AS TEXT) WHERE ID = 8;"
+                               "UPDATE T SET Nombre = 42 WHERE ID = 11;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
   const QString sql = "SELECT * FROM T ORDER BY ID";
   Recordset rs;
   ASSERT_TRUE(a.AbrirRecordset(sql, rs));
   const std::vector<std::vector<Variante>> esperadas = rs.GetRows();
-  ASSERT_EQ(esperadas.size(), 6u);
+  ASSERT_EQ(esperadas.size(), 12u);
 
   // Rows kept as they come stay as they were read.
   std::vector<std::vector<Variante>> guardadas;
@@ -534,6 +552,17 @@ TEST_F(CarpetaDatos, RecorrerEntregaCadaFilaComoElRecordsetSinGuardarlas) {
   }));
   EXPECT_EQ(textos, esperados);
   EXPECT_EQ(textos[3], QString("ab|") + QChar(0xFEFF) + "con marca");
+  EXPECT_EQ(textos[7], QStringLiteral("x|A\uFFFD(\uFFFD"));
+  EXPECT_EQ(textos[8], QStringLiteral("|música \U0001F3B5 fin"));
+  EXPECT_EQ(textos[10], QStringLiteral("42|nada"));
+
+  // A value taken away from the row leaves the next row whole.
+  QStringList tomados;
+  ASSERT_TRUE(a.RecorrerRecordset(sql, forma, [&](const std::vector<InfoCampo>&, std::vector<Variante>& fila) {
+    const Variante v = std::move(fila[1]);
+    tomados << v.ATexto() + u'|' + fila[5].ATexto();
+  }));
+  EXPECT_EQ(tomados, esperados);
 
   // A statement that fails hands nothing on and leaves the error listed.
   int filas = 0;
