@@ -9,6 +9,7 @@
 #include "lookup/AnchosConsulta.h"
 #include "lookup/ModeloConsulta.h"
 #include "lookup/TextoBuscado.h"
+#include "lookup/VistaConsulta.h"
 #include "platform/ArchivoIni.h"
 #include "platform/Componentes.h"
 #include "platform/Dialogos.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -175,13 +175,11 @@ void Lib_FrmCons3::CrearControles() {
   lblFieldName_->setObjectName(QStringLiteral("lblFieldName"));
   lblFieldName_->setVisible(false);
 
-  ListView1_ = new QTreeView(picFields_);
+  ListView1_ = new VistaConsulta(picFields_);
   ListView1_->setObjectName(QStringLiteral("ListView1"));
   modelo_ = new ModeloConsulta(ListView1_);
   ListView1_->setModel(modelo_);
-  ListView1_->setRootIsDecorated(false);
-  ListView1_->setUniformRowHeights(true);
-  ListView1_->setAllColumnsShowFocus(true);
+  ListView1_->AltoFilas(ModeloConsulta::Fuente(), false);
   ListView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1_->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -197,7 +195,7 @@ void Lib_FrmCons3::CrearControles() {
     anchos_[static_cast<size_t>(seccion)] = nuevo * kTwips;
     CalcularAncho();
   });
-  connect(ListView1_, &QTreeView::doubleClicked, this, [this] { ListView1_DblClick(); });
+  connect(ListView1_, &QAbstractItemView::doubleClicked, this, [this] { ListView1_DblClick(); });
   AgregarBusqueda(0);
 
   HScroll1_ = new QScrollBar(Qt::Horizontal, this);
@@ -252,8 +250,11 @@ namespace {
 // a time as they are read.
 class FilasLista {
  public:
-  FilasLista(const Lib_FrmCons3& f, const std::vector<InfoCampo>& campos)
+  // `columnaOrden`, when not -1, is the column the list will be sorted by:
+  // its keys are taken as the rows come, while their texts are at hand.
+  FilasLista(const Lib_FrmCons3& f, const std::vector<InfoCampo>& campos, int columnaOrden = -1)
       : campos_(static_cast<int>(campos.size())),
+        columnaOrden_(columnaOrden >= 0 && columnaOrden < static_cast<int>(campos.size()) ? columnaOrden : -1),
         articulos_(f.EsArticulos()),
         marcar_(f.CheckBoxes),
         colorear_(f.EsArticulos() && Igual(f.MuestraStock, QStringLiteral("SI"))),
@@ -295,7 +296,7 @@ class FilasLista {
       else
         color = niveles_[3];
     }
-    columnas_[0].Agregar(Vista(fila[0], otro_).trimmed());
+    Guardar(0, Vista(fila[0], otro_).trimmed());
     if (marcar_) {
       bool marca = false;
       if (devuelto_ >= 0 && !valoresDefault_.isEmpty())
@@ -306,17 +307,23 @@ class FilasLista {
       const QStringView t = Vista(fila[static_cast<size_t>(k)], otro_).trimmed();
       // Only a code of digits changes beyond the trimming.
       const bool digitos = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-      columnas_[static_cast<size_t>(k)].Agregar(digitos ? QStringView(gUtil().FormatearCodigo(t.toString())) : t);
+      Guardar(k, digitos ? QStringView(gUtil().FormatearCodigo(t.toString())) : t);
     }
     if (colorear_) colores_.push_back(color);
   }
 
-  void Entregar(ModeloConsulta& m) {
+  // Into the model, sorted by `orden` when given.
+  void Entregar(ModeloConsulta& m, std::optional<ModeloConsulta::OrdenCarga> orden = std::nullopt) {
     if (campos_ == 0) columnas_.clear();
-    m.Cargar(std::move(columnas_), std::move(marcas_), std::move(colores_));
+    if (orden && orden->columna == columnaOrden_) orden->claves = std::move(claves_);
+    m.Cargar(std::move(columnas_), std::move(marcas_), std::move(colores_), std::move(orden));
   }
 
  private:
+  void Guardar(int columna, QStringView texto) {
+    columnas_[static_cast<size_t>(columna)].Agregar(texto);
+    if (columna == columnaOrden_) claves_.push_back(ModeloConsulta::ClaveTexto(texto));
+  }
   static QString Texto(const Variante& v) { return v.EsNulo() ? QString() : v.ATexto(); }
   // A text value as it is, without a copy; any other in `otro`.
   static QStringView Vista(const Variante& v, QString& otro) {
@@ -327,6 +334,7 @@ class FilasLista {
   static Moneda Dinero(const Variante& v) { return v.EsNulo() ? Moneda{} : v.AMoneda(); }
 
   int campos_;
+  int columnaOrden_;
   bool articulos_, marcar_, colorear_;
   QString valoresDefault_;
   int devuelto_ = -1, puntoPedido_ = -1, stock_ = -1;
@@ -336,6 +344,7 @@ class FilasLista {
   std::vector<ModeloConsulta::Columna> columnas_;
   std::vector<char> marcas_;
   std::vector<long> colores_;
+  std::vector<uint64_t> claves_;  // of the sort column, one per row
 };
 
 }  // namespace
@@ -393,7 +402,7 @@ void Lib_FrmCons3::Form_Load() {
             const bool ok = cn->RecorrerRecordset(SQL, rs, [&](const std::vector<InfoCampo>& campos, std::vector<Variante>& fila) {
               if (fallo) return;
               try {
-                if (!filas) filas.emplace(*this, campos);
+                if (!filas) filas.emplace(*this, campos, OrdenarPorLwv ? modelo_->ClaveOrden() : -1);
                 filas->Agregar(fila);
               } catch (...) {
                 fallo = std::current_exception();
@@ -405,16 +414,20 @@ void Lib_FrmCons3::Form_Load() {
           [&] {
             if (vacio) return;
             modelo_->Casillas(CheckBoxes);
+            ListView1_->AltoFilas(ModeloConsulta::Fuente(), CheckBoxes);
             Encolumnar();
-            if (filas)
-              filas->Entregar(*modelo_);
-            else
+            std::optional<ModeloConsulta::OrdenCarga> orden;
+            if (OrdenarPorLwv) orden = ModeloConsulta::OrdenCarga{modelo_->ClaveOrden(), modelo_->Descendente(), {}};
+            if (filas) {
+              filas->Entregar(*modelo_, std::move(orden));
+            } else {
               Leer(1, 0);
+              if (orden) modelo_->Ordenar(orden->columna, orden->descendente);
+            }
             filas.reset();
           },
           [&] {
             if (vacio) return;
-            if (OrdenarPorLwv) modelo_->Ordenar(modelo_->ClaveOrden(), modelo_->Descendente());
             if (modelo_->Filas() > 0) SelectedItem(1);
           },
           [&] {
@@ -683,6 +696,7 @@ void Lib_FrmCons3::SelectedItem(int item) {
 
 void Lib_FrmCons3::CargarOpciones(const QString& titulo, const QStringList& filas, const std::vector<bool>& marcas) {
   modelo_->Casillas(CheckBoxes);
+  ListView1_->AltoFilas(ModeloConsulta::Fuente(), CheckBoxes);
   modelo_->FijarEncabezados({titulo});
   std::vector<ModeloConsulta::Columna> columnas(1);
   for (const QString& f : filas) columnas[0].Agregar(f);

@@ -20,12 +20,12 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
-class QTreeView;
 class QWidget;
 
 namespace tamblor {
 
 class ModeloConsulta;
+class VistaConsulta;
 
 // The quick new-article form plugs in here: it runs on "N&uevo" in an
 // article lookup when the configuration allows it, and returns the new
@@ -140,7 +140,7 @@ class Lib_FrmCons3 : public QDialog {
   void AnchoPantalla(double twips) { pantalla_ = twips; }
 
   // Controls, by their design names.
-  QTreeView* ListView1() const { return ListView1_; }
+  VistaConsulta* ListView1() const { return ListView1_; }
   QLineEdit* CmbSearch(int Index) const;
   int CmbSearchCount() const { return static_cast<int>(CmbSearch_.size()); }
   QPushButton* CmdAceptar() const { return CmdAceptar_; }
@@ -180,7 +180,7 @@ class Lib_FrmCons3 : public QDialog {
   QString CeldaNombrada(const QString& columna, const QString& previo) const;
   void CantidadMas(int item, double paso);
 
-  QTreeView* ListView1_ = nullptr;
+  VistaConsulta* ListView1_ = nullptr;
   ModeloConsulta* modelo_ = nullptr;
   std::vector<QLineEdit*> CmbSearch_;
   QWidget* marco_ = nullptr;  // clips picFields, which scrolls sideways in it

@@ -84,7 +84,8 @@ QString ModeloConsulta::Encabezado(int columna) const {
   return columna >= 0 && columna < encabezados_.size() ? encabezados_[columna] : QString();
 }
 
-void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> marcas, std::vector<long> colores) {
+void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> marcas, std::vector<long> colores,
+                            std::optional<OrdenCarga> orden) {
   ++version_;
   beginResetModel();
   const size_t n = columnas.empty() ? 0 : columnas.front().size();
@@ -94,9 +95,14 @@ void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> mar
   // Lists without ticks or colours keep no room for them.
   if (!marcas_.empty()) marcas_.resize(n, 0);
   if (!colores_.empty()) colores_.resize(n, -1);
-  orden_.resize(n);
-  std::iota(orden_.begin(), orden_.end(), 0);
   ordenado_ = false;
+  if (orden) {
+    // Sorted inside the reset: the views see one change, not two.
+    FijarOrden(orden->columna, orden->descendente, orden->claves.size() == n ? &orden->claves : nullptr);
+  } else {
+    orden_.resize(n);
+    std::iota(orden_.begin(), orden_.end(), 0);
+  }
   endResetModel();
 }
 
@@ -180,7 +186,7 @@ struct Rangos {
 
 // The first eight characters' ranks in one number: two texts whose numbers
 // differ compare as their numbers do; equal numbers need the whole texts.
-uint64_t Prefijo(QStringView t) {
+inline uint64_t Prefijo(QStringView t) {
   static const Rangos rangos;
   uint64_t k = 0;
   const qsizetype n = std::min<qsizetype>(t.size(), 8);
@@ -213,7 +219,10 @@ int ModeloConsulta::Comparar(QStringView a, QStringView b) {
   return a.compare(b);
 }
 
-std::vector<int> ModeloConsulta::Orden(size_t n, const std::function<QStringView(size_t)>& texto, bool descendente) {
+uint64_t ModeloConsulta::ClaveTexto(QStringView texto) { return Prefijo(texto); }
+
+std::vector<int> ModeloConsulta::Orden(size_t n, const std::function<QStringView(size_t)>& texto, bool descendente,
+                                       const std::vector<uint64_t>* dadas) {
   // Most pairs differ in their first characters: sorting by a number made
   // of them spares reading the texts, which only ties need.
   struct Clave {
@@ -221,7 +230,11 @@ std::vector<int> ModeloConsulta::Orden(size_t n, const std::function<QStringView
     int fila;
   };
   std::vector<Clave> claves(n);
-  for (size_t i = 0; i < n; ++i) claves[i] = {Prefijo(texto(i)), static_cast<int>(i)};
+  if (dadas && dadas->size() == n) {
+    for (size_t i = 0; i < n; ++i) claves[i] = {(*dadas)[i], static_cast<int>(i)};
+  } else {
+    for (size_t i = 0; i < n; ++i) claves[i] = {Prefijo(texto(i)), static_cast<int>(i)};
+  }
   auto antes = [&](const Clave& x, const Clave& y) {
     if (x.prefijo != y.prefijo) return descendente ? x.prefijo > y.prefijo : x.prefijo < y.prefijo;
     const int c = Comparar(texto(static_cast<size_t>(x.fila)), texto(static_cast<size_t>(y.fila)));
@@ -233,6 +246,20 @@ std::vector<int> ModeloConsulta::Orden(size_t n, const std::function<QStringView
   std::vector<int> orden(n);
   for (size_t i = 0; i < n; ++i) orden[i] = claves[i].fila;
   return orden;
+}
+
+void ModeloConsulta::FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves) {
+  ordenado_ = true;
+  claveOrden_ = columna;
+  descendente_ = descendente;
+  const size_t n = columnas_.empty() ? 0 : columnas_.front().size();
+  if (columna < 0 || columna >= static_cast<int>(columnas_.size())) {
+    orden_.resize(n);
+    std::iota(orden_.begin(), orden_.end(), 0);
+    return;
+  }
+  const Columna& c = columnas_[static_cast<size_t>(columna)];
+  orden_ = Orden(c.size(), [&c](size_t i) { return c[i]; }, descendente, claves);
 }
 
 void ModeloConsulta::Ordenar(int columna, bool descendente) {
@@ -260,6 +287,13 @@ void ModeloConsulta::Ordenar(int columna, bool descendente) {
   emit layoutChanged();
 }
 
+QFont ModeloConsulta::Fuente() {
+  QFont f;
+  f.setBold(true);
+  f.setPointSize(10);
+  return f;
+}
+
 int ModeloConsulta::rowCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : Filas(); }
 
 int ModeloConsulta::columnCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : Columnas(); }
@@ -277,12 +311,8 @@ QVariant ModeloConsulta::data(const QModelIndex& i, int rol) const {
       if (c >= 0) return QBrush(ColorPlataforma(c));
       return {};
     }
-    case Qt::FontRole: {
-      QFont f;
-      f.setBold(true);
-      f.setPointSize(10);
-      return f;
-    }
+    case Qt::FontRole:
+      return fuente_;
     default:
       return {};
   }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QVariant>
 #include <QString>
 #include <QStringView>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tamblor {
@@ -57,9 +60,19 @@ class ModeloConsulta : public QAbstractTableModel {
   QString Encabezado(int columna) const;  // 0-based
   int Columnas() const { return static_cast<int>(encabezados_.size()); }
 
+  // The sort a load may ask for: by `columna`, with the rows' keys of that
+  // column (ClaveTexto of each text) when the reader made them already.
+  struct OrdenCarga {
+    int columna = 0;
+    bool descendente = false;
+    std::vector<uint64_t> claves;
+  };
+
   // Rows come in whole, column by column; `marcas` and `colores` one per row
-  // (a colour of -1 is none).
-  void Cargar(std::vector<Columna> columnas, std::vector<char> marcas, std::vector<long> colores);
+  // (a colour of -1 is none). With `orden` the rows come sorted as Ordenar
+  // leaves them, in the same reset.
+  void Cargar(std::vector<Columna> columnas, std::vector<char> marcas, std::vector<long> colores,
+              std::optional<OrdenCarga> orden = std::nullopt);
   int Filas() const { return static_cast<int>(orden_.size()); }
 
   // By position in list order (0-based). The text stays valid until the
@@ -81,11 +94,19 @@ class ModeloConsulta : public QAbstractTableModel {
   // Changes whenever rows, their order or a text change.
   quint64 Version() const { return version_; }
 
+  // The font every row is drawn in.
+  static QFont Fuente();
+
   // The text comparison of the list's sort.
   static int Comparar(QStringView a, QStringView b);
+  // A number from the text's first characters: texts whose keys differ
+  // compare as their keys do; equal keys need Comparar.
+  static uint64_t ClaveTexto(QStringView texto);
   // The list's order of `n` texts (`texto(i)` the i-th): their positions
-  // sorted by Comparar, equal texts in their reading order.
-  static std::vector<int> Orden(size_t n, const std::function<QStringView(size_t)>& texto, bool descendente);
+  // sorted by Comparar, equal texts in their reading order. `claves`, when
+  // given, holds ClaveTexto of each text.
+  static std::vector<int> Orden(size_t n, const std::function<QStringView(size_t)>& texto, bool descendente,
+                                const std::vector<uint64_t>* claves = nullptr);
 
   int rowCount(const QModelIndex& padre = {}) const override;
   int columnCount(const QModelIndex& padre = {}) const override;
@@ -96,10 +117,12 @@ class ModeloConsulta : public QAbstractTableModel {
 
  private:
   QStringList encabezados_;
+  QVariant fuente_ = Fuente();  // asked for by every cell drawn
   std::vector<Columna> columnas_;  // in reading order
   std::vector<char> marcas_;
   std::vector<long> colores_;
   std::vector<int> orden_;  // list position -> reading order
+  void FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves);
   bool casillas_ = false;
   bool ordenado_ = false;
   int claveOrden_ = 0;

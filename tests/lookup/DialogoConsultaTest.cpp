@@ -4,6 +4,8 @@
 #include "core/Lanzador.h"
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
+#include "lookup/ModeloConsulta.h"
+#include "lookup/VistaConsulta.h"
 #include "platform/Componentes.h"
 #include "platform/Utilidades.h"
 #include "platform/TextoIngresado.h"
@@ -19,7 +21,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QTreeView>
 
 #include "comun/ImprimirQt.h"
 
@@ -155,6 +156,60 @@ TEST_F(DialogoConsulta, EscribirSobreLaListaSigueEnLaCaja) {
   EXPECT_EQ(f.CmbSearch(1)->text(), "1");
   EXPECT_EQ(f.IndiceBusqueda(), 1);
   f.hide();
+}
+
+TEST_F(DialogoConsulta, LaListaSeMueveComoUnaLista) {
+  Lib_FrmCons3& f = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS ORDER BY Codigo");
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  VistaConsulta* lista = f.ListView1();
+  const int filas = f.ListItemsCount();
+  ASSERT_GT(filas, 20);
+  // One line of the rows' font a row, as a one-level list has; captions
+  // to the left and never in bold for the selected row.
+  const QFontMetrics fm(ModeloConsulta::Fuente());
+  EXPECT_GE(lista->rowHeight(0), fm.height());
+  EXPECT_LT(lista->rowHeight(0), 2 * fm.height());
+  EXPECT_EQ(lista->rowHeight(filas - 1), lista->rowHeight(0));
+  EXPECT_TRUE(lista->header()->defaultAlignment() & Qt::AlignLeft);
+  EXPECT_FALSE(lista->header()->highlightSections());
+  // End and Home go to the last and the first row, from any column; the
+  // arrows go up and down; Tab leaves the list.
+  struct Paso {
+    int tecla;
+    int fila;
+  };
+  lista->setFocus();
+  f.SelectedItem(5);
+  for (const Paso& p : {Paso{Qt::Key_End, filas}, Paso{Qt::Key_Up, filas - 1}, Paso{Qt::Key_Right, filas - 1},
+                        Paso{Qt::Key_Home, 1}, Paso{Qt::Key_Down, 2}, Paso{Qt::Key_PageDown, -1}}) {
+    QTest::keyClick(lista, static_cast<Qt::Key>(p.tecla));
+    if (p.fila > 0) EXPECT_EQ(f.SelectedItem(), p.fila) << p.tecla;
+  }
+  EXPECT_GT(f.SelectedItem(), 2);
+  QTest::keyClick(lista, Qt::Key_Tab);
+  EXPECT_FALSE(lista->hasFocus());
+  f.hide();
+}
+
+TEST_F(DialogoConsulta, NuevaBusquedaConservaElOrdenElegido) {
+  Lib_FrmCons3& f = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS", [](Lib_FrmCons3& g) { g.OrdenarPorLwv = true; });
+  f.ListView1_ColumnClick(2);
+  ASSERT_EQ(f.SortKey(), 1);
+  const QStringList codigos = Columna(2);
+  const QStringList nombres = Columna(1);
+  QStringList ordenados = codigos;
+  std::stable_sort(ordenados.begin(), ordenados.end(),
+                   [](const QString& a, const QString& b) { return ModeloConsulta::Comparar(a, b) < 0; });
+  EXPECT_EQ(codigos, ordenados);
+  // Loaded again, the rows come sorted as the header left them.
+  f.CmdNueva_Click();
+  EXPECT_TRUE(f.Sorted());
+  EXPECT_EQ(f.SortKey(), 1);
+  EXPECT_EQ(Columna(2), codigos);
+  EXPECT_EQ(Columna(1), nombres);
+  EXPECT_EQ(f.SelectedItem(), 1);
 }
 
 TEST_F(DialogoConsulta, OrdenPorEncabezado) {

@@ -7,6 +7,7 @@
 #include "platform/Utilidades.h"
 #include "lookup/AnchosConsulta.h"
 #include "lookup/QConsulta.h"
+#include "lookup/VistaConsulta.h"
 #include "platform/Codificacion.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
 
 #include "comun/ImprimirQt.h"
 

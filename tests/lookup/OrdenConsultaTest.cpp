@@ -4,11 +4,11 @@
 #include "EntornoConsultas.h"
 
 #include "lookup/ModeloConsulta.h"
+#include "lookup/VistaConsulta.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeView>
 
 #include "comun/ImprimirQt.h"
 
