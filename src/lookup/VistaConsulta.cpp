@@ -15,6 +15,8 @@ VistaConsulta::VistaConsulta(QWidget* padre) : QTableView(padre) {
   // Set before any row comes: on a full list these walk every row.
   QHeaderView* filas = verticalHeader();
   filas->setSectionResizeMode(QHeaderView::Fixed);
+  // The rows are as high as their own font asks, not as the header's.
+  filas->setMinimumSectionSize(1);
   filas->hide();
   setShowGrid(false);
   setWordWrap(false);
@@ -38,7 +40,7 @@ void VistaConsulta::AltoFilas(const QFont& fuente, bool casillas) {
   o.font = fuente;
   o.fontMetrics = QFontMetrics(fuente);
   o.features |= QStyleOptionViewItem::HasDisplay;
-  o.text = QStringLiteral("Áy");
+  o.text = QStringLiteral("X");
   int alto = style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), this).height();
   if (casillas) {
     o.features |= QStyleOptionViewItem::HasCheckIndicator;

@@ -166,11 +166,9 @@ TEST_F(DialogoConsulta, LaListaSeMueveComoUnaLista) {
   VistaConsulta* lista = f.ListView1();
   const int filas = f.ListItemsCount();
   ASSERT_GT(filas, 20);
-  // One line of the rows' font a row, as a one-level list has; captions
+  // Every row as high as its cells ask, as a one-level list has; captions
   // to the left and never in bold for the selected row.
-  const QFontMetrics fm(ModeloConsulta::Fuente());
-  EXPECT_GE(lista->rowHeight(0), fm.height());
-  EXPECT_LT(lista->rowHeight(0), 2 * fm.height());
+  EXPECT_EQ(lista->rowHeight(0), static_cast<QAbstractItemView*>(lista)->sizeHintForRow(0));
   EXPECT_EQ(lista->rowHeight(filas - 1), lista->rowHeight(0));
   EXPECT_TRUE(lista->header()->defaultAlignment() & Qt::AlignLeft);
   EXPECT_FALSE(lista->header()->highlightSections());
@@ -191,6 +189,10 @@ TEST_F(DialogoConsulta, LaListaSeMueveComoUnaLista) {
   QTest::keyClick(lista, Qt::Key_Tab);
   EXPECT_FALSE(lista->hasFocus());
   f.hide();
+
+  // With check boxes too.
+  Lib_FrmCons3& g = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS", [](Lib_FrmCons3& h) { h.CheckBoxes = true; });
+  EXPECT_EQ(g.ListView1()->rowHeight(0), static_cast<QAbstractItemView*>(g.ListView1())->sizeHintForRow(0));
 }
 
 TEST_F(DialogoConsulta, NuevaBusquedaConservaElOrdenElegido) {
