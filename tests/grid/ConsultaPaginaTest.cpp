@@ -199,7 +199,12 @@ TEST(Prueba, SentenciaDeUnaFila) {
 
 std::vector<InfoCampo> Campos(std::initializer_list<std::pair<const char*, int>> l) {
   std::vector<InfoCampo> v;
-  for (auto& [n, t] : l) v.push_back({Q(n), t});
+  for (auto& [n, t] : l) {
+    InfoCampo c;
+    c.nombre = Q(n);
+    c.tipo = t;
+    v.push_back(c);
+  }
   return v;
 }
 
@@ -318,7 +323,9 @@ TEST(ContarRegistros, SiElServidorRechazaLaCuentaSeCuentanLasFilas) {
     if (sql.startsWith("SELECT COUNT(*)")) throw tamblor::Error(8155, "No column name was specified");
     tamblor::ResultadoConsulta r;
     r.tieneColumnas = true;
-    r.campos.push_back({"T"});
+    tamblor::InfoCampo campo;
+    campo.nombre = "T";
+    r.campos.push_back(campo);
     for (int i = 0; i < 3; ++i) r.filas.push_back({tamblor::Variante(i)});
     rs.Cargar(r);
   };

@@ -90,8 +90,9 @@ TEST_F(SentenciasConsulta, TablaDeCasos) {
     EXPECT_EQ(s.sql, c.esperada);
     EXPECT_EQ(campo, c.campoFinal);
     EXPECT_EQ(where, c.whereFinal);
-    if (QString(c.nombre) != "filtro que ya dice where" && QString(c.nombre) != "máscara cuya lista empieza vacía")
+    if (QString(c.nombre) != "filtro que ya dice where" && QString(c.nombre) != "máscara cuya lista empieza vacía") {
       EXPECT_EQ(Ejecutar(s.sql), "");
+    }
   }
   EXPECT_TRUE(dlg_->registros().empty());
 }
