@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QThread>
 
@@ -193,6 +195,48 @@ TEST_F(DialogoConsulta, LaListaSeMueveComoUnaLista) {
   // With check boxes too.
   Lib_FrmCons3& g = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS", [](Lib_FrmCons3& h) { h.CheckBoxes = true; });
   EXPECT_EQ(g.ListView1()->rowHeight(0), static_cast<QAbstractItemView*>(g.ListView1())->sizeHintForRow(0));
+}
+
+TEST_F(DialogoConsulta, ElRatonEligeMarcaYAcepta) {
+  Lib_FrmCons3& f = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS ORDER BY Codigo", [](Lib_FrmCons3& g) {
+    g.CampoDevuelto = "Codigo";
+    g.CheckBoxes = true;
+  });
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  VistaConsulta* lista = f.ListView1();
+  QAbstractItemModel* m = lista->model();
+  // A click on the second column selects the row; one on the check box ticks it.
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(m->index(2, 1)).center());
+  EXPECT_EQ(f.SelectedItem(), 3);
+  EXPECT_FALSE(f.Checked(3));
+  QStyleOptionViewItem o;
+  o.initFrom(lista);
+  o.rect = lista->visualRect(m->index(1, 0));
+  o.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  o.text = f.Celda(2, 1);
+  o.font = ModeloConsulta::Fuente();
+  const QRect casilla = lista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, lista);
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, casilla.center());
+  EXPECT_TRUE(f.Checked(2));
+  // Space ticks the selected row.
+  lista->setFocus();
+  f.SelectedItem(5);
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_TRUE(f.Checked(5));
+  f.CmdAceptar_Click();
+  EXPECT_EQ(f.Valores, QStringList({f.Celda(2, 2), f.Celda(5, 2)}));
+
+  // Without check boxes a double click accepts the row under the pointer.
+  Lib_FrmCons3& g = Abrir("SELECT Descripcion, Codigo FROM TA_ESTADOS ORDER BY Codigo",
+                          [](Lib_FrmCons3& h) { h.CampoDevuelto = "Codigo"; });
+  g.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  const QPoint fila4 = g.ListView1()->visualRect(g.ListView1()->model()->index(3, 0)).center();
+  QTest::mouseClick(g.ListView1()->viewport(), Qt::LeftButton, {}, fila4);
+  QTest::mouseDClick(g.ListView1()->viewport(), Qt::LeftButton, {}, fila4);
+  EXPECT_EQ(g.ValorDevuelto.ATexto(), g.Celda(4, 2));
+  EXPECT_FALSE(g.isVisible());
 }
 
 TEST_F(DialogoConsulta, NuevaBusquedaConservaElOrdenElegido) {
