@@ -58,9 +58,14 @@ void ModeloConsulta::Columna::Fijar(size_t i, QStringView texto) {
   if (i < filas_) tramos_[i >> kBitsTramo][i & (kTramo - 1)] = Guardar(texto);
 }
 
+ModeloConsulta::~ModeloConsulta() {
+  // The views of a large list keep room for its rows until they go; the
+  // model is the last child of its view, so theirs has gone by now.
+  if (grande_) DevolverMemoria();
+}
+
 void ModeloConsulta::Limpiar() {
   ++version_;
-  const bool grande = orden_.size() >= kFilasGrandes;
   beginResetModel();
   encabezados_.clear();
   // Swapped out, not cleared: clearing keeps a vector's room.
@@ -70,7 +75,7 @@ void ModeloConsulta::Limpiar() {
   std::vector<int>().swap(orden_);
   ordenado_ = false;
   endResetModel();
-  if (grande) DevolverMemoria();
+  if (grande_) DevolverMemoria();
 }
 
 void ModeloConsulta::FijarEncabezados(QStringList encabezados) {
@@ -95,6 +100,7 @@ void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> mar
   // Lists without ticks or colours keep no room for them.
   if (!marcas_.empty()) marcas_.resize(n, 0);
   if (!colores_.empty()) colores_.resize(n, -1);
+  if (n >= kFilasGrandes) grande_ = true;
   ordenado_ = false;
   if (orden) {
     // Sorted inside the reset: the views see one change, not two.

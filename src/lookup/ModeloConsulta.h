@@ -53,8 +53,10 @@ class ModeloConsulta : public QAbstractTableModel {
   };
 
   using QAbstractTableModel::QAbstractTableModel;
+  ~ModeloConsulta() override;
 
-  // Empties rows and headers, and gives the memory of a large list back.
+  // Empties rows and headers, and gives the memory of a large list back
+  // (again when the model goes, after its views).
   void Limpiar();
   void FijarEncabezados(QStringList encabezados);
   QString Encabezado(int columna) const;  // 0-based
@@ -124,6 +126,7 @@ class ModeloConsulta : public QAbstractTableModel {
   std::vector<int> orden_;  // list position -> reading order
   void FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves);
   bool casillas_ = false;
+  bool grande_ = false;  // it has held a large list
   bool ordenado_ = false;
   int claveOrden_ = 0;
   bool descendente_ = false;

@@ -185,7 +185,9 @@ TEST_F(DialogoConsulta, LaListaSeMueveComoUnaLista) {
   for (const Paso& p : {Paso{Qt::Key_End, filas}, Paso{Qt::Key_Up, filas - 1}, Paso{Qt::Key_Right, filas - 1},
                         Paso{Qt::Key_Home, 1}, Paso{Qt::Key_Down, 2}, Paso{Qt::Key_PageDown, -1}}) {
     QTest::keyClick(lista, static_cast<Qt::Key>(p.tecla));
-    if (p.fila > 0) EXPECT_EQ(f.SelectedItem(), p.fila) << p.tecla;
+    if (p.fila > 0) {
+      EXPECT_EQ(f.SelectedItem(), p.fila) << p.tecla;
+    }
   }
   EXPECT_GT(f.SelectedItem(), 2);
   QTest::keyClick(lista, Qt::Key_Tab);
