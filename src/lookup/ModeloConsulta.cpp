@@ -102,13 +102,10 @@ void ModeloConsulta::Cargar(std::vector<Columna> columnas, std::vector<char> mar
   if (!colores_.empty()) colores_.resize(n, -1);
   if (n >= kFilasGrandes) grande_ = true;
   ordenado_ = false;
-  if (orden) {
-    // Sorted inside the reset: the views see one change, not two.
-    FijarOrden(orden->columna, orden->descendente, orden->claves.size() == n ? &orden->claves : nullptr);
-  } else {
-    orden_.resize(n);
-    std::iota(orden_.begin(), orden_.end(), 0);
-  }
+  orden_.resize(n);
+  std::iota(orden_.begin(), orden_.end(), 0);
+  // Sorted inside the reset: the views see one change, not two.
+  if (orden) FijarOrden(orden->columna, orden->descendente, orden->claves.size() == n ? &orden->claves : nullptr);
   endResetModel();
 }
 
@@ -254,34 +251,30 @@ std::vector<int> ModeloConsulta::Orden(size_t n, const std::function<QStringView
   return orden;
 }
 
-void ModeloConsulta::FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves) {
+bool ModeloConsulta::FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves) {
   ordenado_ = true;
   claveOrden_ = columna;
   descendente_ = descendente;
-  const size_t n = columnas_.empty() ? 0 : columnas_.front().size();
-  if (columna < 0 || columna >= static_cast<int>(columnas_.size())) {
-    orden_.resize(n);
-    std::iota(orden_.begin(), orden_.end(), 0);
-    return;
-  }
+  if (columna < 0 || columna >= static_cast<int>(columnas_.size())) return false;
   const Columna& c = columnas_[static_cast<size_t>(columna)];
   orden_ = Orden(c.size(), [&c](size_t i) { return c[i]; }, descendente, claves);
+  return true;
 }
 
 void ModeloConsulta::Ordenar(int columna, bool descendente) {
   ++version_;
-  ordenado_ = true;
-  claveOrden_ = columna;
-  descendente_ = descendente;
-  if (columna < 0 || columna >= static_cast<int>(columnas_.size())) return;
+  // A column that is not there leaves the rows as they are.
+  if (columna < 0 || columna >= static_cast<int>(columnas_.size())) {
+    FijarOrden(columna, descendente, nullptr);
+    return;
+  }
   emit layoutAboutToBeChanged();
   // Indexes kept by the view (current row, selection) follow their rows.
   const QModelIndexList antes = persistentIndexList();
   std::vector<int> filas;
   filas.reserve(static_cast<size_t>(antes.size()));
   for (const QModelIndex& i : antes) filas.push_back(orden_[static_cast<size_t>(i.row())]);
-  const Columna& c = columnas_[static_cast<size_t>(columna)];
-  orden_ = Orden(c.size(), [&c](size_t i) { return c[i]; }, descendente);
+  FijarOrden(columna, descendente, nullptr);
   if (!antes.isEmpty()) {
     std::vector<int> posicion(orden_.size());
     for (size_t p = 0; p < orden_.size(); ++p) posicion[static_cast<size_t>(orden_[p])] = static_cast<int>(p);

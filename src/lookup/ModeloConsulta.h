@@ -118,13 +118,16 @@ class ModeloConsulta : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& i) const override;
 
  private:
+  // The sort's column and direction, and the rows in that order when the
+  // column is there (false when not: the order stays).
+  bool FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves);
+
   QStringList encabezados_;
   QVariant fuente_ = Fuente();  // asked for by every cell drawn
   std::vector<Columna> columnas_;  // in reading order
   std::vector<char> marcas_;
   std::vector<long> colores_;
   std::vector<int> orden_;  // list position -> reading order
-  void FijarOrden(int columna, bool descendente, const std::vector<uint64_t>* claves);
   bool casillas_ = false;
   bool grande_ = false;  // it has held a large list
   bool ordenado_ = false;
