@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace tamblor::traductor {
 
@@ -292,6 +294,28 @@ bool EsFrontera(const Secuencia& s, size_t i) {
                        "ANY", "SOME", "IDENTITY"});
 }
 
+// Each run of `s` between frontiers in turn: `reescribir(i, fin)` gives the
+// run [i, fin) rewritten, or nothing to leave it as it is.
+void PorTramos(Secuencia& s, const std::function<std::optional<Secuencia>(size_t, size_t)>& reescribir) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (EsFrontera(s, i)) {
+      ++i;
+      continue;
+    }
+    size_t fin = i;
+    while (fin < s.size() && !EsFrontera(s, fin)) ++fin;
+    std::optional<Secuencia> nuevo = reescribir(i, fin);
+    if (!nuevo) {
+      i = fin;
+      continue;
+    }
+    s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
+    s.insert(s.begin() + static_cast<long>(i), nuevo->begin(), nuevo->end());
+    i += nuevo->size();
+  }
+}
+
 bool EsTipoNumerico(const QString& t) {
   return EnLista(t, {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT", "FLOAT", "REAL", "DECIMAL", "NUMERIC",
                      "MONEY", "SMALLMONEY", "DEC"});
@@ -456,14 +480,7 @@ bool EsOperadorAritmetico(const Nodo& n) {
 
 void SumasDeTexto(Secuencia& raiz) {
   Recorrer(raiz, [](Secuencia& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-      if (EsFrontera(s, i)) {
-        ++i;
-        continue;
-      }
-      size_t fin = i;
-      while (fin < s.size() && !EsFrontera(s, fin)) ++fin;
+    PorTramos(s, [&s](size_t i, size_t fin) -> std::optional<Secuencia> {
       // Split [i, fin) at binary + and -.
       std::vector<Secuencia> terminos(1);
       std::vector<QString> ops;
@@ -480,15 +497,9 @@ void SumasDeTexto(Secuencia& raiz) {
         }
         terminos.back().push_back(n);
       }
-      if (!hayMas || terminos.back().empty()) {
-        i = fin;
-        continue;
-      }
-      Secuencia nuevo = ReescribirCadena(std::move(terminos), ops);
-      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
-      s.insert(s.begin() + static_cast<long>(i), nuevo.begin(), nuevo.end());
-      i += nuevo.size();
-    }
+      if (!hayMas || terminos.back().empty()) return std::nullopt;
+      return ReescribirCadena(std::move(terminos), ops);
+    });
   });
 }
 
@@ -1038,14 +1049,7 @@ Entero OperandoEntero(const Secuencia& s, size_t i, size_t* fin) {
 // TSQL_ARITMETICA calls, * first, so that it overflows as the server does;
 // anything else in the run leaves it as it is.
 void AritmeticaEnteraEn(Secuencia& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    if (EsFrontera(s, i)) {
-      ++i;
-      continue;
-    }
-    size_t fin = i;
-    while (fin < s.size() && !EsFrontera(s, fin)) ++fin;
+  PorTramos(s, [&s](size_t i, size_t fin) -> std::optional<Secuencia> {
     std::vector<Secuencia> operandos;
     std::vector<Entero> tipos;
     std::vector<QString> ops;
@@ -1070,10 +1074,7 @@ void AritmeticaEnteraEn(Secuencia& s) {
       ops.push_back(s[k].tok.texto);
       ++k;
     }
-    if (!puro || ops.empty()) {
-      i = fin;
-      continue;
-    }
+    if (!puro || ops.empty()) return std::nullopt;
     const bool espacio = s[i].tok.espacio;
     auto combinar = [](Secuencia a, const QString& op, Secuencia b, Entero ta, Entero tb, Entero& tr) {
       tr = ta == Entero::BigInt || tb == Entero::BigInt ? Entero::BigInt : Entero::Int;
@@ -1105,10 +1106,8 @@ void AritmeticaEnteraEn(Secuencia& s) {
       ta = tr;
     }
     if (!acc.empty()) acc.front().tok.espacio = espacio;
-    s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
-    s.insert(s.begin() + static_cast<long>(i), acc.begin(), acc.end());
-    i += acc.size();
-  }
+    return acc;
+  });
 }
 
 // Inner sequences first: a parenthesised run becomes one call its outer run
