@@ -179,6 +179,10 @@ QDateTime LeerFecha(const QString& texto) {
   return {};
 }
 
+// Whether UTF-8 bytes start with a byte-order mark, which Qt's decoding
+// drops and the stored text keeps.
+bool ConMarcaDeOrden(const char* p, int n) { return n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0; }
+
 // One call to the library for the cell (sqlite3_column_value): each column
 // call takes the connection's lock; the value is read here, on the
 // statement's thread.
@@ -190,8 +194,7 @@ Variante LeerValor(sqlite3_value* v, int tipo) {
   auto texto = [&] {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     const int n = sqlite3_value_bytes(v);
-    // Qt drops a leading byte-order mark; the stored text keeps it.
-    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return QChar(0xFEFF) + QString::fromUtf8(p + 3, n - 3);
+    if (ConMarcaDeOrden(p, n)) return QChar(0xFEFF) + QString::fromUtf8(p + 3, n - 3);
     return QString::fromUtf8(p, n);
   };
   switch (tipo) {
@@ -271,8 +274,7 @@ void LeerValorEnLugar(sqlite3_stmt* st, int i, int tipo, Variante& destino) {
       previo->append(QLatin1StringView(p, n));
       return;
     }
-    // A byte-order mark, which the decoder would drop, goes the usual way.
-    if (n > 0 && !(n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)) {
+    if (n > 0 && !ConMarcaDeOrden(p, n)) {
       // UTF-8 never takes fewer bytes than its UTF-16 takes units.
       previo->resize(n);
       QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
