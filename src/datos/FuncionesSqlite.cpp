@@ -1641,6 +1641,42 @@ const Registro kIntentos[] = {
     {"TSQL_DECIMAL_INTENTO", 2, FnDecimal, true}, {"TSQL_BINARIO_INTENTO", 4, FnBinario, true},
 };
 
+// ---- joins on the collation ---------------------------------------------------------
+
+// The planner's Bloom filter, as SQLite's optimisation switches number it.
+constexpr unsigned kFiltroBloom = 0x00080000;
+
+// Some SQLite versions (Debian's 3.40 among them) key the Bloom filter of an
+// automatic index by the bytes of the value, not by the column's collation:
+// a join of 'José' with 'JOSE' or of 'x' with 'X ' then finds no match.
+// Asked once per process, on a join that takes that plan in memory.
+bool FiltroBloomPierdeCoincidencias() {
+  static const bool pierde = [] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return true;  // not known: the safe side
+    }
+    sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, Colacion, nullptr);
+    const QByteArray sql = QStringLiteral(
+                               "CREATE TABLE p (c TEXT COLLATE %1); CREATE TABLE q (c TEXT COLLATE %1); "
+                               "INSERT INTO p VALUES ('José'), ('Peña'), ('x'); "
+                               "INSERT INTO q VALUES ('JOSE'), ('PENA'), ('X ');")
+                               .arg(QLatin1StringView(kColacion))
+                               .toUtf8();
+    int halladas = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM p CROSS JOIN q WHERE p.c = q.c", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      halladas = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return halladas != 3;
+  }();
+  return pierde;
+}
+
 }  // namespace
 
 void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
@@ -1650,6 +1686,9 @@ void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, Colacion, nullptr);
+  // Joins on the collation must find what = finds; the switch replaces the
+  // connection's set of disabled optimisations (none by default).
+  if (FiltroBloomPierdeCoincidencias()) sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kFiltroBloom);
   for (const Registro& r : kFunciones)
     sqlite3_create_function_v2(db, r.nombre, r.argumentos,
                                SQLITE_UTF8 | (r.determinista ? SQLITE_DETERMINISTIC : 0), nullptr, r.funcion, nullptr,

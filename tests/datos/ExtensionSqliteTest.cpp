@@ -80,5 +80,16 @@ TEST_F(ExtensionSqlite, ElShellCambiaLosDatosConLasReglasDelPrograma) {
             "2024-06-15 10:30:00");
 }
 
+// The extension also keeps the shell's joins on the collation whole where
+// the shell's SQLite would lose matches (an automatic index's Bloom filter).
+TEST_F(ExtensionSqlite, ElShellUneConLaColacion) {
+  const QString tablas = QStringLiteral(
+      "CREATE TEMP TABLE J1 (n INT, c TEXT COLLATE TAMBLOR_CI_AI); CREATE TEMP TABLE J2 (c TEXT COLLATE TAMBLOR_CI_AI);"
+      "INSERT INTO J1 VALUES (1, 'José'), (2, 'Peña'), (3, 'x'); INSERT INTO J2 VALUES ('JOSE'), ('PENA'), ('X ');");
+  EXPECT_EQ(Shell(tablas + "SELECT J1.c || '=' || J2.c FROM J1 LEFT JOIN J2 ON J1.c = J2.c ORDER BY J1.n;"
+                           "SELECT COUNT(*) FROM J1 CROSS JOIN J2 WHERE J1.c = J2.c;"),
+            "José=JOSE\nPeña=PENA\nx=X \n3");
+}
+
 }  // namespace
 }  // namespace tamblor
