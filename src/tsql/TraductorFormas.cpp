@@ -200,6 +200,40 @@ void DerivadasConNombres(Secuencia& raiz) {
   });
 }
 
+void DerivadasConColumnas(Secuencia& raiz) {
+  int cuenta = 0;
+  Recorrer(raiz, [&cuenta](Secuencia& s) {
+    bool enFrom = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (PalabraEn(s[i], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1})) enFrom = true;
+      else if (PalabraEn(s[i], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1,
+                                "INTERSECT"_L1, "SELECT"_L1, "SET"_L1, "VALUES"_L1, "LIMIT"_L1}))
+        enFrom = false;
+      if (!enFrom || !s[i].EsGrupo() || i == 0 || s[i].hijos.empty() || !Es(s[i].hijos[0], "SELECT")) continue;
+      if (!PalabraEn(s[i - 1], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1}) && !s[i - 1].Es(TipoToken::Coma)) continue;
+      size_t a = i + 1;
+      if (a < s.size() && Es(s[a], "AS")) ++a;
+      if (a + 1 >= s.size() || !s[a].EsNombre() || !s[a + 1].EsGrupo()) continue;
+      const Secuencia& columnas = s[a + 1].hijos;
+      bool soloNombres = !columnas.empty();
+      for (size_t c = 0; c < columnas.size() && soloNombres; ++c)
+        soloNombres = c % 2 == 0 ? columnas[c].EsNombre() : columnas[c].Es(TipoToken::Coma);
+      if (!soloNombres || columnas.size() % 2 == 0) continue;
+      // A name of our own: the alias may be a table the query reads.
+      const Nodo nombre = Palabra(QStringLiteral("TSQL_DERIVADA%1").arg(++cuenta));
+      Nodo lista = s[a + 1];
+      lista.tok.espacio = false;
+      Nodo consulta = s[i];
+      consulta.tok.espacio = true;
+      Secuencia cuerpo{Palabra(QStringLiteral("WITH"), false), nombre, lista, Palabra(QStringLiteral("AS")),
+                       consulta, Palabra(QStringLiteral("SELECT")), Operador(QStringLiteral("*")),
+                       Palabra(QStringLiteral("FROM")), nombre};
+      s[i].hijos = std::move(cuerpo);
+      s.erase(s.begin() + static_cast<long>(a) + 1);
+    }
+  });
+}
+
 // ---- alias = expression ----------------------------------------------------------
 
 void AliasConIgual(Secuencia& raiz) {

@@ -63,6 +63,10 @@ std::vector<int> ColumnasSinNombre(const Secuencia& s);
 // A derived table (FROM (SELECT ...) alias) with a column without a name is
 // refused (8155), as on the server.
 void DerivadasConNombres(Secuencia& s);
+// A derived table that names its columns, (query) [AS] alias (c1, ...),
+// which SQLite has not: the query becomes a common table expression that
+// names them, read whole under the alias. Run after the other rules.
+void DerivadasConColumnas(Secuencia& s);
 // SELECT list items written `alias = expression` to `expression AS alias`.
 void AliasConIgual(Secuencia& s);
 // OFFSET n ROWS FETCH NEXT m ROWS ONLY to LIMIT m OFFSET n.

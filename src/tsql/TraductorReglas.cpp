@@ -1189,6 +1189,7 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   DeleteConFrom(s);
   DeleteSinFrom(s);
   InsertSinInto(s);
+  DerivadasConColumnas(s);
   if (!s.empty() && s[0].EsPalabra(QLatin1StringView("UPDATE")) && s.size() > 1 &&
       s[1].EsPalabra(QLatin1StringView("TOP")))
     throw FalloTraduccion(QStringLiteral("UPDATE TOP no se puede traducir a la base embebida."), kErrorSintaxis);

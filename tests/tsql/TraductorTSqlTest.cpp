@@ -262,6 +262,11 @@ const CasoTexto kTextos[] = {
      "SELECT * FROM T WHERE LTRIM(N) COLLATE TAMBLOR_CI_AI = RTRIM(M) AND LTRIM(N) = F AND LENGTH(RTRIM(N)) = "
      "LENGTH(RTRIM(M))"},
     {"collation", "SELECT * FROM T ORDER BY F", "SELECT * FROM T ORDER BY F"},
+    // a derived table that names its columns
+    {"derived columns",
+     "SELECT * FROM (SELECT N, COUNT(*) FROM T GROUP BY N) AS Consulta ([N], [Columna2]) WHERE [Columna2] > 1",
+     "SELECT * FROM (WITH TSQL_DERIVADA1(\"N\", \"Columna2\") AS (SELECT N, COUNT(*) FROM T GROUP BY N) SELECT * "
+     "FROM TSQL_DERIVADA1) AS Consulta WHERE \"Columna2\" > 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reglas, TextoTraducido, ::testing::ValuesIn(kTextos));
@@ -396,6 +401,16 @@ const CasoFilas kFilas[] = {
      "SELECT COUNT(*) FROM H_HUESPED",
      "2"},
     {"UPDATE CLIENTES SET SALDO = SALDO + 1 WHERE ID = 1; SELECT SALDO FROM CLIENTES WHERE ID = 1", "11.5"},
+    // a derived table that names its columns: as the alias says, whatever the query calls them
+    {"SELECT * FROM (SELECT ACTIVO, COUNT(*) FROM CLIENTES GROUP BY ACTIVO) AS Consulta ([ACTIVO], [Columna2]) "
+     "WHERE CONVERT(NVARCHAR,[Columna2]) LIKE '%2%' OR Consulta.Columna2 = 5 ORDER BY 1",
+     "0|2;1|5"},
+    {"SELECT COUNT(*) FROM (SELECT ACTIVO, COUNT(*) FROM CLIENTES GROUP BY ACTIVO) Conteo (A, N) WHERE N > 1", "2"},
+    {"SELECT c.NOMBRE, d.Ultimo FROM CLIENTES c JOIN (SELECT MAX(ID), MIN(ID) FROM CLIENTES) AS d (Ultimo, Primero) "
+     "ON c.ID = d.Primero",
+     "Ana Gómez|7"},
+    {"SELECT NOMBRE FROM (SELECT ID, NOMBRE, ID FROM CLIENTES) AS CLIENTES (I, NOMBRE, J) WHERE J = 3", "MARIANA"},
+    {"SELECT x.B FROM (SELECT * FROM (SELECT 1, 2) AS i (A, B)) AS x (A, B)", "2"},
     // identity
     {"INSERT INTO CLIENTES (NOMBRE) VALUES ('Nuevo')\rSELECT @@IDENTITY, ACTIVO FROM CLIENTES WHERE ID = SCOPE_IDENTITY()",
      "8|1"},
