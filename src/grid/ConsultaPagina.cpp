@@ -5,6 +5,7 @@
 #include "util/ErroresEjecucion.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -276,10 +277,41 @@ QString SentenciaPagina(const QString& listaCampos, const DatosVentana& d, const
   return QStringLiteral("SELECT ") + " " + listaCampos + " " + ventana + d.condicionWhere + " " + orden;
 }
 
-QString SentenciaSinPaginar(const QString& sql, const QString& filtroBusqueda) {
+QStringList NombresDerivados(const QStringList& columnas) {
+  QSet<QString> tomados;
+  for (const QString& c : columnas) tomados.insert(c.toCaseFolded());
+  QStringList nombres;
+  QSet<QString> usados;
+  for (qsizetype i = 0; i < columnas.size(); ++i) {
+    QString n = columnas[i];
+    if (n.trimmed().isEmpty() || n.contains(QLatin1Char(']')) || usados.contains(n.toCaseFolded())) {
+      const QString base = QStringLiteral("Columna") + QString::number(i + 1);
+      n = base;
+      for (int k = 2; tomados.contains(n.toCaseFolded()) || usados.contains(n.toCaseFolded()); ++k)
+        n = base + QLatin1Char('_') + QString::number(k);
+    }
+    usados.insert(n.toCaseFolded());
+    nombres << n;
+  }
+  return nombres;
+}
+
+namespace {
+
+// " (" + the derived names, bracketed, + ")"; empty with no column known.
+QString ListaDerivada(const QStringList& columnas) {
+  if (columnas.isEmpty()) return {};
+  QStringList entre;
+  for (const QString& n : NombresDerivados(columnas)) entre << Entre(n);
+  return QStringLiteral(" (") + entre.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+}  // namespace
+
+QString SentenciaSinPaginar(const QString& sql, const QString& filtroBusqueda, const QStringList& columnas) {
   if (filtroBusqueda.trimmed().isEmpty() || Tiene(sql, QStringLiteral("exec "))) return sql;
-  // Over the statement's own result: its column names are the grid's headers.
-  return "SELECT * FROM (" + SinOrden(sql) + ") AS Consulta WHERE " + filtroBusqueda;
+  // Over the statement's own result, every column named.
+  return "SELECT * FROM (" + SinOrden(sql) + ") AS Consulta" + ListaDerivada(columnas) + " WHERE " + filtroBusqueda;
 }
 
 QString SentenciaFiltrada(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda) {
@@ -294,31 +326,33 @@ QString SentenciaFiltrada(const QString& sql, const QString& listaCampos, const 
   return cabeza + junta + filtroBusqueda;
 }
 
-QString SentenciaConteo(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda) {
+QString SentenciaConteo(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
+                        const QStringList& columnas) {
   // The server counts; no row travels to the client.
   if (TieneJoinOGroupBy(sql)) {
-    const QString base = "SELECT COUNT(*) FROM (" + SinOrden(sql) + ") AS Conteo";
+    const QString base = "SELECT COUNT(*) FROM (" + SinOrden(sql) + ") AS Conteo" + ListaDerivada(columnas);
     return filtroBusqueda.trimmed().isEmpty() ? base : base + " WHERE " + filtroBusqueda;
   }
   return "SELECT COUNT(*) FROM (" + SentenciaFilasContadas(sql, listaCampos, filtroBusqueda) + ") AS Conteo";
 }
 
-QString SentenciaFilasContadas(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda) {
+QString SentenciaFilasContadas(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
+                               const QStringList& columnas) {
   if (TieneJoinOGroupBy(sql)) {
     if (filtroBusqueda.trimmed().isEmpty()) return sql;
-    return "SELECT * FROM (" + SinOrden(sql) + ") AS Conteo WHERE " + filtroBusqueda;
+    return "SELECT * FROM (" + SinOrden(sql) + ") AS Conteo" + ListaDerivada(columnas) + " WHERE " + filtroBusqueda;
   }
   return filtroBusqueda.isEmpty() ? SinOrden(sql) : SentenciaFiltrada(sql, listaCampos, filtroBusqueda);
 }
 
 int64_t ContarRegistros(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
-                        const std::function<void(const QString&, Recordset&)>& abrir) {
+                        const std::function<void(const QString&, Recordset&)>& abrir, const QStringList& columnas) {
   Recordset rs;
   try {
-    abrir(SentenciaConteo(sql, listaCampos, filtroBusqueda), rs);
+    abrir(SentenciaConteo(sql, listaCampos, filtroBusqueda, columnas), rs);
     return rs.BOF() ? 0 : rs.Fields(0).Value().AEntero();
   } catch (const Error&) {
-    abrir(SentenciaFilasContadas(sql, listaCampos, filtroBusqueda), rs);
+    abrir(SentenciaFilasContadas(sql, listaCampos, filtroBusqueda, columnas), rs);
     return rs.RecordCount();
   }
 }

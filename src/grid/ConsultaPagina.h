@@ -90,22 +90,36 @@ QString SentenciaPagina(const QString& listaCampos, const DatosVentana& d, const
 // The outer sort with the date columns taken from the derived table.
 QString OrdenExterior(const QString& orderBy, const QStringList& fechas, const QString& derivada);
 
+// The names under which a statement that is not paged is read as a derived
+// table, one per column of its own (`columnas`, in order): its own name,
+// unless it has none, holds a "]" or repeats an earlier one (servers refuse
+// a derived table with such a column); then "Columna" and its place from 1,
+// made unique. The search names the columns by these.
+QStringList NombresDerivados(const QStringList& columnas);
+
 // The statement whose rows a page shows when the statement is not paged:
 // the caller's own, narrowed by the search condition when there is one.
-QString SentenciaSinPaginar(const QString& sql, const QString& filtroBusqueda);
+// Narrowed, it is read as a derived table that names every column
+// (`columnas`, the statement's own, as NombresDerivados names them); with
+// no column known, as it is.
+QString SentenciaSinPaginar(const QString& sql, const QString& filtroBusqueda, const QStringList& columnas = {});
 
 // The rows that the count covers (the record count's own statement), and the
-// count itself computed by the server.
+// count itself computed by the server. A statement that is not paged is
+// counted as a derived table that names its columns, as above.
 QString SentenciaFiltrada(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda);
-QString SentenciaConteo(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda);
+QString SentenciaConteo(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
+                        const QStringList& columnas = {});
 // The rows SentenciaConteo counts.
-QString SentenciaFilasContadas(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda);
+QString SentenciaFilasContadas(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
+                               const QStringList& columnas = {});
 // The number of rows: the server counts them; when it refuses the COUNT
 // wrapper (servers do for an unnamed or repeated column), the rows are read
 // and counted here, as the record count always could. `abrir` raises on
 // failure.
 int64_t ContarRegistros(const QString& sql, const QString& listaCampos, const QString& filtroBusqueda,
-                        const std::function<void(const QString&, Recordset&)>& abrir);
+                        const std::function<void(const QString&, Recordset&)>& abrir,
+                        const QStringList& columnas = {});
 
 // ⌈total / pagesize⌉; 0 for no records.
 int64_t CantidadPaginas(int64_t total, int64_t pagesize);

@@ -549,6 +549,8 @@ void VrDbGrid::CargarCampos() {
       {
           [&] {
             camposSelect_.clear();
+            columnasSentencia_.clear();
+            columnasBuscables_.clear();
             CboFiltroCampo_->clear();
             CboFiltroCampo_->addItem(QStringLiteral("Todos"));
           },
@@ -563,8 +565,14 @@ void VrDbGrid::CargarCampos() {
             columnasFecha_ += l.ColumnasFecha;
             nombresFecha_ = l.NombresFecha;
             nombresCampos_.clear();
+            columnasSentencia_.clear();
+            columnasBuscables_.clear();
             for (const InfoCampo& c : rs.Estructura()) {
-              if (c.tipo != adtipo::LongVarWChar && c.tipo != adtipo::LongVarBinary) nombresCampos_ << c.nombre;
+              if (c.tipo != adtipo::LongVarWChar && c.tipo != adtipo::LongVarBinary) {
+                nombresCampos_ << c.nombre;
+                columnasBuscables_.push_back(static_cast<int>(columnasSentencia_.size()));
+              }
+              columnasSentencia_ << c.nombre;
             }
             CboFiltroCampo_->clear();
             CboFiltroCampo_->addItems(l.EntradasFiltro);
@@ -606,7 +614,7 @@ void VrDbGrid::CargarPaginas() {
               totalRegistros_ = rs.RecordCount();
             } else {
               const QString lista = ArmarListaCampos(camposSel_.isEmpty() ? campos_ : camposSel_, listaAlias_);
-              totalRegistros_ = ContarRegistros(sql_, lista, filtroBusqueda_, Abrir);
+              totalRegistros_ = ContarRegistros(sql_, lista, filtroBusqueda_, Abrir, columnasSentencia_);
             }
             gConexion().CerrarRecordset(rs);
             BombearEventos();
@@ -783,7 +791,16 @@ void VrDbGrid::CargarGrid() {
 
   // Statements that are not paged show their own rows, narrowed by the
   // search like the count that the page label reports.
-  if (EsSinPaginar(sql_)) sentencia = SentenciaSinPaginar(sql_, filtroBusqueda_);
+  if (EsSinPaginar(sql_)) sentencia = SentenciaSinPaginar(sql_, filtroBusqueda_, columnasSentencia_);
+  // Read as a derived table, the columns come under the names it gives them;
+  // the headers stay the statement's own.
+  auto nombres = [&](const Recordset& r) {
+    QStringList n;
+    for (const InfoCampo& c : r.Estructura()) n << c.nombre;
+    const bool derivada = EsSinPaginar(sql_) && sentencia != sql_;
+    if (derivada && n.size() == columnasSentencia_.size()) n = columnasSentencia_;
+    return n;
+  };
   AccesoDatos& cn = gConexion();
   ErroresADO& errores = cn.ConexionADO().Errors();
   Recordset rs;
@@ -809,13 +826,11 @@ void VrDbGrid::CargarGrid() {
         if (rs.BOF() && rs.Eof()) {
           filtroBusqueda_.clear();
           totalRegistros_ = 0;
-          QStringList nombres;
-          for (const InfoCampo& c : rs.Estructura()) nombres << c.nombre;
-          EncabezadoVacio(nombres);
+          EncabezadoVacio(nombres(rs));
           return;
         }
         QStringList enc{QString()};
-        for (const InfoCampo& c : rs.Estructura()) enc << c.nombre;
+        enc << nombres(rs);
         std::vector<QStringList> filas;
         // The page window reads the table itself; the list never shows more
         // rows than the statement's count (its TOP included).
@@ -963,18 +978,28 @@ void VrDbGrid::BuscarEnGrid() {
     PintarBusqueda(t);
   } else {
     QStringList encabezados;
-    for (int c = 1; c < flex_->Cols(); ++c) encabezados << flex_->TextMatrix(0, c);
-    // The empty column an empty result shows after the fields is no field.
-    while (!encabezados.isEmpty() && encabezados.last().isEmpty()) encabezados.removeLast();
-    // A statement that is not paged is searched over its own result, whose
-    // column names are the headers.
+    QString elegido = CboFiltroCampo_->currentText();
+    // A statement that is not paged is searched over its own result, read
+    // as a derived table that names every column, unnamed ones too.
+    const bool derivada = EsSinPaginar(sql_) && !sql_.contains(QStringLiteral("exec "), CI) &&
+                          !columnasSentencia_.isEmpty();
+    if (derivada) {
+      encabezados = NombresDerivados(columnasSentencia_);
+      const int k = CboFiltroCampo_->currentIndex();
+      if (k > 0 && k <= static_cast<int>(columnasBuscables_.size()))
+        elegido = encabezados[columnasBuscables_[static_cast<size_t>(k - 1)]];
+    } else {
+      for (int c = 1; c < flex_->Cols(); ++c) encabezados << flex_->TextMatrix(0, c);
+      // The empty column an empty result shows after the fields is no field.
+      while (!encabezados.isEmpty() && encabezados.last().isEmpty()) encabezados.removeLast();
+    }
     static const std::vector<ParAlias> sinAlias;
     const auto& alias = EsSinPaginar(sql_) ? sinAlias : listaAlias_;
     std::function<QString(const QDate&)> literalFecha;
     if (gConexion().Proveedor().contains(QStringLiteral("SQLITE"), CI))
       literalFecha = [](const QDate& d) { return gConexion().FormatearValorSQL(Variante(QDateTime(d, QTime(0, 0)))); };
     const CondicionBuscada n = CondicionBusqueda(encabezados, columnasFecha_, CboFiltroCampo_->currentIndex(),
-                                                 CboFiltroCampo_->currentText(), t, alias, literalFecha);
+                                                 elegido, t, alias, literalFecha);
     if (n.fechaInvalida) {
       MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), mb::Information, kTitulo);
       return;

@@ -290,6 +290,48 @@ TEST(Conteo, SentenciasDeConteo) {
   EXPECT_EQ(SentenciaSinPaginar(Q("exec sp_x "), Q("[T] = 1")), Q("exec sp_x "));
 }
 
+// A statement that is not paged, narrowed or counted, is read as a derived
+// table that names every column it has.
+TEST(Conteo, LaTablaDerivadaNombraCadaColumna) {
+  struct {
+    QStringList columnas;
+    QStringList nombres;
+  } casos[] = {
+      {{Q("Localidad"), Q("")}, {Q("Localidad"), Q("Columna2")}},
+      {{Q(""), Q(" "), Q("N")}, {Q("Columna1"), Q("Columna2"), Q("N")}},
+      // a repeated name (a join's two keys) keeps the first, whatever the case
+      {{Q("ID"), Q("id"), Q("Nombre")}, {Q("ID"), Q("Columna2"), Q("Nombre")}},
+      // a made name never takes one the statement has
+      {{Q(""), Q("Columna1"), Q("Columna1_2")}, {Q("Columna1_3"), Q("Columna1"), Q("Columna1_2")}},
+      {{Q("a]b"), Q("Nombre Completo")}, {Q("Columna1"), Q("Nombre Completo")}},
+      {{}, {}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(NombresDerivados(c.columnas), c.nombres) << c.columnas.join(u'|').toStdString();
+
+  const QString agrupada = Q("SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad ORDER BY Localidad  ");
+  const QStringList columnas{Q("Localidad"), Q("")};
+  const QString f = Q(" ( CONVERT(NVARCHAR,[Localidad]) LIKE '%a%' or  CONVERT(NVARCHAR,[Columna2]) LIKE '%a%') ");
+  EXPECT_EQ(SentenciaSinPaginar(agrupada, f, columnas),
+            Q("SELECT * FROM (SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad ) AS Consulta ([Localidad], "
+              "[Columna2]) WHERE ") + f);
+  EXPECT_EQ(SentenciaConteo(agrupada, {}, f, columnas),
+            Q("SELECT COUNT(*) FROM (SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad ) AS Conteo "
+              "([Localidad], [Columna2]) WHERE ") + f);
+  EXPECT_EQ(SentenciaFilasContadas(agrupada, {}, f, columnas),
+            Q("SELECT * FROM (SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad ) AS Conteo ([Localidad], "
+              "[Columna2]) WHERE ") + f);
+  // Without a search the statement runs as it is; the count names the columns too.
+  EXPECT_EQ(SentenciaSinPaginar(agrupada, {}, columnas), agrupada);
+  EXPECT_EQ(SentenciaFilasContadas(agrupada, {}, {}, columnas), agrupada);
+  EXPECT_EQ(SentenciaConteo(agrupada, {}, {}, columnas),
+            Q("SELECT COUNT(*) FROM (SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad ) AS Conteo "
+              "([Localidad], [Columna2])"));
+  // A paged statement's count stays as it was, whatever the columns.
+  EXPECT_EQ(SentenciaConteo(kClientes, Q("[ID], [NOMBRE]"), kAna, {Q("ID"), Q("NOMBRE")}),
+            Q("SELECT COUNT(*) FROM (SELECT [ID], [NOMBRE] FROM CLIENTES   where NOMBRE LIKE '%ANA%') AS Conteo"));
+  EXPECT_EQ(SentenciaSinPaginar(Q("exec sp_x "), Q("[T] = 1"), {Q("T")}), Q("exec sp_x "));
+}
+
 TEST(Paginas, CuentaYTexto) {
   struct {
     int64_t total, tam, esperado;

@@ -2,10 +2,12 @@
 // keys and public interface, with a host window that counts its events.
 #include "platform/TextoIngresado.h"
 #include "grid/VrDbGrid.h"
+#include "grid/ConsultaPagina.h"
 
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
 #include "platform/Dialogos.h"
+#include "platform/Error.h"
 
 #include <QAction>
 #include <QApplication>
@@ -558,6 +560,103 @@ TEST_F(Grilla, SentenciasSinPaginar) {
   Buscar(NombreDe(2));
   EXPECT_EQ(g->TotalRegistros(), 1);
   EXPECT_EQ(Columna(2), QStringList{NombreDe(2)});
+}
+
+// A statement that is not paged may have a column without a name, or one
+// name twice: searching reads it as a derived table that names them all,
+// and the headers stay the statement's own.
+TEST_F(Grilla, BuscarEnColumnasSinNombreOConElMismoNombre) {
+  auto* filtro = Hijo<QComboBox>("CboFiltroCampo");
+  struct {
+    int columna;  // entry of the search combo, 0 "Todos"
+    const char* texto;
+    qint64 total;
+    QStringList localidades;
+  } casos[] = {
+      {0, "1", 2, {Q("Jujuy"), Q("Salta")}},  // both counts
+      {0, "a", 1, {Q("Salta")}},
+      {0, "13", 1, {Q("Salta")}},  // the unnamed count
+      {2, "12", 1, {Q("Jujuy")}},
+      {2, "Sal", 0, {Q("")}},
+      {1, "Sal", 1, {Q("Salta")}},
+  };
+  for (const auto& c : casos) {
+    Guion().Limpiar();
+    Cargar("SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad ORDER BY Localidad", 10);
+    ASSERT_EQ(filtro->count(), 3);
+    filtro->setCurrentIndex(c.columna);
+    Buscar(Q(c.texto));
+    EXPECT_TRUE(Guion().registros().empty()) << c.texto << ": " << Guion().registros()[0].texto.toStdString();
+    EXPECT_EQ(g->TotalRegistros(), c.total) << c.texto;
+    EXPECT_EQ(Columna(1), c.localidades) << c.texto;
+    EXPECT_EQ(g->MsFlexGrid().TextMatrix(0, 1), Q("Localidad"));
+    EXPECT_EQ(g->MsFlexGrid().TextMatrix(0, 2), QString());
+  }
+  EXPECT_TRUE(g->UltimaSentencia().contains(Q(") AS Consulta ([Localidad], [Columna2]) WHERE ")))
+      << g->UltimaSentencia().toStdString();
+  // A second search narrows the first.
+  Cargar("SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad", 10);
+  Buscar(Q("1"));
+  Buscar(Q("12"));
+  EXPECT_EQ(Columna(1), QStringList{Q("Jujuy")});
+
+  // A join's two keys: the second one is searched as the second one.
+  Ejecutar("CREATE TABLE RESERVAS (ID INT NOT NULL PRIMARY KEY, IdHuesped INT NOT NULL)");
+  Ejecutar("INSERT INTO RESERVAS (ID, IdHuesped) VALUES (1, 2)");
+  Ejecutar("INSERT INTO RESERVAS (ID, IdHuesped) VALUES (2, 11)");
+  const char* unida = "SELECT r.ID, h.ID, h.Nombre FROM RESERVAS r inner join H_HUESPED h ON h.ID = r.IdHuesped";
+  for (const auto& [columna, id] : {std::pair{1, "1"}, std::pair{2, "2"}}) {
+    Guion().Limpiar();
+    Cargar(unida, 10);
+    filtro->setCurrentIndex(columna);
+    Buscar(Q("1"));
+    EXPECT_TRUE(Guion().registros().empty());
+    EXPECT_EQ(g->TotalRegistros(), 1);
+    EXPECT_EQ(Columna(1), QStringList{Q(id)}) << columna;
+    EXPECT_EQ(g->MsFlexGrid().TextMatrix(0, 2), Q("ID"));
+  }
+  Cargar(unida, 10);
+  Buscar(NombreDe(11));
+  EXPECT_EQ(Columna(3), QStringList{NombreDe(11)});
+}
+
+// The count of such a statement on the engine: the server's own count, and
+// the rows read and counted when the count is refused.
+TEST_F(Grilla, ConteoDeColumnasSinNombre) {
+  const QString sql = Q("SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad  ");
+  const QStringList columnas{Q("Localidad"), QString()};
+  QStringList abiertas;
+  bool rechazaCuenta = false;
+  auto abrir = [&](const QString& s, Recordset& rs) {
+    abiertas << s;
+    // As a server that refuses the count wrapper would.
+    if (rechazaCuenta && s.startsWith(Q("SELECT COUNT(*)"))) throw Error(8155, Q("No column name was specified"));
+    AccesoDatos& cn = gConexion();
+    cn.AbrirRecordset(s, rs, nullptr, 0, 1, -1, true);
+    cn.ConexionADO().Errors().LanzarPrimero();
+  };
+  const QString trece = Q(" CONVERT(NVARCHAR,[Columna2]) LIKE '%13%'");
+  const QString ambas = Q(" ( CONVERT(NVARCHAR,[Localidad]) LIKE '%u%' or  CONVERT(NVARCHAR,[Columna2]) LIKE '%1%') ");
+  struct {
+    bool rechaza;
+    QString filtro;
+    qint64 total;
+  } casos[] = {{false, {}, 2}, {false, trece, 1}, {false, ambas, 2},
+               {true, {}, 2},  {true, trece, 1},  {true, ambas, 2}};
+  for (const auto& c : casos) {
+    abiertas.clear();
+    rechazaCuenta = c.rechaza;
+    EXPECT_EQ(grilla::ContarRegistros(sql, {}, c.filtro, abrir, columnas), c.total) << c.filtro.toStdString();
+    EXPECT_EQ(abiertas.size(), c.rechaza ? 2 : 1) << c.filtro.toStdString();
+  }
+  // Without the columns the engine itself refuses the unnamed one, as a
+  // server does, and the rows are counted.
+  abiertas.clear();
+  rechazaCuenta = false;
+  EXPECT_EQ(grilla::ContarRegistros(sql, {}, {}, abrir), 2);
+  ASSERT_EQ(abiertas.size(), 2);
+  EXPECT_EQ(abiertas[1], sql);
+  EXPECT_THROW(grilla::ContarRegistros(sql, {}, trece, abrir), Error);
 }
 
 TEST_F(Grilla, TamanoDePagina) {
