@@ -20,6 +20,10 @@
 
 #include <xlsxwriter.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <set>
 #include <vector>
 
@@ -135,6 +139,26 @@ QString CrearArchivoTemporal(const QString& carpeta, const QString& base) {
     if (!info.exists() && !info.isSymLink()) return {};
   }
   return {};
+}
+
+// An export killed midway leaves its file under the temporary name for
+// good. The next one removes those of the folder it writes to that are a day
+// old (no export is still writing them): regular files of this program's
+// user with exactly that name, nothing else.
+void QuitarRestosViejos(const QString& carpeta) {
+  static const QRegularExpression forma(QStringLiteral(R"(^\.Grilla_\d{8}_\d{6}_\d{3}(?:_\d{1,3})?\.part$)"));
+  const QDateTime limite = QDateTime::currentDateTimeUtc().addDays(-1);
+  const QDir dir(carpeta);
+  const QFileInfoList restos = dir.entryInfoList({QStringLiteral(".Grilla_*.part")},
+                                                 QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+  for (const QFileInfo& info : restos) {
+    if (!forma.match(info.fileName()).hasMatch() || info.isSymLink() || !info.isFile()) continue;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != static_cast<uint>(::geteuid())) continue;
+#endif
+    if (info.lastModified().toUTC() >= limite) continue;
+    QFile::remove(info.absoluteFilePath());
+  }
 }
 
 // The finished workbook under its final name, never over another file.
@@ -261,6 +285,7 @@ void ExportarExcel(MsFlexGrid& Grilla, bool VistaPrevia, const QString& Titulo, 
   }
 
   const QString carpeta = CarpetaTemporalErrores();
+  QuitarRestosViejos(carpeta);
   const QString base =
       QStringLiteral("Grilla_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
   auto fallo = [&](const QString& texto) {

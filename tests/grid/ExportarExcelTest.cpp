@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include <xlsxwriter.h>
 
 #include <memory>
+
+#include <sys/time.h>
 
 #include "comun/Escritorio.h"
 #include "comun/ImprimirQt.h"
@@ -317,6 +320,82 @@ TEST_F(Exportar, LaPlanillaQuedaSoloParaSuDuenoYSinArchivosDePaso) {
   }
   const QStringList todos = QDir(temporal_.path()).entryList(QDir::Files | QDir::Hidden);
   EXPECT_EQ(todos.size(), 2) << todos.join(Q(" ")).toStdString();
+}
+
+// A file, folder or link made `horas` old.
+void Envejecer(const QString& ruta, int horas) {
+  const qint64 segundos = QDateTime::currentSecsSinceEpoch() - qint64(horas) * 3600;
+  const timeval tiempos[2] = {{static_cast<time_t>(segundos), 0}, {static_cast<time_t>(segundos), 0}};
+  ASSERT_EQ(::lutimes(QFile::encodeName(ruta).constData(), tiempos), 0) << ruta.toStdString();
+}
+
+void Crear(const QString& ruta, int horas) {
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
+  f.write("PK");
+  f.close();
+  Envejecer(ruta, horas);
+}
+
+// An export killed midway leaves its file under the temporary name: the
+// next export removes those a day old from the folder it writes to, and
+// nothing else.
+TEST_F(Exportar, LaSiguienteQuitaLosRestosViejosDeLasInterrumpidas) {
+  const QDir dir(temporal_.path());
+  struct {
+    const char* nombre;
+    int horas;
+    bool queda;
+  } casos[] = {
+      {".Grilla_20240101_101010_123.part", 25, false},
+      {".Grilla_20240101_101010_123_2.part", 48, false},
+      {".Grilla_20240101_101010_124_100.part", 24 * 400, false},
+      {".Grilla_20240102_101010_123.part", 23, true},  // another export may be writing it
+      {".Grilla_20240103_101010_123.part", 0, true},
+      {"Grilla_20240101_101010_123.xlsx", 48, true},   // a finished workbook
+      {"Grilla_20240101_101010_125.part", 48, true},
+      {".Grilla_20240101_101010_123.xlsx", 48, true},
+      {".Grilla_20240101_101010_123.part.bak", 48, true},
+      {".Grilla_20240101_101010_126_2_3.part", 48, true},
+      {".Grilla_2024_101010_123.part", 48, true},
+      {".Grilla_x.part", 48, true},
+      {".grilla_20240101_101010_127.part", 48, true},
+      {".GRILLA_20240101_101010_128.PART", 48, true},
+      {"otro.part", 48, true},
+      {"VRERR.LOG", 48, true},
+  };
+  for (const auto& c : casos) Crear(dir.filePath(Q(c.nombre)), c.horas);
+  // The same shape as a folder, as a link to a file elsewhere and inside a
+  // folder of its own: none is the export's leftover.
+  const QString carpeta = dir.filePath(Q(".Grilla_20240104_101010_123.part"));
+  ASSERT_TRUE(dir.mkdir(carpeta));
+  Crear(carpeta + Q("/.Grilla_20240101_101010_123.part"), 48);
+  Envejecer(carpeta, 48);
+  QTemporaryDir afuera;
+  const QString destino = QDir(afuera.path()).filePath(Q(".Grilla_20240105_101010_123.part"));
+  Crear(destino, 48);
+  const QString enlace = dir.filePath(Q(".Grilla_20240105_101010_123.part"));
+  ASSERT_TRUE(QFile::link(destino, enlace));
+  Envejecer(enlace, 48);
+
+  GrillaSuelta s({Q("Nombre")}, {{Q("Ana")}});
+  Escritorio escritorio;
+  ExportarExcel(s.flex, false, QString(), QString(), -1, -1, -1);
+  EXPECT_TRUE(dlg_.Mensajes().empty());
+  ASSERT_EQ(escritorio.abiertos.size(), 1);
+  EXPECT_TRUE(LibroLeido(escritorio.abiertos[0]).error.isEmpty());
+
+  for (const auto& c : casos)
+    EXPECT_EQ(QFileInfo::exists(dir.filePath(Q(c.nombre))), c.queda) << c.nombre;
+  EXPECT_TRUE(QFileInfo(carpeta).isDir());
+  EXPECT_TRUE(QFileInfo::exists(carpeta + Q("/.Grilla_20240101_101010_123.part")));
+  EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(destino));
+  // Nothing more went and nothing more stayed: the cases, the folder, the
+  // link and the new workbook.
+  int quedan = 0;
+  for (const auto& c : casos) quedan += c.queda;
+  EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), quedan + 3);
 }
 
 TEST(TextosDeError, EnCastellanoYConSuNumeroCuandoNoHayOtro) {
