@@ -1,4 +1,5 @@
 #include "datos/FuncionesSqlite.h"
+#include "datos/FuncionesComo.h"
 #include "platform/Codificacion.h"
 
 #include "tsql/TraductorTSql.h"
@@ -211,11 +212,15 @@ std::u32string PlegarUtf8(const unsigned char* s, int n) {
 }
 
 // The same into a buffer kept per thread: LIKE folds the text of every row.
+// Written through a pointer, as no text has more characters than bytes.
 const std::u32string& PlegarUtf8Reusado(const unsigned char* s, int n) {
   thread_local std::u32string r;
-  r.clear();
+  r.resize(static_cast<size_t>(n));
+  char32_t* d = r.data();
+  size_t k = 0;
   int i = 0;
-  while (i < n) r.push_back(Plegar(Siguiente(s, n, i)));
+  while (i < n) d[k++] = Plegar(Siguiente(s, n, i));
+  r.resize(k);
   return r;
 }
 
@@ -556,26 +561,42 @@ void FnTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // TSQL_COMO(patron, valor, estilo, largo, fijo): TSQL_TEXTO(valor, estilo,
-// largo, fijo) LIKE patron in one call, without the text in between.
+// largo, fijo) LIKE patron in one call, without the text in between: a text
+// value is matched on its own bytes, cut to the length.
 void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
     return sqlite3_result_null(ctx);
-  char buf[24];
-  Convertido c;
-  if (!Convertir(ctx, argv[1], argv[2], sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]), buf, c)) return;
-  QByteArray utf8;
-  if (!c.bytes) {
-    utf8 = c.s.toUtf8();
-    c.bytes = utf8.constData();
-    c.n = static_cast<int>(utf8.size());
+  auto* patron = static_cast<const PatronComo*>(sqlite3_get_auxdata(ctx, 0));
+  std::unique_ptr<PatronComo> nuevo;
+  if (!patron) {
+    nuevo = std::make_unique<PatronComo>(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    patron = nuevo.get();
   }
-  const std::u32string& texto = PlegarUtf8Reusado(reinterpret_cast<const unsigned char*>(c.bytes), c.n);
-  auto* patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
-  if (patron) return sqlite3_result_int(ctx, Coincide(texto, *patron));
-  const auto* p = sqlite3_value_text(argv[0]);
-  Patron compilado = Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), 0);
-  sqlite3_result_int(ctx, Coincide(texto, compilado));
-  sqlite3_set_auxdata(ctx, 0, new Patron(std::move(compilado)), [](void* x) { delete static_cast<Patron*>(x); });
+  const int largo = sqlite3_value_int(argv[3]), banderas = sqlite3_value_int(argv[4]);
+  int corte = -1;
+  const unsigned char* bytes = nullptr;
+  if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && !(banderas & kTextoFijo) && banderas / kTextoPrecision - 1 < 0 &&
+      sqlite3_value_type(argv[2]) == SQLITE_NULL) {
+    bytes = sqlite3_value_text(argv[1]);
+    corte = BytesDeCaracteres(bytes, sqlite3_value_bytes(argv[1]), largo);
+  }
+  bool coincide;
+  if (corte >= 0) {
+    coincide = patron->Coincide(bytes, corte);
+  } else {
+    char buf[24];
+    Convertido c;
+    if (!Convertir(ctx, argv[1], argv[2], largo, banderas, buf, c)) return;
+    QByteArray utf8;
+    if (!c.bytes) {
+      utf8 = c.s.toUtf8();
+      c.bytes = utf8.constData();
+      c.n = static_cast<int>(utf8.size());
+    }
+    coincide = patron->Coincide(reinterpret_cast<const unsigned char*>(c.bytes), c.n);
+  }
+  sqlite3_result_int(ctx, coincide);
+  if (nuevo) sqlite3_set_auxdata(ctx, 0, nuevo.release(), [](void* x) { delete static_cast<PatronComo*>(x); });
 }
 
 // A value converted to a date of `tipo` (DATETIME, SMALLDATETIME, DATE or
