@@ -1,5 +1,8 @@
 #include "datos/EjecucionSqlite.h"
 
+#include "datos/FuncionesSqlite.h"
+#include "datos/MensajesServidor.h"
+
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
 
@@ -17,6 +20,13 @@ QString Citar(const QString& nombre) {
   QString s = nombre;
   s.replace(u'"', QStringLiteral("\"\""));
   return u'"' + s + u'"';
+}
+
+// The engine's own condition: its text, noted under its number.
+QString Anotar(sqlite3* db, Condicion c, const QStringList& argumentos = {}) {
+  const QString t = TextoDe(c, argumentos);
+  AnotarCondicionSqlite(db, NativoDe(c), t);
+  return t;
 }
 
 bool Correr(sqlite3* db, const QString& sql, QString& error, int& codigo) {
@@ -65,9 +75,7 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
     if (!s.sinNombre.empty()) {
       // The new table's columns need names: an expression without alias has none.
       sqlite3_finalize(st);
-      error = QStringLiteral("Falta un nombre de objeto o de columna, o está vacío. En las instrucciones SELECT INTO, "
-                             "compruebe que cada columna tiene un nombre. Para otras instrucciones, busque nombres de "
-                             "alias vacíos. No se permiten los alias definidos como \"\" o [].");
+      error = Anotar(db, Condicion::SinNombreDeColumna);
       codigo = SQLITE_ERROR;
       return false;
     }
@@ -214,8 +222,7 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
         const auto malo = Filas(db, QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text' LIMIT 1")
                                         .arg(Citar(columna), Citar(nueva)));
         if (!malo.empty()) {
-          error = QStringLiteral("Error de conversión al convertir el valor '%1' de la columna '%2' al tipo de datos %3.")
-                      .arg(malo[0].value(0), columna, t.toLower());
+          error = Anotar(db, Condicion::ConversionValorDeColumna, {malo[0].value(0), columna, t.toLower()});
           codigo = SQLITE_MISMATCH;
           ok = false;
         }
@@ -270,8 +277,7 @@ bool CambiarColumnaSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error,
           d = ConstruirArbol(t, 0, t.size());
           return true;
         }
-        e = QStringLiteral("ALTER TABLE ALTER COLUMN no pudo realizarse porque la columna '%1' no existe en la tabla '%2'.")
-                .arg(columna, tabla);
+        e = Anotar(db, Condicion::CambioDeColumna, {columna, tabla});
         return false;
       },
       error, codigo);
@@ -313,7 +319,7 @@ bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& err
             return true;
           }
         }
-        e = QStringLiteral("'%1' no es una restricción de la tabla '%2'.").arg(nombre, tabla);
+        e = Anotar(db, Condicion::RestriccionInexistente, {nombre, tabla});
         return false;
       },
       error, codigo);

@@ -1,5 +1,6 @@
 #include "datos/FuncionesSqlite.h"
 #include "datos/FuncionesComo.h"
+#include "datos/MensajesServidor.h"
 #include "platform/Codificacion.h"
 
 #include "tsql/TraductorTSql.h"
@@ -231,6 +232,8 @@ std::u32string PlegarTexto(QStringView s) {
   return r;
 }
 
+void Error(sqlite3_context* ctx, Condicion c, const QStringList& argumentos = {});
+
 void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -239,7 +242,7 @@ void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto* e = sqlite3_value_text(argv[2]);
     const int ne = sqlite3_value_bytes(argv[2]);
     const std::u32string esc = PlegarUtf8(e, ne);
-    if (esc.size() != 1) return sqlite3_result_error(ctx, "El carácter de escape de LIKE debe ser uno solo.", -1);
+    if (esc.size() != 1) return Error(ctx, Condicion::EscapeNoValido);
     escape = esc[0];
   }
   auto* patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
@@ -274,10 +277,24 @@ void Resultado(sqlite3_context* ctx, const QString& s) {
 // where the function would fail.
 char kIntento;
 
-void Error(sqlite3_context* ctx, const QString& s) {
-  if (sqlite3_user_data(ctx) == &kIntento) return sqlite3_result_null(ctx);
-  const QByteArray b = s.toUtf8();
+// The condition noted last on this thread, with the connection and the
+// message it failed with: a step fails on the thread that runs it.
+struct Anotada {
+  sqlite3* db = nullptr;
+  long nativo = 0;
+  QByteArray mensaje;
+};
+thread_local Anotada tAnotada;
+
+void Fallar(sqlite3_context* ctx, long nativo, const QString& texto) {
+  const QByteArray b = texto.toUtf8();
+  tAnotada = {sqlite3_context_db_handle(ctx), nativo, b};
   sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
+}
+
+void Error(sqlite3_context* ctx, Condicion c, const QStringList& argumentos) {
+  if (sqlite3_user_data(ctx) == &kIntento) return sqlite3_result_null(ctx);
+  Fallar(ctx, NativoDe(c), TextoDe(c, argumentos));
 }
 
 bool AlgunoNulo(int argc, sqlite3_value** argv) {
@@ -417,6 +434,14 @@ QString TextoDeNumero(sqlite3_value* v) {
 
 // ---- the functions ----------------------------------------------------------------------
 
+// A text beside a number that is no number: converted to the number's type,
+// as the server does.
+void SumaNoConvierte(sqlite3_context* ctx, sqlite3_value* texto, sqlite3_value* numero) {
+  if (sqlite3_value_type(numero) == SQLITE_INTEGER)
+    return Error(ctx, Condicion::ConversionValor, {QStringLiteral("varchar"), Texto(texto), QStringLiteral("int")});
+  Error(ctx, Condicion::ConversionNumerica, {QStringLiteral("varchar"), QStringLiteral("numeric")});
+}
+
 void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   const bool na = EsNumero(argv[0]), nb = EsNumero(argv[1]);
@@ -428,13 +453,13 @@ void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     a = sqlite3_value_double(argv[0]);
     ea = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
   } else if (!ANumero(Texto(argv[0]), a, ea)) {
-    return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(Texto(argv[0])));
+    return SumaNoConvierte(ctx, argv[0], argv[1]);
   }
   if (nb) {
     b = sqlite3_value_double(argv[1]);
     eb = sqlite3_value_type(argv[1]) == SQLITE_INTEGER;
   } else if (!ANumero(Texto(argv[1]), b, eb)) {
-    return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(Texto(argv[1])));
+    return SumaNoConvierte(ctx, argv[1], argv[0]);
   }
   if (ea && eb) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(a) + static_cast<sqlite3_int64>(b));
   sqlite3_result_double(ctx, a + b);
@@ -443,7 +468,7 @@ void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void FnMasDias(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   const QDateTime f = LeerFecha(Texto(argv[0]));
-  if (!f.isValid()) return Error(ctx, QStringLiteral("Error al convertir una fecha a partir de '%1'.").arg(Texto(argv[0])));
+  if (!f.isValid()) return Error(ctx, Condicion::ConversionFecha, {Texto(argv[0])});
   const double dias = sqlite3_value_double(argv[1]);
   Resultado(ctx, Iso(f.addMSecs(static_cast<qint64>(std::llround(dias * 86400000.0)))));
 }
@@ -522,8 +547,8 @@ bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo
         if (fijo) t = t.leftJustified(largo, u' ');
         return true;
       }
-      Error(ctx, QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos %1.")
-                     .arg((banderas & kTextoAnsi) ? QStringLiteral("varchar") : QStringLiteral("nvarchar")));
+      Error(ctx, Condicion::Desbordamiento,
+            {(banderas & kTextoAnsi) ? QStringLiteral("varchar") : QStringLiteral("nvarchar")});
       return false;
     }
   } else {
@@ -538,7 +563,7 @@ bool Convertir(sqlite3_context* ctx, sqlite3_value* valor, sqlite3_value* estilo
       const QDateTime f = LeerFecha(t);
       const QString conEstilo = f.isValid() ? FormatoEstilo(f, sqlite3_value_int(estilo)) : QString();
       if (f.isValid() && conEstilo.isEmpty()) {
-        Error(ctx, QStringLiteral("%1 no es un estilo de fecha válido.").arg(sqlite3_value_int(estilo)));
+        Error(ctx, Condicion::EstiloNoValido, {QString::number(sqlite3_value_int(estilo))});
         return false;
       }
       if (!conEstilo.isEmpty()) t = conEstilo;
@@ -631,8 +656,7 @@ void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QS
     f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
   }
   if (!f.isValid())
-    return Error(ctx, QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de la cadena '%1'.")
-                          .arg(Texto(valor)));
+    return Error(ctx, Condicion::ConversionFecha, {Texto(valor)});
   if (tipo == u"DATE") return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd")));
   if (tipo == u"TIME") return Resultado(ctx, f.toString(QStringLiteral("HH:mm:ss")));
   if (tipo == u"SMALLDATETIME") {
@@ -671,8 +695,7 @@ void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, c
     fraccion = FraccionEscrita(texto);
   }
   if (!f.isValid())
-    return Error(ctx, QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de la cadena '%1'.")
-                          .arg(Texto(valor)));
+    return Error(ctx, Condicion::ConversionFecha, {Texto(valor)});
   // Rounded to the precision of the type.
   qint64 diezMillonesimas = fraccion.left(7).leftJustified(7, u'0').toLongLong();
   if (fraccion.size() > 7 && fraccion.at(7) >= u'5') ++diezMillonesimas;
@@ -770,9 +793,7 @@ void FnFechaSegun(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, argv[1]);
 }
 
-void Desbordamiento(sqlite3_context* ctx, const QString& tipo) {
-  Error(ctx, QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos %1.").arg(tipo));
-}
+void Desbordamiento(sqlite3_context* ctx, const QString& tipo) { Error(ctx, Condicion::Desbordamiento, {tipo}); }
 
 // The range of an integer type by its name (INT when unknown).
 void RangoEntero(const char* tipo, sqlite3_int64& menor, sqlite3_int64& mayor) {
@@ -815,8 +836,7 @@ void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
   bool entero = false;
   if (s.trimmed().isEmpty()) return sqlite3_result_int(ctx, 0);
   if (!ANumero(s, v, entero) || !entero)
-    return Error(ctx, QStringLiteral("Error de conversión al convertir el valor '%1' al tipo de datos %2.")
-                          .arg(s, Texto(argv[1]).toLower()));
+    return Error(ctx, Condicion::ConversionValor, {QStringLiteral("varchar"), s, Texto(argv[1]).toLower()});
   bool cabe = false;
   const sqlite3_int64 n = s.trimmed().toLongLong(&cabe);
   if (!cabe) return Desbordamiento(ctx, Texto(argv[1]).toLower());
@@ -829,7 +849,7 @@ void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int t = sqlite3_value_numeric_type(argv[0]);
   const bool cero = (t == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) == 0) ||
                     (t == SQLITE_FLOAT && sqlite3_value_double(argv[0]) == 0.0);
-  if (cero) return Error(ctx, QStringLiteral("Se encontró un error de división entre cero."));
+  if (cero) return Error(ctx, Condicion::DivisionEntreCero);
   sqlite3_result_value(ctx, argv[0]);
 }
 
@@ -865,7 +885,7 @@ void FnBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (s.compare(QLatin1StringView("false"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, 0);
   double v = 0;
   bool e = false;
-  if (!ANumero(s, v, e)) return Error(ctx, QStringLiteral("Error de conversión al convertir el valor '%1' al tipo de datos bit.").arg(s));
+  if (!ANumero(s, v, e)) return Error(ctx, Condicion::ConversionValor, {QStringLiteral("varchar"), s, QStringLiteral("bit")});
   sqlite3_result_int(ctx, v != 0);
 }
 
@@ -891,8 +911,7 @@ void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   } else {
     bool e = false;
     const QString s = Texto(argv[0]);
-    if (!ANumero(s, v, e))
-      return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(s));
+    if (!ANumero(s, v, e)) return Error(ctx, Condicion::ConversionNumerica, {QStringLiteral("varchar"), QStringLiteral("numeric")});
   }
   if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_double(ctx, v);
   const int escala = sqlite3_value_int(argv[1]);
@@ -906,7 +925,7 @@ void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const QString s = Texto(argv[0]);
   const sqlite3_int64 inicio = sqlite3_value_int64(argv[1]);
   const sqlite3_int64 largo = sqlite3_value_int64(argv[2]);
-  if (largo < 0) return Error(ctx, QStringLiteral("Se pasó un parámetro de longitud no válido a la función SUBSTRING."));
+  if (largo < 0) return Error(ctx, Condicion::LongitudNoValida, {QStringLiteral("SUBSTRING")});
   const sqlite3_int64 desde = std::max<sqlite3_int64>(inicio, 1);
   const sqlite3_int64 hasta = std::min<sqlite3_int64>(inicio + largo, s.size() + 1);  // exclusive
   if (hasta <= desde) return Resultado(ctx, QString());
@@ -916,7 +935,7 @@ void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
-  if (n < 0) return Error(ctx, QStringLiteral("Se pasó un parámetro de longitud no válido a la función LEFT."));
+  if (n < 0) return Error(ctx, Condicion::LongitudNoValida, {QStringLiteral("LEFT")});
   const QString s = Texto(argv[0]);
   Resultado(ctx, s.left(static_cast<qsizetype>(std::min<sqlite3_int64>(n, s.size()))));
 }
@@ -925,7 +944,7 @@ void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   const QString s = Texto(argv[0]);
   const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
-  if (n < 0) return Error(ctx, QStringLiteral("Se pasó un parámetro de longitud no válido a la función RIGHT."));
+  if (n < 0) return Error(ctx, Condicion::LongitudNoValida, {QStringLiteral("RIGHT")});
   Resultado(ctx, s.right(static_cast<qsizetype>(std::min<sqlite3_int64>(n, s.size()))));
 }
 
@@ -1034,7 +1053,7 @@ bool FechaDe(sqlite3_context* ctx, sqlite3_value* v, QDateTime& f) {
     return true;
   }
   f = LeerFecha(Texto(v));
-  if (!f.isValid()) Error(ctx, QStringLiteral("Error al convertir una fecha a partir de '%1'.").arg(Texto(v)));
+  if (!f.isValid()) Error(ctx, Condicion::ConversionFecha, {Texto(v)});
   return f.isValid();
 }
 
@@ -1050,7 +1069,7 @@ void FnDateFirst(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc == 1) {
     const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
     if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || n < 1 || n > 7)
-      return Error(ctx, QStringLiteral("Parámetro %1 no válido especificado para datefirst.").arg(Texto(argv[0])));
+      return Error(ctx, Condicion::PrimerDiaNoValido, {Texto(argv[0])});
     o->primerDia = static_cast<int>(n);
   }
   sqlite3_result_int(ctx, o->primerDia);
@@ -1081,7 +1100,7 @@ void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case ParteFecha::SemanaIso: return sqlite3_result_int(ctx, d.weekNumber());
     case ParteFecha::Ninguna: break;
   }
-  Error(ctx, QStringLiteral("%1 no es una opción de DATEPART reconocida.").arg(Texto(argv[0])));
+  Error(ctx, Condicion::ParteFechaNoValida, {Texto(argv[0]), QStringLiteral("DATEPART")});
 }
 
 void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1100,7 +1119,7 @@ void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case ParteFecha::Segundo: f = f.addSecs(n); break;
     case ParteFecha::Milisegundo: f = f.addMSecs(n); break;
     case ParteFecha::Ninguna:
-      return Error(ctx, QStringLiteral("%1 no es una opción de DATEADD reconocida.").arg(Texto(argv[0])));
+      return Error(ctx, Condicion::ParteFechaNoValida, {Texto(argv[0]), QStringLiteral("DATEADD")});
   }
   Resultado(ctx, Iso(f));
 }
@@ -1141,7 +1160,7 @@ void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     case ParteFecha::Ninguna: break;
   }
-  Error(ctx, QStringLiteral("%1 no es una opción de DATEDIFF reconocida.").arg(Texto(argv[0])));
+  Error(ctx, Condicion::ParteFechaNoValida, {Texto(argv[0]), QStringLiteral("DATEDIFF")});
 }
 
 // ---- functions of real scripts ----------------------------------------------------------
@@ -1184,8 +1203,7 @@ void FnBinario(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return sqlite3_result_blob64(ctx, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
   }
   if (clase == SQLITE_FLOAT)
-    return Error(ctx, QStringLiteral("No se permite la conversión explícita del tipo de datos float a %1.")
-                          .arg(fijo ? QStringLiteral("binary") : QStringLiteral("varbinary")));
+    return Error(ctx, Condicion::ConversionFloatBinario, {fijo ? QStringLiteral("binary") : QStringLiteral("varbinary")});
   if (clase == SQLITE_BLOB) {
     b = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
   } else if (origen == u"N") {
@@ -1204,8 +1222,7 @@ void FnBinario(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // TSQL_ERROR(numero, mensaje): fails with the message; 547 as a constraint.
 void FnError(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const QByteArray b = Texto(argv[1]).toUtf8();
-  sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
+  Fallar(ctx, static_cast<long>(sqlite3_value_int64(argv[0])), Texto(argv[1]));
   if (sqlite3_value_int(argv[0]) == 547) sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
 }
 
@@ -1262,7 +1279,8 @@ void FnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i) v[i] = sqlite3_value_int(argv[i]);
   const QDate d(v[0], v[1], v[2]);
   const QTime t(v[3], v[4], v[5], v[6]);
-  if (!d.isValid() || !t.isValid()) return Error(ctx, QStringLiteral("No se pueden construir los datos de tipo fecha: algunos argumentos tienen valores no válidos."));
+  if (!d.isValid() || !t.isValid())
+    return Error(ctx, Condicion::FechaNoConstruible, {argc == 3 ? QStringLiteral("date") : QStringLiteral("datetime")});
   if (argc == 3) return Resultado(ctx, d.toString(QStringLiteral("yyyy-MM-dd")));
   const QDateTime f(d, t);
   Resultado(ctx, v[6] ? f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : Iso(f));
@@ -1288,7 +1306,7 @@ void FnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case ParteFecha::Milisegundo: return Resultado(ctx, QString::number(f.time().msec()));
     case ParteFecha::Ninguna: break;
   }
-  Error(ctx, QStringLiteral("%1 no es una opción de DATENAME reconocida.").arg(Texto(argv[0])));
+  Error(ctx, Condicion::ParteFechaNoValida, {Texto(argv[0]), QStringLiteral("DATENAME")});
 }
 
 // LOG(x): natural, as on the server; LOG(x, base).
@@ -1297,14 +1315,14 @@ void FnLog(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const double x = sqlite3_value_double(argv[0]);
   const double b = argc > 1 ? sqlite3_value_double(argv[1]) : 0;
   if (x <= 0 || (argc > 1 && (b <= 0 || b == 1)))
-    return Error(ctx, QStringLiteral("Se ha producido una operación de coma flotante no válida."));
+    return Error(ctx, Condicion::ComaFlotante);
   sqlite3_result_double(ctx, argc > 1 ? std::log(x) / std::log(b) : std::log(x));
 }
 
 void FnLog10(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const double x = sqlite3_value_double(argv[0]);
-  if (x <= 0) return Error(ctx, QStringLiteral("Se ha producido una operación de coma flotante no válida."));
+  if (x <= 0) return Error(ctx, Condicion::ComaFlotante);
   sqlite3_result_double(ctx, std::log10(x));
 }
 
@@ -1328,7 +1346,7 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   } else {
     bool e = false;
     if (!ANumero(Texto(argv[0]), v, e))
-      return Error(ctx, QStringLiteral("Error al convertir el valor '%1' a un tipo de datos numérico.").arg(Texto(argv[0])));
+      return Error(ctx, Condicion::ConversionNumerica, {QStringLiteral("varchar"), QStringLiteral("float")});
   }
   double r;
   if (truncar) {
@@ -1452,10 +1470,9 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const QString formato = Texto(argv[1]);
   QChar decimal, miles;
   if (!Separadores(argc > 2 ? Texto(argv[2]) : QString(), decimal, miles))
-    return Error(ctx, QStringLiteral("FORMAT con la referencia cultural '%1' no se puede calcular en la base de datos embebida.")
-                          .arg(Texto(argv[2])));
+    return Error(ctx, Condicion::NoCalculable, {QStringLiteral("FORMAT con la referencia cultural '%1'").arg(Texto(argv[2]))});
   auto rechazar = [&] {
-    Error(ctx, QStringLiteral("FORMAT con el formato '%1' no se puede calcular en la base de datos embebida.").arg(formato));
+    Error(ctx, Condicion::NoCalculable, {QStringLiteral("FORMAT con el formato '%1'").arg(formato)});
   };
   if (!EsNumero(argv[0])) {
     const QDateTime f = LeerFecha(Texto(argv[0]));
@@ -1560,7 +1577,7 @@ void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const QString s = EsNumero(argv[0]) ? TextoDeNumero(argv[0]) : Texto(argv[0]);
   const bool unicode = t.isEmpty() || t.startsWith(u'N');
   if (!unicode && !t.contains(QLatin1StringView("CHAR")) && !t.contains(QLatin1StringView("TEXT")))
-    return Error(ctx, QStringLiteral("DATALENGTH de un valor de tipo %1 no se puede calcular en la base de datos embebida.").arg(t));
+    return Error(ctx, Condicion::NoCalculable, {QStringLiteral("DATALENGTH de un valor de tipo %1").arg(t)});
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s.size()) * (unicode ? 2 : 1));
 }
 
@@ -1699,6 +1716,15 @@ bool FiltroBloomPierdeCoincidencias() {
 }
 
 }  // namespace
+
+void AnotarCondicionSqlite(sqlite3* db, long nativo, const QString& mensaje) {
+  tAnotada = {db, nativo, mensaje.toUtf8()};
+}
+
+long CondicionAnotadaSqlite(sqlite3* db, const QString& mensaje) {
+  if (!db || tAnotada.db != db || tAnotada.mensaje != mensaje.toUtf8()) return 0;
+  return tAnotada.nativo;
+}
 
 void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
   TablaPlegado();

@@ -16,6 +16,14 @@ namespace tamblor {
 void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario = {});
 void FijarUsuarioSqlite(sqlite3* db, const QString& usuario);
 
+// The engine's functions and routines raise a condition by its native
+// number: noted here with the connection and the message it failed with, so
+// that the engine reads the number back when the step fails, whatever the
+// message's wording. CondicionAnotadaSqlite gives 0 for a failure that no
+// function noted (SQLite's own).
+void AnotarCondicionSqlite(sqlite3* db, long nativo, const QString& mensaje);
+long CondicionAnotadaSqlite(sqlite3* db, const QString& mensaje);
+
 // The collation's comparison: case and accents ignored, trailing blanks
 // ignored (the shorter text counts as padded with blanks).
 int CompararSinDistinguir(QStringView a, QStringView b);

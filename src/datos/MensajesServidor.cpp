@@ -2,9 +2,201 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
+// The constants only: this table is also built into the loadable extension.
+#include <sqlite3.h>
+
 namespace tamblor {
 
 namespace {
+
+struct Fila {
+  Condicion condicion;
+  long nativo;
+  const char* estado;  // SQLSTATE
+  const char* texto;   // %1, %2… filled by who raises it
+  // Words of SQLite's English messages (lower case) that mean this condition.
+  std::array<const char*, 3> sqlite{};
+};
+
+// Looked up in this order when SQLite's words are searched: a more precise
+// text before a more general one.
+const Fila kErrores[] = {
+    {Condicion::General, 50000, "42000", "La base de datos embebida no puede ejecutar la instrucción."},
+    // constraints
+    {Condicion::ClavePrimariaDuplicada, 2627, "23000",
+     "Infracción de la restricción PRIMARY KEY: no se puede insertar una clave duplicada en '%1'."},
+    {Condicion::ClaveDuplicada, 2627, "23000",
+     "Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en '%1'.",
+     {"unique constraint"}},
+    {Condicion::ConflictoClaveExterna, 547, "23000", "La instrucción entró en conflicto con una restricción FOREIGN KEY.",
+     {"foreign key"}},
+    {Condicion::ConflictoCheck, 547, "23000", "La instrucción entró en conflicto con la restricción CHECK '%1'.",
+     {"check constraint failed"}},
+    {Condicion::ConflictoRestriccion, 547, "23000", "La instrucción entró en conflicto con una restricción."},
+    {Condicion::NuloEnColumnaDeTabla, 515, "23000",
+     "No se puede insertar el valor NULL en la columna '%1', tabla '%2'; la columna no admite valores NULL.",
+     {"not null constraint"}},
+    {Condicion::NuloEnColumna, 515, "23000",
+     "No se puede insertar el valor NULL en la columna '%1'; la columna no admite valores NULL."},
+    // The declared-length constraints and triggers are named with this
+    // English text, written into the files: no constraint conflict.
+    {Condicion::TextoTruncadoEnColumna, 8152, "22001",
+     "Los datos de cadena o binarios se truncarían en la tabla '%1', columna '%2'.", {"would be truncated"}},
+    {Condicion::TextoTruncado, 8152, "22001", "Los datos de cadena o binarios se truncarían.",
+     {"string or blob too big"}},
+    // values
+    {Condicion::DivisionEntreCero, 8134, "22012", "Se encontró un error de división entre cero."},
+    {Condicion::Desbordamiento, 8115, "22003",
+     "Error de desbordamiento aritmético al convertir expression al tipo de datos %1.",
+     {"integer overflow", "hex literal too big"}},
+    {Condicion::DesbordamientoEntero, 220, "22003", "Error de desbordamiento aritmético para el tipo de datos %1, valor = %2."},
+    {Condicion::ConversionValor, 245, "22018", "Error de conversión al convertir el valor %1 '%2' al tipo de datos %3."},
+    {Condicion::ConversionValorDeColumna, 245, "22018",
+     "Error de conversión al convertir el valor '%1' de la columna '%2' al tipo de datos %3."},
+    {Condicion::ConversionTipos, 245, "22018", "Error de conversión de tipos de datos.", {"datatype mismatch"}},
+    {Condicion::ConversionNumerica, 8114, "22018", "Error al convertir el tipo de datos %1 a %2."},
+    {Condicion::ConversionFecha, 241, "22007",
+     "Error de conversión al convertir una fecha y/u hora a partir de la cadena '%1'."},
+    {Condicion::FechaFueraDeIntervalo, 242, "22008",
+     "La conversión del tipo de datos %1 en %2 produjo un valor fuera de intervalo."},
+    {Condicion::FechaNoConstruible, 289, "22008",
+     "No se puede construir el tipo de datos %1; algunos de los argumentos tienen valores no válidos."},
+    {Condicion::LongitudNoValida, 536, "42000", "Se pasó un parámetro de longitud no válido a la función %1."},
+    {Condicion::EstiloNoValido, 281, "42000", "%1 no es un estilo de fecha válido."},
+    {Condicion::PrimerDiaNoValido, 1005, "42000", "Parámetro %1 no válido especificado para datefirst."},
+    {Condicion::ParteFechaNoValida, 155, "42000", "%1 no es una opción de %2 reconocida."},
+    {Condicion::ComaFlotante, 3623, "22003", "Se ha producido una operación de coma flotante no válida."},
+    {Condicion::ConversionFloatBinario, 529, "42000", "No se permite la conversión explícita del tipo de datos float a %1."},
+    {Condicion::EscapeNoValido, 506, "22019", "El carácter de escape de LIKE debe ser uno solo."},
+    {Condicion::NoCalculable, 40517, "42000", "%1 no se puede calcular en la base de datos embebida."},
+    {Condicion::SubconsultaVariasFilas, 512, "21000",
+     "La subconsulta ha devuelto más de un valor, lo que no es correcto cuando va a continuación de =, !=, <, <=, "
+     ">, >= o cuando se utiliza como expresión."},
+    {Condicion::RecursionAgotada, 530, "42000",
+     "La instrucción terminó. La recursividad máxima %1 se ha agotado antes de terminar la instrucción."},
+    // what does not compile
+    {Condicion::SintaxisAlFinal, 102, "42000", "Sintaxis incorrecta cerca del final de la instrucción.",
+     {"incomplete input"}},
+    {Condicion::ComillaSinCerrar, 105, "42000", "Falta la comilla de cierre después de la cadena de caracteres '%1'."},
+    {Condicion::Sintaxis, 102, "42000", "Sintaxis incorrecta cerca de '%1'.", {"syntax error", "unrecognized token"}},
+    {Condicion::ColumnaNoValida, 207, "42S22", "El nombre de columna '%1' no es válido.",
+     {"no such column", "has no column named"}},
+    {Condicion::ObjetoNoValido, 208, "42S02", "El nombre de objeto '%1' no es válido.",
+     {"no such table", "no such view", "unknown database"}},
+    {Condicion::ColumnaAmbigua, 209, "42000", "El nombre de columna '%1' es ambiguo.", {"ambiguous column"}},
+    {Condicion::ObjetoExistente, 2714, "42S01", "Ya hay un objeto con el nombre '%1' en la base de datos.",
+     {"already exists"}},
+    {Condicion::FuncionNoReconocida, 195, "42000", "'%1' no es un nombre de función integrada reconocido.",
+     {"no such function", "is not a function"}},
+    {Condicion::ValoresNoCorresponden, 213, "21S01",
+     "El nombre de columna o los valores especificados no corresponden a la definición de la tabla.",
+     {"values were supplied"}},
+    {Condicion::MasColumnasQueValores, 109, "21S01",
+     "Hay más columnas en la instrucción INSERT que valores especificados en la cláusula VALUES. El número de valores "
+     "de la cláusula VALUES debe coincidir con el número de columnas especificadas en la instrucción INSERT."},
+    {Condicion::MenosColumnasQueValores, 110, "21S01",
+     "Hay menos columnas en la instrucción INSERT que valores especificados en la cláusula VALUES. El número de "
+     "valores de la cláusula VALUES debe coincidir con el número de columnas especificadas en la instrucción INSERT."},
+    {Condicion::QuitarVistaOTabla, 3705, "42000", "No se puede usar DROP %1 con '%2' porque '%2' es %3. Use DROP %4.",
+     {"use drop view", "use drop table"}},
+    {Condicion::ColumnasDeUnion, 205, "42000",
+     "Todas las consultas combinadas mediante un operador UNION, INTERSECT o EXCEPT deben tener el mismo número de "
+     "expresiones en sus listas de destino.",
+     {"do not have the same number of result columns"}},
+    {Condicion::SubconsultaVariasColumnas, 116, "42000",
+     "Solo se puede especificar una expresión en la lista de selección cuando la subconsulta no se especifica con "
+     "EXISTS.",
+     {"sub-select returns", "row value misused"}},
+    {Condicion::ColumnaRepetida, 2705, "42S21",
+     "Los nombres de columna de cada tabla deben ser únicos. El nombre de columna '%1' se especificó más de una vez.",
+     {"duplicate column name"}},
+    {Condicion::NoSePuedeQuitar, 3701, "42000", "No se puede quitar el objeto '%1' porque no existe o no tiene permisos.",
+     {"no such index", "may not be dropped"}},
+    {Condicion::NumeroDeArgumentos, 174, "42000", "La función %1 requiere otro número de argumentos.",
+     {"wrong number of arguments"}},
+    {Condicion::AgregadoEnWhere, 147, "42000",
+     "Un agregado no puede aparecer en la cláusula WHERE a menos que esté en una subconsulta contenida en la cláusula "
+     "HAVING o en una lista de selección, y que la columna que se va a agregar sea una referencia externa.",
+     {"misuse of aggregate"}},
+    {Condicion::AgregadoEnGroupBy, 144, "42000",
+     "No se puede usar un agregado ni una subconsulta en una expresión usada para la lista GROUP BY de una cláusula "
+     "GROUP BY.",
+     {"aggregate functions are not allowed"}},
+    {Condicion::DemasiadoAnidada, 191, "42000",
+     "Alguna parte de la instrucción SQL está anidada demasiado profundamente. Vuelva a escribir la consulta o divídala "
+     "en consultas más pequeñas.",
+     {"parser stack overflow", "expression tree is too large", "too many terms in compound"}},
+    {Condicion::DemasiadasColumnas, 1702, "42000", "No se pudo crear la tabla porque se superó el número máximo de columnas.",
+     {"too many columns"}},
+    {Condicion::OrdenFueraDeUnion, 104, "42000",
+     "Los elementos ORDER BY deben aparecer en la lista de selección si la instrucción contiene un operador UNION, "
+     "INTERSECT o EXCEPT.",
+     {"does not match any column in the result set"}},
+    {Condicion::OrdenFueraDeIntervalo, 108, "42000",
+     "El número de posición de ORDER BY está fuera del intervalo del número de elementos de la lista de selección.",
+     {"terms in the order by", "order by term out of range"}},
+    {Condicion::GrupoFueraDeIntervalo, 164, "42000",
+     "Cada expresión GROUP BY debe contener al menos una columna que no sea una referencia externa.",
+     {"group by term out of range"}},
+    {Condicion::SinTabla, 263, "42000", "Debe especificar la tabla de la que se va a seleccionar.", {"no tables specified"}},
+    {Condicion::ObjetoDelSistema, 4406, "42000",
+     "No se puede actualizar ni quitar '%1': es un objeto del sistema o una vista que no admite cambios.",
+     {"may not be modified", "may not be altered", "cannot modify"}},
+    {Condicion::DemasiadosParametros, 8003, "42000", "La solicitud entrante tiene demasiados parámetros.",
+     {"too many sql variables"}},
+    {Condicion::FuncionDeVentana, 4108, "42000", "Las funciones de ventana solo pueden aparecer en las cláusulas SELECT u ORDER BY.",
+     {"misuse of window function"}},
+    {Condicion::ColacionNoValida, 448, "42000", "Intercalación no válida '%1'.", {"no such collation sequence"}},
+    {Condicion::SinNombreDeColumna, 1038, "42000",
+     "Falta un nombre de objeto o de columna, o está vacío. En las instrucciones SELECT INTO, compruebe que cada columna "
+     "tiene un nombre. Para otras instrucciones, busque nombres de alias vacíos. No se permiten los alias definidos "
+     "como \"\" o []."},
+    {Condicion::IndiceEnVista, 1939, "42000", "No se puede crear un índice en una vista en la base de datos embebida.",
+     {"views may not be indexed"}},
+    {Condicion::ColumnaEnVista, 4929, "42000", "No se puede modificar la vista porque no es una tabla.",
+     {"cannot add a column to a view"}},
+    {Condicion::HavingSinAgrupar, 8121, "42000",
+     "Una columna de la cláusula HAVING no es válida porque no está contenida en una función de agregado ni en la "
+     "cláusula GROUP BY.",
+     {"having clause on a non-aggregate query"}},
+    {Condicion::ColumnaSinAgrupar, 8120, "42000",
+     "La columna '%1' de la lista de selección no es válida, porque no está contenida en una función de agregado ni en "
+     "la cláusula GROUP BY."},
+    {Condicion::OrdenFueraDeDistinct, 145, "42000",
+     "Los elementos de ORDER BY deben aparecer en la lista de selección si se especifica SELECT DISTINCT."},
+    {Condicion::RestriccionInexistente, 3728, "42000", "'%1' no es una restricción de la tabla '%2'."},
+    {Condicion::CambioDeColumna, 4924, "42000", "ALTER TABLE ALTER COLUMN no pudo realizarse porque la columna '%1' no existe en la tabla '%2'."},
+    // the connection and its file
+    {Condicion::CommitSinBegin, 3902, "25000", "La solicitud COMMIT TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.",
+     {"cannot commit"}},
+    {Condicion::RollbackSinBegin, 3903, "25000",
+     "La solicitud ROLLBACK TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.", {"cannot rollback"}},
+    {Condicion::DentroDeTransaccion, 574, "25000", "La instrucción no se puede ejecutar dentro de una transacción de usuario.",
+     {"within a transaction"}},
+    {Condicion::Bloqueo, 1222, "42000", "Se superó el tiempo de espera de la solicitud de bloqueo.",
+     {"database is locked", "database table is locked"}},
+    {Condicion::TiempoAgotado, -2, "HYT00", "Tiempo de espera agotado."},
+    {Condicion::SoloLectura, 3906, "42000", "No se pudo actualizar la base de datos porque es de solo lectura.",
+     {"readonly database"}},
+    {Condicion::SinMemoria, 701, "42000", "No hay suficiente memoria del sistema para ejecutar esta consulta.",
+     {"out of memory"}},
+    {Condicion::EntradaSalida, 50000, "42000", "Error de entrada/salida del disco al leer o escribir la base de datos.",
+     {"disk i/o error"}},
+    {Condicion::DiscoLleno, 50000, "42000", "La base de datos o el disco están llenos.", {"database or disk is full"}},
+    {Condicion::ArchivoDanado, 50000, "42000", "El archivo de la base de datos está dañado.",
+     {"database disk image is malformed"}},
+    {Condicion::NoEsBaseDeDatos, 50000, "42000", "El archivo no es una base de datos.", {"file is not a database"}},
+    {Condicion::NoSeAbreArchivo, 50000, "42000", "No se puede abrir el archivo de la base de datos.",
+     {"unable to open database file"}},
+};
+
+const Fila& FilaDe(Condicion c) {
+  for (const Fila& f : kErrores)
+    if (f.condicion == c) return f;
+  return kErrores[0];
+}
 
 // The name after "<prefix>: ", or the text inside the first quotes.
 QString Nombre(const QString& texto) {
@@ -23,194 +215,164 @@ QString Objeto(const QString& texto) {
   return m.hasMatch() ? m.captured(1) : Nombre(texto);
 }
 
-bool EsDeSqlite(const QString& texto) {
-  return !texto.isEmpty() && ((texto.front() >= u'a' && texto.front() <= u'z') ||
-                              texto.startsWith(QLatin1String("Cannot ")));
-}
-
 QString Cerca(const QString& texto) {
   static const QRegularExpression cerca(QStringLiteral(R"x(near "(.*?)")x"));
   const auto m = cerca.match(texto);
   return m.hasMatch() ? m.captured(1) : QString();
 }
 
-}  // namespace
+// SQLite's own words are English: they begin in lower case or name a
+// constraint; the engine writes Spanish sentences.
+bool EsDeSqlite(const QString& texto) {
+  return !texto.isEmpty() && ((texto.front() >= u'a' && texto.front() <= u'z') ||
+                              texto.startsWith(QLatin1String("Cannot ")) ||
+                              texto.contains(QLatin1String("constraint failed")));
+}
 
-QString MensajeServidor(long nativo, const QString& textoMotor) {
-  const QString t = textoMotor.trimmed();
-  switch (nativo) {
-    case 207:
-      return QStringLiteral("El nombre de columna '%1' no es válido.").arg(Nombre(t));
-    case 208:
-      return QStringLiteral("El nombre de objeto '%1' no es válido.").arg(Nombre(t));
-    case 209:
-      return QStringLiteral("El nombre de columna '%1' es ambiguo.").arg(Nombre(t));
-    case 102:
-      if (t.contains(QLatin1String("incomplete input"))) return QStringLiteral("Sintaxis incorrecta cerca del final de la instrucción.");
-      if (t.contains(QLatin1String("unrecognized token")))
-        return QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(Nombre(t).remove(u'"'));
-      if (t.contains(QLatin1String("syntax error")))
-        return QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(Cerca(t));
-      return t;
-    case 195:
-      return QStringLiteral("'%1' no es un nombre de función integrada reconocido.").arg(Nombre(t));
-    case 245:
-      if (t.startsWith(QLatin1String("Error de conversi"))) return t;  // the SQLite functions' own, with the value
-      return QStringLiteral("Error de conversión de tipos de datos.");
-    case 2627:
-      return QStringLiteral("Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en '%1'.")
-          .arg(Nombre(t));
-    case 547:
-      // A constraint added with ALTER TABLE names itself and its table.
-      if (t.contains(QStringLiteral("está en conflicto con la restricción"))) return t;
-      if (t.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))
-        return QStringLiteral("La instrucción entró en conflicto con una restricción FOREIGN KEY.");
-      if (t.contains(QLatin1String("CHECK constraint failed"), Qt::CaseInsensitive))
-        return QStringLiteral("La instrucción entró en conflicto con la restricción CHECK '%1'.").arg(Nombre(t));
-      return QStringLiteral("La instrucción entró en conflicto con una restricción.");
-    case 515: {
+// The condition of SQLite's failure: by its code where the code says it,
+// else by its words.
+Condicion CondicionDeSqlite(int codigo, const QString& mensaje) {
+  const QString m = mensaje.toLower();
+  if (m.contains(QLatin1String("would be truncated"))) return Condicion::TextoTruncadoEnColumna;
+  switch (codigo) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return Condicion::ClavePrimariaDuplicada;
+    case SQLITE_CONSTRAINT_UNIQUE: return Condicion::ClaveDuplicada;
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return Condicion::ConflictoClaveExterna;
+    case SQLITE_CONSTRAINT_CHECK:
+      return m.contains(QLatin1String("check constraint failed")) ? Condicion::ConflictoCheck
+                                                                 : Condicion::ConflictoRestriccion;
+    case SQLITE_CONSTRAINT_TRIGGER: return Condicion::ConflictoRestriccion;
+    case SQLITE_CONSTRAINT_NOTNULL: return Condicion::NuloEnColumnaDeTabla;
+    case SQLITE_BUSY:
+    case SQLITE_BUSY_SNAPSHOT:
+    case SQLITE_LOCKED: return Condicion::Bloqueo;
+    case SQLITE_INTERRUPT: return Condicion::TiempoAgotado;
+    case SQLITE_READONLY: return Condicion::SoloLectura;
+    default: break;
+  }
+  // A literal cut short (by its end or by a NUL in it) is an unclosed quote.
+  static const QRegularExpression sinCerrar(QStringLiteral(R"x(unrecognized token: "['"\[`])x"));
+  if (sinCerrar.match(m).hasMatch()) return Condicion::ComillaSinCerrar;
+  // INSERT with a column list: more columns than values or fewer.
+  static const QRegularExpression valores(QStringLiteral(R"((\d+) values for (\d+) columns)"));
+  if (const auto v = valores.match(m); v.hasMatch())
+    return v.captured(1).toLong() < v.captured(2).toLong() ? Condicion::MasColumnasQueValores
+                                                           : Condicion::MenosColumnasQueValores;
+  for (const Fila& f : kErrores)
+    for (const char* palabras : f.sqlite)
+      if (palabras && m.contains(QLatin1String(palabras))) return f.condicion;
+  return Condicion::General;
+}
+
+// The condition's text with what SQLite's message names.
+QString Redactar(Condicion c, const QString& t) {
+  switch (c) {
+    case Condicion::ColumnaNoValida:
+    case Condicion::ObjetoNoValido:
+    case Condicion::ColumnaAmbigua:
+    case Condicion::FuncionNoReconocida:
+    case Condicion::ClavePrimariaDuplicada:
+    case Condicion::ClaveDuplicada:
+    case Condicion::ConflictoCheck:
+    case Condicion::ColumnaRepetida:
+    case Condicion::ColacionNoValida:
+      return TextoDe(c, {Nombre(t)});
+    case Condicion::Sintaxis:
+      if (t.contains(QLatin1String("unrecognized token"))) return TextoDe(c, {Nombre(t).remove(u'"')});
+      return TextoDe(c, {Cerca(t)});
+    case Condicion::ObjetoExistente: {
+      static const QRegularExpression existe(
+          QStringLiteral(R"x((?:table|index|view|trigger)\s+"?([^"\s]+)"?\s+already exists)x"),
+          QRegularExpression::CaseInsensitiveOption);
+      const auto m = existe.match(t);
+      return TextoDe(c, {m.hasMatch() ? m.captured(1) : Nombre(t)});
+    }
+    case Condicion::NuloEnColumnaDeTabla: {
       // "tabla.columna"
       const QString n = Nombre(t);
       const qsizetype punto = n.lastIndexOf(u'.');
-      if (punto < 0) return QStringLiteral("No se puede insertar el valor NULL en la columna '%1'; la columna no admite valores NULL.").arg(n);
-      return QStringLiteral("No se puede insertar el valor NULL en la columna '%1', tabla '%2'; la columna no admite valores NULL.")
-          .arg(n.mid(punto + 1), n.left(punto));
+      if (punto < 0) return TextoDe(Condicion::NuloEnColumna, {n});
+      return TextoDe(c, {n.mid(punto + 1), n.left(punto)});
     }
-    case 2714: {
-      static const QRegularExpression existe(QStringLiteral(R"x((?:table|index|view|trigger)\s+"?([^"\s]+)"?\s+already exists)x"),
-                                             QRegularExpression::CaseInsensitiveOption);
-      const auto m = existe.match(t);
-      return QStringLiteral("Ya hay un objeto con el nombre '%1' en la base de datos.").arg(m.hasMatch() ? m.captured(1) : Nombre(t));
-    }
-    case 8152: {
+    case Condicion::TextoTruncadoEnColumna: {
       // Names may hold apostrophes: the column runs to the closing "'.".
       static const QRegularExpression donde(QStringLiteral(R"(table '(.*?)', column '(.*)'\.?$)"));
       const auto m = donde.match(t);
-      if (m.hasMatch())
-        return QStringLiteral("Los datos de cadena o binarios se truncarían en la tabla '%1', columna '%2'.")
-            .arg(m.captured(1), m.captured(2));
-      return QStringLiteral("Los datos de cadena o binarios se truncarían.");
+      if (m.hasMatch()) return TextoDe(c, {m.captured(1), m.captured(2)});
+      return TextoDe(Condicion::TextoTruncado);
     }
-    case 241:
-      if (t.contains(QLatin1String("fecha y/u hora"))) return t;
-      return QStringLiteral("Error de conversión al convertir una fecha y/u hora a partir de una cadena de caracteres.");
-    case 105: {
+    case Condicion::ComillaSinCerrar: {
       static const QRegularExpression token(QStringLiteral(R"x(unrecognized token: "['"\[`](.*)"$)x"));
       const auto m = token.match(t);
-      return QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.")
-          .arg(m.hasMatch() ? m.captured(1) : QString());
+      return TextoDe(c, {m.hasMatch() ? m.captured(1) : QString()});
     }
-    case 213:
-      return QStringLiteral("El nombre de columna o los valores especificados no corresponden a la definición de la tabla.");
-    case 109:
-      return QStringLiteral("Hay más columnas en la instrucción INSERT que valores especificados en la cláusula VALUES. "
-                            "El número de valores de la cláusula VALUES debe coincidir con el número de columnas "
-                            "especificadas en la instrucción INSERT.");
-    case 110:
-      return QStringLiteral("Hay menos columnas en la instrucción INSERT que valores especificados en la cláusula VALUES. "
-                            "El número de valores de la cláusula VALUES debe coincidir con el número de columnas "
-                            "especificadas en la instrucción INSERT.");
-    case 3705: {
+    case Condicion::QuitarVistaOTabla: {
       static const QRegularExpression objeto(QStringLiteral(R"(use DROP (VIEW|TABLE) to delete (?:view|table) (\S+))"),
                                              QRegularExpression::CaseInsensitiveOption);
       const auto m = objeto.match(t);
-      if (!m.hasMatch()) return t;
+      if (!m.hasMatch()) return TextoDe(Condicion::General);
       const bool vista = m.captured(1).compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
-      return QStringLiteral("No se puede usar DROP %1 con '%2' porque '%2' es %3. Use DROP %4.")
-          .arg(vista ? QStringLiteral("TABLE") : QStringLiteral("VIEW"), m.captured(2),
-               vista ? QStringLiteral("una vista") : QStringLiteral("una tabla"), m.captured(1).toUpper());
+      return TextoDe(c, {vista ? QStringLiteral("TABLE") : QStringLiteral("VIEW"), m.captured(2),
+                         vista ? QStringLiteral("una vista") : QStringLiteral("una tabla"), m.captured(1).toUpper()});
     }
-    case 205:
-      return QStringLiteral("Todas las consultas combinadas mediante un operador UNION, INTERSECT o EXCEPT deben tener "
-                            "el mismo número de expresiones en sus listas de destino.");
-    case 116:
-      return QStringLiteral("Solo se puede especificar una expresión en la lista de selección cuando la subconsulta no "
-                            "se especifica con EXISTS.");
-    case 2705:
-      return QStringLiteral("Los nombres de columna de cada tabla deben ser únicos. El nombre de columna '%1' se "
-                            "especificó más de una vez.")
-          .arg(Nombre(t));
-    case 3701:
-      return QStringLiteral("No se puede quitar el objeto '%1' porque no existe o no tiene permisos.").arg(Objeto(t));
-    case 174: {
+    case Condicion::NoSePuedeQuitar:
+    case Condicion::ObjetoDelSistema:
+      return TextoDe(c, {Objeto(t)});
+    case Condicion::NumeroDeArgumentos: {
       static const QRegularExpression funcion(QStringLiteral(R"(arguments to function (\w+)\(\))"));
       const auto m = funcion.match(t);
-      return QStringLiteral("La función %1 requiere otro número de argumentos.").arg(m.hasMatch() ? m.captured(1).toUpper() : QString());
+      return TextoDe(c, {m.hasMatch() ? m.captured(1).toUpper() : QString()});
     }
-    case 147:
-      return QStringLiteral("Un agregado no puede aparecer en la cláusula WHERE a menos que esté en una subconsulta "
-                            "contenida en la cláusula HAVING o en una lista de selección, y que la columna que se va "
-                            "a agregar sea una referencia externa.");
-    case 144:
-      return QStringLiteral("No se puede usar un agregado ni una subconsulta en una expresión usada para la lista "
-                            "GROUP BY de una cláusula GROUP BY.");
-    case 191:
-      return QStringLiteral("Alguna parte de la instrucción SQL está anidada demasiado profundamente. Vuelva a "
-                            "escribir la consulta o divídala en consultas más pequeñas.");
-    case 1702:
-      return QStringLiteral("No se pudo crear la tabla porque se superó el número máximo de columnas.");
-    case 104:
-      return QStringLiteral("Los elementos ORDER BY deben aparecer en la lista de selección si la instrucción "
-                            "contiene un operador UNION, INTERSECT o EXCEPT.");
-    case 108:
-      return QStringLiteral("El número de posición de ORDER BY está fuera del intervalo del número de elementos de "
-                            "la lista de selección.");
-    case 164:
-      return QStringLiteral("Cada expresión GROUP BY debe contener al menos una columna que no sea una referencia "
-                            "externa.");
-    case 8115:
-      if (t.contains(QStringLiteral("desbordamiento"))) return t;
-      return QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos bigint.");
-    case 263:
-      return QStringLiteral("Debe especificar la tabla de la que se va a seleccionar.");
-    case 701:
-      return QStringLiteral("No hay suficiente memoria del sistema para ejecutar esta consulta.");
-    case 4406:
-      return QStringLiteral("No se puede actualizar ni quitar '%1': es un objeto del sistema o una vista que no "
-                            "admite cambios.")
-          .arg(Objeto(t));
-    case 1939:
-      return QStringLiteral("No se puede crear un índice en una vista en la base de datos embebida.");
-    case 4929:
-      return QStringLiteral("No se puede modificar la vista porque no es una tabla.");
-    case 8121:
-      return QStringLiteral("Una columna de la cláusula HAVING no es válida porque no está contenida en una función "
-                            "de agregado ni en la cláusula GROUP BY.");
-    case 8003:
-      return QStringLiteral("La solicitud entrante tiene demasiados parámetros.");
-    case 4108:
-      return QStringLiteral("Las funciones de ventana solo pueden aparecer en las cláusulas SELECT u ORDER BY.");
-    case 448:
-      return QStringLiteral("Intercalación no válida '%1'.").arg(Nombre(t));
-    case 1222:
-      return QStringLiteral("Se superó el tiempo de espera de la solicitud de bloqueo.");
-    case 3902:
-      return QStringLiteral("La solicitud COMMIT TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.");
-    case 3903:
-      return QStringLiteral("La solicitud ROLLBACK TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.");
-    case 3906:
-      return QStringLiteral("No se pudo actualizar la base de datos porque es de solo lectura.");
+    case Condicion::Desbordamiento:
+      return TextoDe(c, {QStringLiteral("bigint")});
+    case Condicion::TiempoAgotado:
+      return TextoDe(c);
     default:
-      // SQLite's own words are English and begin in lower case (the
-      // engine's functions write Spanish sentences): none reaches the user.
-      if (nativo == 50000 && EsDeSqlite(t)) {
-        struct Texto {
-          const char* motor;
-          const char* castellano;
-        };
-        static const Texto textos[] = {
-            {"disk I/O error", "Error de entrada/salida del disco al leer o escribir la base de datos."},
-            {"database or disk is full", "La base de datos o el disco están llenos."},
-            {"database disk image is malformed", "El archivo de la base de datos está dañado."},
-            {"file is not a database", "El archivo no es una base de datos."},
-            {"unable to open database file", "No se puede abrir el archivo de la base de datos."},
-        };
-        for (const Texto& x : textos)
-          if (t.contains(QLatin1String(x.motor))) return QString::fromUtf8(x.castellano);
-        return QStringLiteral("La base de datos embebida no puede ejecutar la instrucción.");
-      }
-      return t;
+      return TextoDe(c);
   }
+}
+
+}  // namespace
+
+long NativoDe(Condicion c) { return FilaDe(c).nativo; }
+
+QString TextoDe(Condicion c, const QStringList& argumentos) {
+  QString t = QString::fromUtf8(FilaDe(c).texto);
+  // Filled in one pass: a value that holds "%2" stays as it is.
+  for (qsizetype i = t.size() - 2; i >= 0; --i) {
+    if (t[i] != u'%' || !t[i + 1].isDigit()) continue;
+    const qsizetype n = t[i + 1].digitValue();
+    t.replace(i, 2, n >= 1 && n <= argumentos.size() ? argumentos[n - 1] : QString());
+  }
+  return t;
+}
+
+QString EstadoDe(long nativo) {
+  for (const Fila& f : kErrores)
+    if (f.nativo == nativo) return QString::fromLatin1(f.estado);
+  return QStringLiteral("42000");
+}
+
+ErrorMotor ErrorDeSqlite(int codigo, const QString& mensaje) {
+  const QString t = mensaje.trimmed();
+  const Condicion c = CondicionDeSqlite(codigo, t);
+  ErrorMotor e;
+  e.nativo = NativoDe(c);
+  e.estado = QString::fromLatin1(FilaDe(c).estado);
+  // The engine's own Spanish (a trigger's refusal, a rebuild's) names what
+  // failed; SQLite's English never reaches the user.
+  const bool propio = !t.isEmpty() && !EsDeSqlite(t) &&
+                      (c == Condicion::General || c == Condicion::ConflictoRestriccion);
+  e.descripcion = propio ? t : Redactar(c, t);
+  return e;
+}
+
+ErrorMotor ErrorConNumero(long nativo, const QString& mensaje) {
+  ErrorMotor e;
+  e.nativo = nativo;
+  e.estado = EstadoDe(nativo);
+  e.descripcion = mensaje;
+  return e;
 }
 
 }  // namespace tamblor

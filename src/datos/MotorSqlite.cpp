@@ -42,6 +42,8 @@ void AgregarError(ErroresADO& errores, long nativo, const QString& descripcion, 
 
 QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+void AgregarError(ErroresADO& errores, const ErrorMotor& e) { AgregarError(errores, e.nativo, e.descripcion, e.estado); }
+
 // A NUL outside a literal: SQLite would read the statement only up to it.
 void ErrorCaracterNulo(ErroresADO& errores) {
   AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
@@ -368,73 +370,9 @@ long MotorSqlite::Transacciones() {
   return transacciones_;
 }
 
-long NumeroNativoSqlite(int codigo, const QString& mensaje) {
-  // The declared-length triggers raise it; it is no constraint conflict.
-  if (mensaje.contains(QLatin1String("would be truncated"))) return 8152;
-  switch (codigo) {
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-      return 2627;
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-    case SQLITE_CONSTRAINT_CHECK:
-    case SQLITE_CONSTRAINT_TRIGGER:
-      return 547;
-    case SQLITE_CONSTRAINT_NOTNULL:
-      return 515;
-    case SQLITE_BUSY:
-    case SQLITE_BUSY_SNAPSHOT:
-    case SQLITE_LOCKED:
-      return 1222;
-    case SQLITE_INTERRUPT:
-      return -2;
-    case SQLITE_READONLY:
-      return 3906;
-    default:
-      break;
-  }
-  const QString m = mensaje.toLower();
-  // A literal cut short (by its end or by a NUL in it) is an unclosed quote.
-  static const QRegularExpression sinCerrar(QStringLiteral(R"x(unrecognized token: "['"\[`])x"));
-  if (sinCerrar.match(m).hasMatch()) return 105;
-  // INSERT with a column list: more columns than values or fewer.
-  static const QRegularExpression valores(QStringLiteral(R"((\d+) values for (\d+) columns)"));
-  if (const auto v = valores.match(m); v.hasMatch()) return v.captured(1).toLong() < v.captured(2).toLong() ? 109 : 110;
-  struct Regla {
-    const char* texto;
-    long nativo;
-  };
-  static const Regla reglas[] = {
-      {"no such column", 207},       {"no such table", 208},        {"no such view", 208},
-      {"already exists", 2714},      {"syntax error", 102},         {"incomplete input", 102},
-      {"ambiguous column", 209},     {"no such function", 195},     {"datatype mismatch", 245},
-      {"unique constraint", 2627},   {"foreign key", 547},          {"not null constraint", 515},
-      {"has no column named", 207},  {"cannot commit", 3902},       {"cannot rollback", 3903},
-      {"within a transaction", 574}, {"values were supplied", 213}, {"terms in the order by", 108},
-      {"unrecognized token", 102},   {"use drop view", 3705},       {"use drop table", 3705},
-      {"unknown database", 208},     {"do not have the same number of result columns", 205},
-      {"sub-select returns", 116},   {"row value misused", 116},    {"duplicate column name", 2705},
-      {"no such index", 3701},       {"wrong number of arguments", 174},
-      {"misuse of aggregate", 147},  {"aggregate functions are not allowed", 144},
-      {"parser stack overflow", 191}, {"expression tree is too large", 191}, {"too many columns", 1702},
-      {"does not match any column in the result set", 104}, {"integer overflow", 8115},
-      {"no tables specified", 263},  {"string or blob too big", 8152}, {"out of memory", 701},
-      {"longitud no v", 536},        {"entre cero", 8134},          {"too many terms in compound", 191},
-      {"may not be dropped", 3701},  {"may not be modified", 4406}, {"may not be altered", 4406},
-      {"cannot modify", 4406},       {"too many sql variables", 8003},
-      {"misuse of window function", 4108}, {"hex literal too big", 8115},
-      {"is not a function", 195},    {"no such collation sequence", 448},
-      {"falta un nombre de objeto o de columna", 1038}, {"order by term out of range", 108},
-      {"views may not be indexed", 1939}, {"cannot add a column to a view", 4929},
-      {"having clause on a non-aggregate query", 8121}, {"group by term out of range", 164},
-      {"fecha y/u hora", 241},
-      {"no es una restricci", 3728},    {"desbordamiento aritm", 8115},   {"alter column no pudo", 4924},
-      {"error de conversi", 245},
-      {"se permite la conversi", 529},
-  };
-  for (const auto& r : reglas) {
-    if (m.contains(QLatin1String(r.texto))) return r.nativo;
-  }
-  return kNativoGeneral;
+ErrorMotor ErrorDelMotorSqlite(sqlite3* db, int codigo, const QString& mensaje) {
+  if (const long nativo = CondicionAnotadaSqlite(db, mensaje)) return ErrorConNumero(nativo, mensaje);
+  return ErrorDeSqlite(codigo, mensaje);
 }
 
 MotorSqlite::MotorSqlite() {
@@ -575,7 +513,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
       QString error;
       int codigo = 0;
       condiciones[i] = EvaluarCondicionSqlite(db_, s.condicion, error, codigo);
-      if (condiciones[i] < 0) AgregarError(errores, NumeroNativoSqlite(codigo, error), error, "42000");
+      if (condiciones[i] < 0) AgregarError(errores, ErrorDelMotorSqlite(db_, codigo, error));
     }
     Trazar(QStringLiteral("sqlite"), s.clase == SentenciaSqlite::Clase::Sql ? s.sql : s.original);
     switch (s.clase) {
@@ -586,10 +524,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         QString error;
         int codigo = 0;
         const bool ok = EjecutarEspecialSqlite(db_, s, afectados, error, codigo);
-        if (!ok) {
-          const long nativo = NumeroNativoSqlite(codigo, error);
-          AgregarError(errores, nativo, MensajeServidor(nativo, error), "42000");
-        }
+        if (!ok) AgregarError(errores, ErrorDelMotorSqlite(db_, codigo, error));
         // A rebuilt table of a file made before has its triggers again.
         if (ok && s.clase != SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosDeclarados(db_);
         if (ok) columnas_ = LeerColumnasPropias(db_);
@@ -677,7 +612,8 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     }
   }
   if (!t.error.isEmpty()) {
-    AgregarError(errores, t.errorNativo ? t.errorNativo : 102, t.error, "42000");
+    const long nativo = t.errorNativo ? t.errorNativo : 102;
+    AgregarError(errores, nativo, t.error, EstadoDe(nativo));
   }
 }
 
@@ -813,9 +749,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     const size_t primerParametro = siguienteParametro;
     int rc = sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola);
     if (rc != SQLITE_OK) {
-      const QString m = Mensaje(db_);
-      const long nativo = NumeroNativoSqlite(sqlite3_extended_errcode(db_), m);
-      AgregarError(errores, nativo, MensajeServidor(nativo, m), "42000");
+      AgregarError(errores, ErrorDelMotorSqlite(db_, sqlite3_extended_errcode(db_), Mensaje(db_)));
       return;
     }
     if (!st && cola == resto) {
@@ -880,7 +814,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       codigo = sqlite3_extended_errcode(db_);
       m = rc == SQLITE_INTERRUPT ? QStringLiteral("Tiempo de espera agotado.") : Mensaje(db_);
     }
-    if (rc != SQLITE_DONE && columnas == 0 && NumeroNativoSqlite(codigo, m) == 8152) {
+    if (rc != SQLITE_DONE && columnas == 0 && ErrorDelMotorSqlite(db_, codigo, m).nativo == 8152) {
       // Blanks beyond a length are cut, as on a server: the statement once more.
       sqlite3_finalize(st);
       st = nullptr;
@@ -905,11 +839,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       }
     }
     if (rc != SQLITE_DONE) {
-      const long nativo = NumeroNativoSqlite(codigo, m);
-      AgregarError(errores, nativo, MensajeServidor(nativo, m),
-                   rc == SQLITE_INTERRUPT ? QStringLiteral("HYT00")
-                   : nativo == 241        ? QStringLiteral("22007")
-                                          : QStringLiteral("23000"));
+      AgregarError(errores, ErrorDelMotorSqlite(db_, codigo, m));
     } else if (afectados && columnas == 0) {
       *afectados = sqlite3_changes(db_);
     }

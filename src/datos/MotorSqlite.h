@@ -8,6 +8,7 @@
 // "master" from which CREATE DATABASE and USE work.
 #pragma once
 
+#include "datos/MensajesServidor.h"
 #include "datos/Motor.h"
 #include "tsql/TraductorTSql.h"
 
@@ -71,10 +72,15 @@ class MotorSqlite : public Motor {
   friend int EsperaBloqueoSqlite(void*, int);
 };
 
-// SQLite's error as SQL Server's native number, which callers test:
+// A failure on the connection as SQL Server's error, which callers test by
+// native number. A condition the engine's functions raised (FuncionesSqlite:
+// division by zero 8134, overflow 8115/220, conversions 245/8114/241/242,
+// dates 289, lengths 536, TSQL_ERROR's own number…) keeps its number and
+// text whatever the wording; SQLite's own failures go by the one table in
+// MensajesServidor, by code first:
 //
 //   SQLite                                        native
-//   UNIQUE or PRIMARY KEY constraint              2627
+//   PRIMARY KEY or UNIQUE constraint              2627
 //   FOREIGN KEY, CHECK or trigger constraint       547
 //   NOT NULL constraint                            515
 //   no such column / has no column named           207
@@ -92,19 +98,15 @@ class MotorSqlite : public Motor {
 //   more or fewer values than columns      213, 109, 110
 //   DROP TABLE of a view, DROP VIEW of a table    3705
 //   other texts SQLite words in English: the server's number where one
-//   fits (the table in NumeroNativoSqlite), and a Spanish text always
+//   fits (the table), and a Spanish text always
 //   anything else                                50000
 //
 // The engine adds its own: 4060 a database that cannot be opened, 911 USE of
 // a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
-// from sp_addlogin, and the translator's 102/2812/105/137/243, 529 (a
-// decimal or float converted to binary), 1005 (SET DATEFIRST out of range)
-// and 40517 (a construct it refuses by name). Messages of the SQLite
-// functions give 3728 (no such constraint), 8115 (number too long for the
-// text, or a value beyond its integer type), 4924 (ALTER COLUMN of a missing
-// column), 245 (a value that does not convert), 529 (a float converted to
-// binary), 8134 (division by zero) and 536 (a negative length to LEFT, RIGHT
-// or SUBSTRING).
-long NumeroNativoSqlite(int codigoExtendido, const QString& mensaje);
+// from sp_addlogin, and the translator's 102 (text that is not T-SQL),
+// 2812/105/137/243, 529 (a decimal or float converted to binary), 1005 (SET
+// DATEFIRST out of range) and 40517 (a construct it refuses by name). The
+// SQLSTATE is the table's for the number: 23000 for constraints only.
+ErrorMotor ErrorDelMotorSqlite(sqlite3* db, int codigoExtendido, const QString& mensaje);
 
 }  // namespace tamblor

@@ -94,7 +94,7 @@ inline constexpr const char* kColacion = "TAMBLOR_CI_AI";
 // has none or is MAX.
 long LargoDeclarado(const QString& tipo);
 // The text the engine raises for a value longer than its column;
-// MensajeServidor gives it the server's words and number.
+// the engine's table of errors gives it the server's words and number.
 QString TextoTruncado(const QString& tabla, const QString& columna);
 // The column's length constraint, as the translated CREATE TABLE writes it.
 QString RestriccionLargo(const QString& tabla, const QString& columna, long largo);

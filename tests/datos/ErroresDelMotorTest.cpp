@@ -124,6 +124,64 @@ TEST_F(RespuestasServidor, DivisionPorCeroYDesbordamiento) {
   EXPECT_EQ(Valor("SELECT ID / 2.0 FROM H").ADouble(), 0.5);
 }
 
+// Each failure with the server's number and SQLSTATE; a batch that makes
+// its own table fails as a statement on a table made before.
+TEST_F(RespuestasServidor, CadaErrorConSuNumeroYSuEstado) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+    const char* estado;
+  };
+  const Caso casos[] = {
+      {"SELECT 1/0", 8134, "22012"},
+      {"SELECT ID % 0 FROM H", 8134, "22012"},
+      {"IF (SELECT 1/0) = 1 SELECT 1", 8134, "22012"},
+      {"SELECT CAST(3000000000 AS INT)", 8115, "22003"},
+      {"SELECT 2147483647 * 2", 8115, "22003"},
+      {"SELECT CAST('abc' AS INT)", 245, "22018"},
+      {"SELECT CAST('x' AS BIT)", 245, "22018"},
+      {"SELECT CAST('x' AS DATETIME)", 241, "22007"},
+      {"INSERT INTO H (ID, Nombre, Email) VALUES (2, 'Nombre muy largo', 'x')", 8152, "22001"},
+      {"CREATE TABLE L1 (c VARCHAR(2)); INSERT INTO L1 (c) VALUES ('abc')", 8152, "22001"},
+      {"INSERT INTO H (ID, Email) VALUES (1, 'x')", 2627, "23000"},
+      {"CREATE TABLE K1 (a INT PRIMARY KEY); INSERT INTO K1 VALUES (1); INSERT INTO K1 VALUES (1)", 2627, "23000"},
+      {"INSERT INTO H (ID) VALUES (3)", 515, "23000"},
+      {"SELECT LEFT('abc', -1)", 536, "42000"},
+      {"SELEC * FROM H", 102, "42000"},
+      {"SELECT * FROM Ninguna", 208, "42S02"},
+      {"SELECT Ninguna FROM H", 207, "42S22"},
+      {"COMMIT TRANSACTION", 3902, "25000"},
+      {"SELECT DATEPART(quincena, '2024-01-01')", 155, "42000"},
+      {"CREATE TABLE A1 (c VARCHAR(5)); INSERT INTO A1 VALUES ('abc'); ALTER TABLE A1 ALTER COLUMN c INT", 245, "22018"},
+  };
+  for (const Caso& c : casos) {
+    const ErrorADO e = Falla(QString::fromUtf8(c.sql));
+    EXPECT_EQ(e.NativeError, c.nativo) << c.sql << ": " << e.Description.toStdString();
+    EXPECT_EQ(e.SQLState, QString::fromLatin1(c.estado)) << c.sql;
+    EXPECT_FALSE(EnIngles(e.Description)) << c.sql << ": " << e.Description.toStdString();
+  }
+}
+
+// The number comes with the condition, never from the message's words: a
+// value that holds another error's words changes nothing.
+TEST_F(RespuestasServidor, LasPalabrasDelMensajeNoCambianElNumero) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+  };
+  const Caso casos[] = {
+      {"SELECT CAST('no such table entre cero' AS INT)", 245},
+      {"SELECT CAST('fecha y/u hora' AS INT)", 245},
+      {"SELECT CAST('desbordamiento aritmético' AS DATETIME)", 241},
+      {"SELECT DATEPART('no such column', '2024-01-01')", 155},
+      {"SELECT ID FROM H WHERE Email = CAST('UNIQUE constraint failed' AS INT)", 245},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Falla(QString::fromUtf8(c.sql)).NativeError, c.nativo) << c.sql;
+  // A failure a TRY_ conversion takes as NULL leaves nothing behind.
+  EXPECT_TRUE(Valor("SELECT TRY_CAST('no such table' AS INT)").EsNulo());
+  EXPECT_EQ(Falla(QStringLiteral("SELECT * FROM Ninguna")).NativeError, 208);
+}
+
 TEST_F(RespuestasServidor, UnaColumnaSinAliasNoTieneNombre) {
   Recordset rs;
   a_.AbrirRecordset(QStringLiteral("SELECT ID, CAST(2147483647 AS BIGINT)+1, Nombre AS N, H.Email, COUNT(*), 'x' "

@@ -43,7 +43,7 @@ TEST_F(ErroresServidor, NumerosYPalabrasDelServidor) {
       {"SELECT * FROM Control_Acceso", 208, "El nombre de objeto 'Control_Acceso' no es válido."},
       {"SELECT Apellido FROM H", 207, "El nombre de columna 'Apellido' no es válido."},
       {"INSERT INTO H (ID, Email) VALUES (1, 'x')", 2627,
-       "Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en 'H.ID'."},
+       "Infracción de la restricción PRIMARY KEY: no se puede insertar una clave duplicada en 'H.ID'."},
       {"INSERT INTO H (ID, Email, Provincia) VALUES (2, 'x', '9')", 547,
        "La instrucción entró en conflicto con una restricción FOREIGN KEY."},
       {"INSERT INTO H (ID) VALUES (3)", 515,
@@ -102,15 +102,30 @@ TEST_F(ErroresServidor, ColumnasComoLasEscribeLaSentencia) {
 
 TEST(MensajesServidor, TextoDelMotorSinEntradaQuedaIgual) {
   // SQLite's English never reaches the user; the engine's own Spanish stays.
-  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("disk I/O error")),
-            "Error de entrada/salida del disco al leer o escribir la base de datos.");
-  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("unable to use function MATCH in the requested context")),
-            "La base de datos embebida no puede ejecutar la instrucción.");
-  EXPECT_EQ(MensajeServidor(50000, QStringLiteral("La tabla \"T\" no se puede reconstruir.")),
-            "La tabla \"T\" no se puede reconstruir.");
-  EXPECT_EQ(MensajeServidor(208, QStringLiteral("no such table: main.X")), "El nombre de objeto 'main.X' no es válido.");
-  EXPECT_EQ(MensajeServidor(1222, QStringLiteral("database is locked")),
-            "Se superó el tiempo de espera de la solicitud de bloqueo.");
+  constexpr int kError = 1, kOcupada = 5;  // SQLite's SQLITE_ERROR, SQLITE_BUSY
+  struct Caso {
+    int codigo;
+    const char* motor;
+    long nativo;
+    const char* estado;
+    const char* mensaje;
+  };
+  const Caso casos[] = {
+      {kError, "disk I/O error", 50000, "42000", "Error de entrada/salida del disco al leer o escribir la base de datos."},
+      {kError, "unable to use function MATCH in the requested context", 50000, "42000",
+       "La base de datos embebida no puede ejecutar la instrucción."},
+      {kError, "La tabla \"T\" no se puede reconstruir.", 50000, "42000", "La tabla \"T\" no se puede reconstruir."},
+      {kError, "no such table: main.X", 208, "42S02", "El nombre de objeto 'main.X' no es válido."},
+      {kOcupada, "database is locked", 1222, "42000", "Se superó el tiempo de espera de la solicitud de bloqueo."},
+      {kError, "1st ORDER BY term out of range - should be between 1 and 1", 108, "42000",
+       "El número de posición de ORDER BY está fuera del intervalo del número de elementos de la lista de selección."},
+  };
+  for (const Caso& c : casos) {
+    const ErrorMotor e = ErrorDeSqlite(c.codigo, QString::fromUtf8(c.motor));
+    EXPECT_EQ(e.nativo, c.nativo) << c.motor;
+    EXPECT_EQ(e.estado, QString::fromUtf8(c.estado)) << c.motor;
+    EXPECT_EQ(e.descripcion, QString::fromUtf8(c.mensaje)) << c.motor;
+  }
   EXPECT_EQ(NombresComoEscritos("SELECT Email FROM T WHERE email = 1")("email"), "Email");
   EXPECT_EQ(NombresComoEscritos("SELECT Email FROM T")("Otro"), "Otro");
 }
