@@ -1,5 +1,7 @@
 #include "tsql/TraductorArbol.h"
 
+#include <algorithm>
+
 namespace tamblor::traductor {
 
 namespace {
@@ -188,7 +190,7 @@ Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t 
   for (size_t i = desde; i < hasta; ++i) {
     const Token& t = tokens[i];
     if ((t.tipo == TipoToken::Abre ||
-         (t.tipo == TipoToken::Palabra && t.texto.compare(QLatin1StringView("CASE"), Qt::CaseInsensitive) == 0)) &&
+         (t.tipo == TipoToken::Palabra && IgualSinCaso(t.texto, QLatin1StringView("CASE")))) &&
         pila.size() >= kProfundidadMaxima)
       throw FalloTraduccion(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada profundidad."),
                             191);
@@ -208,7 +210,7 @@ Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t 
       actual().push_back(std::move(g));
       continue;
     }
-    if (t.tipo == TipoToken::Palabra && t.texto.compare(QLatin1StringView("CASE"), Qt::CaseInsensitive) == 0) {
+    if (t.tipo == TipoToken::Palabra && IgualSinCaso(t.texto, QLatin1StringView("CASE"))) {
       Nodo k;
       k.clase = Nodo::Clase::Caso;
       k.tok = t;
@@ -216,7 +218,7 @@ Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t 
       continue;
     }
     if (t.tipo == TipoToken::Palabra && !pila.empty() && pila.back().EsCaso() &&
-        t.texto.compare(QLatin1StringView("END"), Qt::CaseInsensitive) == 0) {
+        IgualSinCaso(t.texto, QLatin1StringView("END"))) {
       Nodo k = std::move(pila.back());
       pila.pop_back();
       k.espacioCierre = t.espacio;
@@ -331,9 +333,51 @@ QString CadenaSql(const QString& valor) {
 Nodo Literal(const QString& valor, bool espacio) { return Hoja(TipoToken::Cadena, CadenaSql(valor), espacio); }
 
 bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
-  for (const char* p : lista)
-    if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+  if (palabra.isEmpty()) return false;
+  // The first letter turns most keywords away before any length is taken.
+  char16_t primera = palabra.front().unicode();
+  if (primera >= 0x80) {
+    for (const char* p : lista)
+      if (palabra.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+  if (primera >= u'a' && primera <= u'z') primera -= 32;
+  for (const char* p : lista) {
+    char16_t c = static_cast<unsigned char>(p[0]);
+    if (c >= u'a' && c <= u'z') c -= 32;
+    if (c == primera && IgualSinCaso(palabra, QLatin1StringView(p))) return true;
+  }
   return false;
+}
+
+ConjuntoPalabras::ConjuntoPalabras(std::initializer_list<const char*> palabras) {
+  guardadas_.reserve(palabras.size());
+  for (const char* p : palabras) {
+    lista_.emplace_back(p);
+    std::string m(p);
+    for (char& c : m)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    largoMaximo_ = std::max(largoMaximo_, static_cast<qsizetype>(m.size()));
+    guardadas_.push_back(std::move(m));
+  }
+  for (const std::string& m : guardadas_) mayusculas_.insert(m);
+}
+
+bool ConjuntoPalabras::Contiene(QStringView palabra) const {
+  const qsizetype n = palabra.size();
+  char mayus[64];
+  if (n == 0 || n > largoMaximo_ || n > static_cast<qsizetype>(sizeof mayus)) return false;
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t c = palabra[i].unicode();
+    if (c >= 0x80) {
+      for (QLatin1StringView p : lista_)
+        if (palabra.compare(p, Qt::CaseInsensitive) == 0) return true;
+      return false;
+    }
+    if (c >= u'a' && c <= u'z') c -= 32;
+    mayus[i] = static_cast<char>(c);
+  }
+  return mayusculas_.count(std::string_view(mayus, static_cast<size_t>(n))) != 0;
 }
 
 Secuencia UnirArgumentos(std::vector<Secuencia> argumentos) {

@@ -6,9 +6,49 @@
 
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tamblor::traductor {
+
+// Whether `palabra` is `clave` without regard to case, as Qt's comparison
+// tells it. Keywords are ASCII: an ASCII word is compared here, unit by unit;
+// a word with any other letter goes to Qt's folding, which folds some (the
+// Kelvin sign, the long s) to ASCII ones. Qt folds unit by unit, so words of
+// other lengths never match.
+inline bool IgualSinCaso(QStringView palabra, QLatin1StringView clave) {
+  const qsizetype n = palabra.size();
+  if (n != clave.size()) return false;
+  const char16_t* a = palabra.utf16();
+  const char* b = clave.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i];
+    if (x >= 0x80) return palabra.compare(clave, Qt::CaseInsensitive) == 0;
+    char16_t y = static_cast<unsigned char>(b[i]);
+    if (x >= u'A' && x <= u'Z') x += 32;
+    if (y >= u'A' && y <= u'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A fixed set of keywords, looked up without regard to case in one probe
+// instead of one comparison per keyword.
+class ConjuntoPalabras {
+ public:
+  ConjuntoPalabras(std::initializer_list<const char*> palabras);
+  ConjuntoPalabras(const ConjuntoPalabras&) = delete;
+  ConjuntoPalabras& operator=(const ConjuntoPalabras&) = delete;
+  bool Contiene(QStringView palabra) const;
+
+ private:
+  std::vector<QLatin1StringView> lista_;
+  std::unordered_set<std::string_view> mayusculas_;
+  std::vector<std::string> guardadas_;
+  qsizetype largoMaximo_ = 0;
+};
 
 enum class TipoToken {
   Palabra,     // keyword or plain name
@@ -68,7 +108,7 @@ struct Nodo {
   bool Es(TipoToken t) const { return EsHoja() && tok.tipo == t; }
   // An unquoted word equal to `clave` without regard to case.
   bool EsPalabra(QLatin1StringView clave) const {
-    return EsHoja() && tok.tipo == TipoToken::Palabra && tok.texto.compare(clave, Qt::CaseInsensitive) == 0;
+    return EsHoja() && tok.tipo == TipoToken::Palabra && IgualSinCaso(tok.texto, clave);
   }
   bool EsOperador(QLatin1StringView op) const { return EsHoja() && tok.tipo == TipoToken::Operador && tok.texto == op; }
   // A name: a plain word or a quoted one.

@@ -17,7 +17,7 @@ namespace {
 // first, and the lists are of views whose length is known when compiled.
 bool EnLista(const QString& palabra, std::initializer_list<QLatin1StringView> lista) {
   for (QLatin1StringView p : lista)
-    if (palabra.size() == p.size() && palabra.compare(p, Qt::CaseInsensitive) == 0) return true;
+    if (IgualSinCaso(palabra, p)) return true;
   return false;
 }
 
@@ -27,8 +27,7 @@ bool PalabraEn(const Nodo& n, std::initializer_list<QLatin1StringView> lista) {
 
 template <size_t N>
 bool Es(const Nodo& n, const char (&p)[N]) {
-  return n.EsHoja() && n.tok.tipo == TipoToken::Palabra && n.tok.texto.size() == static_cast<qsizetype>(N - 1) &&
-         n.tok.texto.compare(QLatin1StringView(p, N - 1), Qt::CaseInsensitive) == 0;
+  return n.EsHoja() && n.tok.tipo == TipoToken::Palabra && IgualSinCaso(n.tok.texto, QLatin1StringView(p, N - 1));
 }
 
 // A construct the embedded database cannot run: the server's "not

@@ -280,18 +280,27 @@ enum class Tipo { Desconocido, Texto, Numero, Fecha };
 bool EsFrontera(const Secuencia& s, size_t i) {
   const Nodo& n = s[i];
   if (n.Es(TipoToken::Coma) || n.Es(TipoToken::PuntoYComa)) return true;
-  if (n.Es(TipoToken::Operador))
-    return EnLista(n.tok.texto, {"=", "<", ">", "<=", ">=", "<>", "!=", "!<", "!>"});
+  if (n.Es(TipoToken::Operador)) {
+    // "=", "<", ">", "<=", ">=", "<>", "!=", "!<", "!>".
+    const QString& o = n.tok.texto;
+    if (o.size() == 1) return o[0] == u'=' || o[0] == u'<' || o[0] == u'>';
+    if (o.size() != 2) return false;
+    const QChar a = o[0], b = o[1];
+    return (a == u'<' && (b == u'=' || b == u'>')) || (a == u'>' && b == u'=') ||
+           (a == u'!' && (b == u'=' || b == u'<' || b == u'>'));
+  }
   if (!n.Es(TipoToken::Palabra)) return false;
-  if (PalabraEn(n, {"LEFT", "RIGHT"}) && i + 1 < s.size() && s[i + 1].EsGrupo()) return false;
-  return PalabraEn(n, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN",
-                       "ESCAPE", "ORDER", "GROUP", "BY", "HAVING", "UNION", "ALL", "EXCEPT", "INTERSECT", "DISTINCT",
-                       "TOP", "PERCENT", "LIMIT", "OFFSET", "SET", "VALUES", "INTO", "JOIN", "INNER", "LEFT", "RIGHT",
-                       "FULL", "OUTER", "CROSS", "APPLY", "WHEN", "THEN", "ELSE", "END", "EXISTS", "ASC", "DESC",
-                       "INSERT", "UPDATE", "DELETE", "WITH", "COLLATE", "DEFAULT", "CONSTRAINT", "PRIMARY", "KEY",
-                       "REFERENCES", "FOREIGN", "CHECK", "UNIQUE", "CREATE", "TABLE", "VIEW", "INDEX", "ALTER",
-                       "DROP", "ADD", "COLUMN", "OVER", "PARTITION", "ROWS", "RETURN", "IF", "PRINT", "TO", "FOR",
-                       "ANY", "SOME", "IDENTITY"});
+  static const ConjuntoPalabras kFronteras{
+      "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN",
+      "ESCAPE", "ORDER", "GROUP", "BY", "HAVING", "UNION", "ALL", "EXCEPT", "INTERSECT", "DISTINCT",
+      "TOP", "PERCENT", "LIMIT", "OFFSET", "SET", "VALUES", "INTO", "JOIN", "INNER", "LEFT", "RIGHT",
+      "FULL", "OUTER", "CROSS", "APPLY", "WHEN", "THEN", "ELSE", "END", "EXISTS", "ASC", "DESC",
+      "INSERT", "UPDATE", "DELETE", "WITH", "COLLATE", "DEFAULT", "CONSTRAINT", "PRIMARY", "KEY",
+      "REFERENCES", "FOREIGN", "CHECK", "UNIQUE", "CREATE", "TABLE", "VIEW", "INDEX", "ALTER",
+      "DROP", "ADD", "COLUMN", "OVER", "PARTITION", "ROWS", "RETURN", "IF", "PRINT", "TO", "FOR",
+      "ANY", "SOME", "IDENTITY"};
+  if (!kFronteras.Contiene(n.tok.texto)) return false;
+  return !(PalabraEn(n, {"LEFT", "RIGHT"}) && i + 1 < s.size() && s[i + 1].EsGrupo());
 }
 
 // Each run of `s` between frontiers in turn: `reescribir(i, fin)` gives the

@@ -19,22 +19,21 @@ using namespace traductor;
 namespace {
 
 bool EsClave(const Token& t, const char* palabra) {
-  return t.tipo == TipoToken::Palabra && t.texto.compare(QLatin1StringView(palabra), Qt::CaseInsensitive) == 0;
+  return t.tipo == TipoToken::Palabra && IgualSinCaso(t.texto, QLatin1StringView(palabra));
 }
 
 bool ClaveEn(const Token& t, std::initializer_list<const char*> lista) {
-  if (t.tipo != TipoToken::Palabra) return false;
-  for (const char* p : lista)
-    if (t.texto.compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0) return true;
-  return false;
+  return t.tipo == TipoToken::Palabra && EnLista(t.texto, lista);
 }
 
 // Words that begin a statement when they stand at the top level.
 bool EsInicio(const Token& t) {
-  return ClaveEn(t, {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SAVE", "SET", "CREATE",
-                     "ALTER", "DROP", "EXEC", "EXECUTE", "USE", "DECLARE", "IF", "PRINT", "GRANT", "DENY", "REVOKE",
-                     "TRUNCATE", "WHILE", "RETURN", "RAISERROR", "OPEN", "FETCH", "CLOSE", "DEALLOCATE", "WAITFOR",
-                     "GOTO", "BREAK", "CONTINUE", "BACKUP", "RESTORE", "DBCC", "CHECKPOINT", "MERGE", "THROW", "WITH"});
+  static const ConjuntoPalabras kInicios{
+      "SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SAVE", "SET", "CREATE",
+      "ALTER", "DROP", "EXEC", "EXECUTE", "USE", "DECLARE", "IF", "PRINT", "GRANT", "DENY", "REVOKE",
+      "TRUNCATE", "WHILE", "RETURN", "RAISERROR", "OPEN", "FETCH", "CLOSE", "DEALLOCATE", "WAITFOR",
+      "GOTO", "BREAK", "CONTINUE", "BACKUP", "RESTORE", "DBCC", "CHECKPOINT", "MERGE", "THROW", "WITH"};
+  return t.tipo == TipoToken::Palabra && kInicios.Contiene(t.texto);
 }
 
 // ---- splitting a batch ------------------------------------------------------------
