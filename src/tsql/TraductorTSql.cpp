@@ -4,10 +4,13 @@
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorReglas.h"
 #include "tsql/TraductorFormas.h"
+#include "tsql/FormaSentencia.h"
 
 #include <QHash>
 
+#include <atomic>
 #include <list>
+#include <memory>
 #include <optional>
 #include <mutex>
 #include <utility>
@@ -716,11 +719,92 @@ ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true, const Co
   return r;
 }
 
+// The translation of statements of one shape, made once: moulds of its text
+// and of the statement as written, cut where the literals go.
+struct MoldeSentencia {
+  bool sirve = false;  // false: the shape's translation depends on more than its literals' classes
+  Molde sql, original;
+  std::vector<int> sinNombre;
+};
+
+// One plain statement, with nothing run apart from its text.
+bool EsSimple(const ResultadoTraduccion& r) {
+  if (!r.error.isEmpty() || r.sentencias.size() != 1) return false;
+  const SentenciaSqlite& s = r.sentencias[0];
+  return s.clase == SentenciaSqlite::Clase::Sql && s.argumentos.isEmpty() && s.condicion.isEmpty() &&
+         s.guardas.empty() && s.bases.isEmpty();
+}
+
+std::atomic<long> gAciertosPorForma{0};
+
+// Translations by shape: the first statement of a shape is translated, and
+// so is a stand-in of it whose literals are stand-ins of the same classes;
+// the stand-in's translation, cut at the stand-ins and filled with the
+// first statement's literals, must give that statement's translation, or
+// the shape is marked as one to translate every time.
+class Moldes {
+ public:
+  // `contexto` is what else than the text decides a translation.
+  // `deMolde` tells whether the translation came from a shape's mould.
+  ResultadoTraduccion Traducir(const QString& lote, const QString& contexto, const ColumnasPropias* propias,
+                               bool& deMolde) {
+    deMolde = false;
+    std::optional<FormaSentencia> forma = FormaDe(lote);
+    if (!forma) return tamblor::Traducir(lote, true, propias);
+    const QString clave = contexto + forma->clave;
+    std::shared_ptr<const MoldeSentencia> molde;
+    {
+      std::lock_guard<std::mutex> bloqueo(mutex_);
+      molde = moldes_.value(clave);
+    }
+    if (molde) {
+      if (!molde->sirve) return tamblor::Traducir(lote, true, propias);
+      ++gAciertosPorForma;
+      deMolde = true;
+      ResultadoTraduccion r;
+      SentenciaSqlite s;
+      s.sql = molde->sql.Llenar(forma->valores);
+      s.original = molde->original.Llenar(forma->valores);
+      s.sinNombre = molde->sinNombre;
+      r.sentencias.push_back(std::move(s));
+      return r;
+    }
+    ResultadoTraduccion r = tamblor::Traducir(lote, true, propias);
+    auto nuevo = std::make_shared<MoldeSentencia>();
+    const std::optional<FormaSentencia> conMuestra = FormaDe(lote, true);
+    if (!conMuestra || conMuestra->clave != forma->clave) return r;
+    forma = conMuestra;
+    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestra, true, propias);
+    if (EsSimple(r) && EsSimple(muestra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
+      nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales);
+      nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales);
+      nuevo->sinNombre = r.sentencias[0].sinNombre;
+      nuevo->sirve = nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&
+                     nuevo->original.Llenar(forma->valores) == r.sentencias[0].original;
+    }
+    std::lock_guard<std::mutex> bloqueo(mutex_);
+    if (moldes_.size() >= kCapacidad) moldes_.clear();
+    moldes_.insert(clave, std::move(nuevo));
+    return r;
+  }
+
+ private:
+  static constexpr qsizetype kCapacidad = 1024;
+  QHash<QString, std::shared_ptr<const MoldeSentencia>> moldes_;
+  std::mutex mutex_;
+};
+
+Moldes& LosMoldes() {
+  static Moldes m;
+  return m;
+}
+
 // Translations are pure, so the last ones are kept by their exact text.
 class Cache {
  public:
-  // `clave` is the batch and what else decides its translation.
-  ResultadoTraduccion Obtener(const QString& lote, const QString& clave, const ColumnasPropias* propias) {
+  // `contexto` is what else than the batch decides its translation.
+  ResultadoTraduccion Obtener(const QString& lote, const QString& contexto, const ColumnasPropias* propias) {
+    const QString clave = contexto + lote;
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
       auto it = indice_.find(clave);
@@ -729,7 +813,11 @@ class Cache {
         return it.value()->second;
       }
     }
-    ResultadoTraduccion r = Traducir(lote, true, propias);
+    bool deMolde = false;
+    ResultadoTraduccion r = LosMoldes().Traducir(lote, contexto, propias, deMolde);
+    // A statement of a known shape comes from its mould about as fast: it
+    // would only push out of here a batch that has none.
+    if (deMolde) return r;
     std::lock_guard<std::mutex> bloqueo(mutex_);
     if (!indice_.contains(clave)) {
       orden_.emplace_front(clave, r);
@@ -750,25 +838,35 @@ class Cache {
   std::mutex mutex_;
 };
 
-}  // namespace
-
-ResultadoTraduccion TraducirLote(const QString& lote) {
-  static Cache cache;
-  return cache.Obtener(lote, lote, nullptr);
-}
-
-ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias) {
-  if (propias.Vacias()) return TraducirLote(lote);
-  // The columns with what is told of them, then the batch: no two keys alike.
-  static Cache cache;
+// What the columns tell the translator, as a prefix of keys: no two alike.
+QString ContextoDe(const ColumnasPropias& propias) {
   QStringList pares;
   for (auto it = propias.colaciones.begin(); it != propias.colaciones.end(); ++it) pares << it.key() + u'=' + it.value();
   for (auto it = propias.precisiones.begin(); it != propias.precisiones.end(); ++it)
     pares << it.key() + u'(' + QString::number(it.value());
   pares.sort();
   const QString prefijo = pares.join(u',');
-  return cache.Obtener(lote, QString::number(prefijo.size()) + u':' + prefijo + lote, &propias);
+  return QString::number(prefijo.size()) + u':' + prefijo;
 }
+
+}  // namespace
+
+ResultadoTraduccion TraducirLote(const QString& lote) {
+  static Cache cache;
+  return cache.Obtener(lote, QStringLiteral("0:"), nullptr);
+}
+
+ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias) {
+  if (propias.Vacias()) return TraducirLote(lote);
+  static Cache cache;
+  return cache.Obtener(lote, ContextoDe(propias), &propias);
+}
+
+ResultadoTraduccion TraducirLoteSinCache(const QString& lote, const ColumnasPropias& propias) {
+  return Traducir(lote, true, propias.Vacias() ? nullptr : &propias);
+}
+
+long AciertosPorForma() { return gAciertosPorForma.load(); }
 
 ResultadoTraduccion TraducirLoteLiteral(const QString& lote) { return Traducir(lote, false); }
 

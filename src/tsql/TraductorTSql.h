@@ -76,6 +76,13 @@ struct ColumnasPropias {
 };
 ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias);
 
+// TraducirLote keeps translations: of a batch by its text, and of a plain
+// statement by its shape (its literals lifted out by class). The same
+// translation made anew, with nothing kept: what the kept ones must equal.
+ResultadoTraduccion TraducirLoteSinCache(const QString& lote, const ColumnasPropias& propias = {});
+// How many translations came from a shape's mould so far.
+long AciertosPorForma();
+
 // The same with the paged grid's window translated word for word, not read
 // as LIMIT/OFFSET: what the rewrite is checked against.
 ResultadoTraduccion TraducirLoteLiteral(const QString& lote);

@@ -1,0 +1,273 @@
+#include "tsql/FormaSentencia.h"
+
+#include "tsql/TraductorArbol.h"
+
+#include <algorithm>
+
+namespace tamblor::traductor {
+
+namespace {
+
+// What stands for a lifted literal in the key; never in a text that has a
+// shape (FormaDe refuses a text holding it).
+constexpr char16_t kMarca = u'\u0001';
+
+// A literal's class and its stand-in as written in the text.
+struct Clase {
+  QString clase;
+  QString escrita;
+};
+
+// An integer's size as the translator tells it apart: INT, BIGINT (the
+// negative edges 2147483648 and 9223372036854775808 and anything larger are
+// not lifted). Zero is not lifted either: a division by it is not the same.
+std::optional<char> TamanoEntero(QStringView digitos) {
+  if (digitos.isEmpty() || digitos.size() > 19) return std::nullopt;
+  for (QChar c : digitos)
+    if (!c.isDigit() || c.unicode() > u'9') return std::nullopt;
+  bool ok = false;
+  const qulonglong v = digitos.toULongLong(&ok);
+  if (!ok || v == 0) return std::nullopt;
+  if (v <= 2147483647ULL) return '4';
+  if (v <= 9223372036854775807ULL && v != 2147483648ULL) return '8';
+  return std::nullopt;
+}
+
+// The k-th stand-in of an integer size: distinct, of the same size, not zero.
+QString EnteroSenal(char tamano, int k) {
+  return tamano == '4' ? QString::number(1000000000LL + 7LL * k + 3)
+                       : QString::number(4000000000000000000LL + 7LL * k + 3);
+}
+
+// A text that a rule may read as a date: the literal forms of dates
+// (d/m/yyyy, yyyy-mm-dd, with "/", "." or "-") and eight digits or more
+// ('yyyymmdd'), with whatever follows.
+bool PareceFecha(QStringView t) {
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  while (i < n && t[i].isSpace()) ++i;
+  auto digitos = [&](qsizetype& p) {
+    const qsizetype desde = p;
+    while (p < n && t[p] >= u'0' && t[p] <= u'9') ++p;
+    return p - desde;
+  };
+  auto separador = [&](qsizetype& p) {
+    if (p < n && (t[p] == u'/' || t[p] == u'.' || t[p] == u'-')) {
+      ++p;
+      return true;
+    }
+    return false;
+  };
+  const qsizetype primero = digitos(i);
+  if (primero >= 8) return true;
+  if (primero < 1 || primero > 4 || !separador(i)) return false;
+  const qsizetype segundo = digitos(i);
+  if (segundo < 1 || segundo > 2 || !separador(i)) return false;
+  return digitos(i) >= 1;
+}
+
+// Whether Qt may read the text as a number: only one that begins so.
+bool PuedeSerNumero(QStringView t) {
+  const QChar c = t.front();
+  return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'i' || c == u'I' || c == u'n' ||
+         c == u'N';
+}
+
+// The class of a literal (a text or a number), or nothing when it is not
+// lifted; with its k-th stand-in when k is not negative. Everything a rule
+// reads of a literal is here: the N prefix; for a text, whether it is empty,
+// blank at an end, a date, a number (and of which integer size); for a
+// number, its kind, its integer size, its digits before and after the point,
+// whether it is zero.
+std::optional<Clase> ClaseLiteral(const Token& t, int k) {
+  if (t.tipo == TipoToken::Cadena) {
+    const bool unicode = t.fin - t.inicio > t.texto.size();
+    // Between the quotes; a quote inside (doubled) makes no number nor date.
+    const QStringView contenido = QStringView(t.texto).mid(1, t.texto.size() - 2);
+    if (contenido.isEmpty() || contenido.front().isSpace() || contenido.back().isSpace()) return std::nullopt;
+    if (PareceFecha(contenido)) return std::nullopt;
+    const QString prefijo = unicode ? QStringLiteral("N") : QString();
+    if (const auto tamano = TamanoEntero(contenido))
+      return Clase{prefijo + QStringLiteral("'9") + QLatin1Char(*tamano),
+                   k < 0 ? QString() : prefijo + u'\'' + EnteroSenal(*tamano, k) + u'\''};
+    bool numero = false;
+    if (PuedeSerNumero(contenido)) static_cast<void>(contenido.toDouble(&numero));
+    if (numero) return std::nullopt;
+    // Digits of another writing: as it is.
+    for (QChar c : contenido)
+      if (c.isDigit() && c.unicode() > u'9') return std::nullopt;
+    return Clase{prefijo + QStringLiteral("'t"),
+                 k < 0 ? QString() : prefijo + u'\'' + kMarca + QString::number(k) + kMarca + u'\''};
+  }
+  if (t.tipo != TipoToken::Numero) return std::nullopt;
+  const QString& n = t.texto;
+  if (n.contains(u'x', Qt::CaseInsensitive) || n.contains(u'e', Qt::CaseInsensitive)) return std::nullopt;
+  const qsizetype punto = n.indexOf(u'.');
+  if (punto < 0) {
+    const auto tamano = TamanoEntero(n);
+    if (!tamano) return std::nullopt;
+    return Clase{u'9' + QString(QLatin1Char(*tamano)), k < 0 ? QString() : EnteroSenal(*tamano, k)};
+  }
+  const QStringView entera = QStringView(n).left(punto), fraccion = QStringView(n).mid(punto + 1);
+  if (entera.isEmpty()) return std::nullopt;
+  // Leading zeros are not lifted, but the one of 0.5.
+  const bool cero = entera == u"0";
+  if (!cero && entera.front() == u'0') return std::nullopt;
+  bool distinto = false;
+  for (QChar c : n)
+    if (c != u'.' && c != u'0') distinto = true;
+  if (!distinto) return std::nullopt;
+  const qsizetype digitos = cero ? fraccion.size() : entera.size() + fraccion.size();
+  if (digitos < 1 || digitos > 18) return std::nullopt;
+  // The k-th stand-in: as many digits on each side, not zero.
+  long long tope = 1;
+  for (qsizetype i = 0; i < digitos; ++i) tope *= 10;
+  const long long valor = tope - 1 - std::max(k, 0);
+  if (valor < (cero ? 1 : tope / 10)) return std::nullopt;
+  const QString clase = QStringLiteral("9%1%2.%3").arg(cero ? QStringLiteral("z") : QString()).arg(entera.size()).arg(fraccion.size());
+  if (k < 0) return Clase{clase, QString()};
+  const QString d = QString::number(valor).rightJustified(digitos, u'0');
+  return Clase{clase, cero ? QStringLiteral("0.") + d : d.left(entera.size()) + u'.' + d.mid(entera.size())};
+}
+
+bool EsOperadorDe(const Token& t, std::initializer_list<const char*> ops) {
+  if (t.tipo != TipoToken::Operador) return false;
+  for (const char* o : ops)
+    if (t.texto == QLatin1StringView(o)) return true;
+  return false;
+}
+
+bool EsPalabraDe(const Token& t, std::initializer_list<const char*> lista) {
+  return t.tipo == TipoToken::Palabra && EnLista(t.texto, lista);
+}
+
+// A column's name before a comparison or an assignment.
+bool EsColumna(const Token& t) {
+  if (t.tipo == TipoToken::Citado) return true;
+  return t.tipo == TipoToken::Palabra &&
+         !EnLista(t.texto, {"END", "NULL", "WHEN", "THEN", "ELSE", "CASE", "NOT", "AND", "OR", "WHERE", "SET", "ON",
+                            "SELECT", "HAVING", "IS", "LIKE", "IN", "EXISTS", "BETWEEN", "ESCAPE", "COLLATE"});
+}
+
+}  // namespace
+
+std::optional<FormaSentencia> FormaDe(const QString& lote, bool conMuestra) {
+  if (lote.contains(kMarca)) return std::nullopt;
+  std::vector<Token> t;
+  try {
+    t = Tokenizar(lote);
+  } catch (const FalloTraduccion&) {
+    return std::nullopt;
+  }
+  if (t.empty() || !EsPalabraDe(t[0], {"SELECT", "INSERT", "UPDATE", "DELETE"})) return std::nullopt;
+  // The groups open at each token: a VALUES row or an IN list hold values.
+  enum class Grupo { Valores, Lista, Otro };
+  std::vector<Grupo> abiertos;
+  Grupo ultimoCerrado = Grupo::Otro;
+  FormaSentencia f;
+  f.clave.reserve(lote.size() + 64);
+  qsizetype copiado = 0;
+  const size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Token& k = t[i];
+    if (k.tipo == TipoToken::PuntoYComa) return std::nullopt;
+    if (k.tipo == TipoToken::Abre) {
+      Grupo g = Grupo::Otro;
+      if (i > 0 && EsPalabraDe(t[i - 1], {"VALUES"})) g = Grupo::Valores;
+      else if (i > 0 && EsPalabraDe(t[i - 1], {"IN"})) g = Grupo::Lista;
+      else if (i > 1 && t[i - 1].tipo == TipoToken::Coma && t[i - 2].tipo == TipoToken::Cierra &&
+               ultimoCerrado == Grupo::Valores)
+        g = Grupo::Valores;
+      abiertos.push_back(g);
+      continue;
+    }
+    if (k.tipo == TipoToken::Cierra) {
+      ultimoCerrado = abiertos.empty() ? Grupo::Otro : abiertos.back();
+      if (!abiertos.empty()) abiertos.pop_back();
+      continue;
+    }
+    if (k.tipo != TipoToken::Cadena && k.tipo != TipoToken::Numero) continue;
+    // What stands before the literal (past a sign of a number) and after it.
+    size_t j = i;
+    if (k.tipo == TipoToken::Numero && j > 0 && EsOperadorDe(t[j - 1], {"-", "+"})) --j;
+    if (j == 0) continue;
+    const Token& antes = t[j - 1];
+    const bool alFinal = i + 1 == n;
+    const Token* despues = alFinal ? nullptr : &t[i + 1];
+    bool suelto = false;
+    if (antes.tipo == TipoToken::Abre || antes.tipo == TipoToken::Coma) {
+      suelto = !abiertos.empty() && abiertos.back() != Grupo::Otro && despues &&
+               (despues->tipo == TipoToken::Coma || despues->tipo == TipoToken::Cierra);
+    } else if (EsOperadorDe(antes, {"=", "<>", "!=", "<", ">", "<=", ">="}) && j >= 2 && EsColumna(t[j - 2])) {
+      suelto = alFinal || despues->tipo == TipoToken::Coma || despues->tipo == TipoToken::Cierra ||
+               EsPalabraDe(*despues, {"WHERE", "AND", "OR", "ORDER", "GROUP", "HAVING"});
+    }
+    if (!suelto) continue;
+    const int indice = static_cast<int>(f.valores.size());
+    const std::optional<Clase> c = ClaseLiteral(k, conMuestra ? indice : -1);
+    if (!c) continue;
+    f.clave += QStringView(lote).mid(copiado, k.inicio - copiado);
+    f.clave += kMarca;
+    f.clave += c->clase;
+    f.clave += kMarca;
+    if (conMuestra) {
+      f.muestra += QStringView(lote).mid(copiado, k.inicio - copiado);
+      f.muestra += c->escrita;
+      // The stand-in as printed: a text without its N.
+      f.senales.push_back(c->escrita.startsWith(u'N') ? c->escrita.mid(1) : c->escrita);
+    }
+    copiado = k.fin;
+    f.valores.push_back(k.texto);
+  }
+  if (f.valores.empty()) return std::nullopt;
+  f.clave += QStringView(lote).mid(copiado);
+  if (conMuestra) f.muestra += QStringView(lote).mid(copiado);
+  return f;
+}
+
+namespace {
+
+bool PegaANombre(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$' || c == u'#' || c == u'@'; }
+
+}  // namespace
+
+Molde MoldeDe(const QString& texto, const std::vector<QString>& senales) {
+  // Every whole place of every stand-in, in order.
+  std::vector<std::pair<qsizetype, int>> lugares;
+  for (int k = 0; k < static_cast<int>(senales.size()); ++k) {
+    const QString& s = senales[static_cast<size_t>(k)];
+    const bool citada = s.startsWith(u'\'');
+    for (qsizetype p = texto.indexOf(s); p >= 0; p = texto.indexOf(s, p + 1)) {
+      const qsizetype fin = p + s.size();
+      if (!citada && ((p > 0 && PegaANombre(texto[p - 1])) || (fin < texto.size() && PegaANombre(texto[fin]))))
+        continue;
+      lugares.emplace_back(p, k);
+    }
+  }
+  std::sort(lugares.begin(), lugares.end());
+  Molde m;
+  qsizetype desde = 0;
+  for (const auto& [p, k] : lugares) {
+    if (p < desde) continue;  // inside the stand-in before: not a place
+    m.piezas.push_back(texto.mid(desde, p - desde));
+    m.huecos.push_back(k);
+    desde = p + senales[static_cast<size_t>(k)].size();
+  }
+  m.piezas.push_back(texto.mid(desde));
+  return m;
+}
+
+QString Molde::Llenar(const std::vector<QString>& valores) const {
+  qsizetype largo = 0;
+  for (const QString& p : piezas) largo += p.size();
+  for (int k : huecos) largo += valores[static_cast<size_t>(k)].size();
+  QString r;
+  r.reserve(largo);
+  for (size_t i = 0; i < piezas.size(); ++i) {
+    r += piezas[i];
+    if (i < huecos.size()) r += valores[static_cast<size_t>(huecos[i])];
+  }
+  return r;
+}
+
+}  // namespace tamblor::traductor

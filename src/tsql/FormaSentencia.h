@@ -1,0 +1,46 @@
+// Statements of the same shape: a statement's literals lifted out and put by
+// their class, so that a translation made once serves every statement that
+// differs from it only in those values (each guest save is such a one).
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tamblor::traductor {
+
+// A statement with its liftable literals lifted out.
+struct FormaSentencia {
+  // The text with each lifted literal as its class: equal keys, equal
+  // translations but for the values.
+  QString clave;
+  // Each lifted literal as a translation prints it.
+  std::vector<QString> valores;
+  // With `conMuestra`: the text with each lifted literal as a stand-in of its
+  // class, and each stand-in as a translation prints it.
+  QString muestra;
+  std::vector<QString> senales;
+};
+
+// Nothing when the text is not one plain SELECT, INSERT, UPDATE or DELETE,
+// or has no literal that can be lifted. A literal is lifted only where it
+// stands alone as a value (a VALUES row, an IN list, the right side of a
+// comparison or an assignment to a column), and only of a class whose
+// stand-in takes every rule's path that the literal takes: a rule that reads
+// a literal's content must find its reading in the class (ClaseLiteral).
+std::optional<FormaSentencia> FormaDe(const QString& lote, bool conMuestra = false);
+
+// A translated text cut at the stand-ins: the pieces, and between each two
+// the index of the value that goes there.
+struct Molde {
+  std::vector<QString> piezas;
+  std::vector<int> huecos;
+  QString Llenar(const std::vector<QString>& valores) const;
+};
+
+// The mould of `texto` at every place where one of `senales` stands whole
+// (not inside a longer name or number).
+Molde MoldeDe(const QString& texto, const std::vector<QString>& senales);
+
+}  // namespace tamblor::traductor
