@@ -51,4 +51,9 @@ AyudaFormularios& gAyudaForm() { return Obtener(Todos().ayudaForm); }
 
 void LiberarConexion() { Todos().conexion.reset(); }
 
+std::unique_ptr<AccesoDatos> CambiarConexion(std::unique_ptr<AccesoDatos> otra) {
+  Todos().conexion.swap(otra);
+  return otra;
+}
+
 }  // namespace tamblor

@@ -5,6 +5,8 @@
 
 #include "platform/Componentes.h"
 
+#include <memory>
+
 namespace tamblor {
 
 class AccesoDatos;
@@ -16,6 +18,9 @@ AccesoDatos& gConexionEstadisticas();
 AccesoDatos& gConexionConsulta();
 // Drops the main connection object; a later gConexion() makes a new, unconnected one.
 void LiberarConexion();
+// Puts another object in the main connection's place and hands back the one
+// it held: two workstations on one database within one process (tests).
+std::unique_ptr<AccesoDatos> CambiarConexion(std::unique_ptr<AccesoDatos> otra);
 
 AyudaFormularios& gAyudaForm();
 VisorListado& gVisorListado();

@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/Globales.h"
+#include "core/ManejoError.h"
 #include "core/Sentencias.h"
 #include "guests/Comvix.h"
 #include "guests/ConsultaPadron.h"
@@ -30,6 +31,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tamblor {
 
@@ -179,7 +182,11 @@ void FrmEditHuespedcfg::Form_Load() {
   }});
   if (!hay) {
     EjecutarIgnorando({[&] { cn.CerrarRecordset(rs_); }});
-    MsgBox(QStringLiteral("Debe seleccionar un huesped"), mb::Critical | mb::OKOnly, QStringLiteral("Aviso al operador!!!"));
+    // The list is not reloaded: its row names a guest deleted since. Asked
+    // before the key's check fills anything from the registry.
+    if (MsgBox(PreguntaHuespedEliminado(clave), mb::YesNo | mb::Exclamation | mb::DefaultButton2, kTituloPregunta) !=
+        mb::Yes)
+      descartado_ = clave;
     return;
   }
   EjecutarIgnorando({[&] { Campo(QStringLiteral("NroDocumento"))->setText(clave); }});
@@ -192,20 +199,59 @@ void FrmEditHuespedcfg::Form_Load() {
       if (!valor.trimmed().isEmpty()) CampoValida(Campo(QLatin1String(columna)));
     }});
   }
+  filaCargada_.reset();
+  EjecutarIgnorando({[&] { filaCargada_ = LeerFila(rs_); }});
+  TomarBase();
   EjecutarIgnorando({[&] { cn.CerrarRecordset(rs_); }});
 }
 
 void FrmEditHuespedcfg::Form_Unload() {
+  cerrando_ = true;
   EjecutarIgnorando({
       [&] { gConexion().CerrarRecordset(rs_); },
       [&] { reject(); },
   });
+  cerrando_ = false;
 }
 
 void FrmEditHuespedcfg::closeEvent(QCloseEvent* e) {
-  // Nothing is saved on closing.
+  // Nothing is saved on closing: what was typed goes only if the user says so.
+  if (!cerrando_ && !ConfirmarCierre()) {
+    e->ignore();
+    return;
+  }
   EjecutarIgnorando({[&] { gConexion().CerrarRecordset(rs_); }});
   QDialog::closeEvent(e);
+}
+
+bool FrmEditHuespedcfg::ConfirmarCierre() {
+  if (!HayCambios()) return true;
+  return MsgBox(PreguntaCerrarSinGrabar(), mb::YesNo | mb::Question | mb::DefaultButton2, kTituloPregunta) == mb::Yes;
+}
+
+huespedes::FilaHuesped FrmEditHuespedcfg::LeerFila(const Recordset& rs) {
+  FilaHuesped fila;
+  for (const CampoHuesped& c : CamposHuesped()) fila.push_back(rs.Fields(QLatin1String(c.dataField)).Value());
+  return fila;
+}
+
+std::vector<QString> FrmEditHuespedcfg::TextosActuales() const {
+  std::vector<std::pair<QString, QString>> campos;
+  for (QLineEdit* t : Txtfields_) campos.emplace_back(AyudaFormularios::CampoDatos(t), t->text());
+  return TextosComparables(campos);
+}
+
+void FrmEditHuespedcfg::TomarBase() { textosBase_ = TextosActuales(); }
+
+bool FrmEditHuespedcfg::HayCambios() const {
+  const std::vector<QString> textos = TextosActuales();
+  if (textosBase_) return textos != *textosBase_;
+  for (size_t i = 0; i < textos.size(); ++i) {
+    const CampoHuesped* c = BuscarCampo(AyudaFormularios::CampoDatos(Txtfields_[i]));
+    if (c && c->regla == ReglaCampo::Clave) continue;
+    if (!textos[i].trimmed().isEmpty()) return true;
+  }
+  return false;
 }
 
 void FrmEditHuespedcfg::inicializa() {
@@ -228,6 +274,8 @@ void FrmEditHuespedcfg::inicializa() {
   InicializaDetalle();
   DetalleOn(false);
   reservas::CargarGrilla(*MSFlexGrid1_, QString());
+  filaCargada_.reset();
+  textosBase_.reset();
 }
 
 void FrmEditHuespedcfg::InicializaDetalle() {
@@ -291,7 +339,13 @@ void FrmEditHuespedcfg::DetalleOn(bool On) {
 void FrmEditHuespedcfg::inicializaGrid() { reservas::InicializarGrilla(*MSFlexGrid1_); }
 
 void FrmEditHuespedcfg::cmdCacelarReserva_Click() {
-  if (reservas::CancelarDesdeGrilla(*MSFlexGrid1_)) CampoValida(Campo(QStringLiteral("NroDocumento")));
+  if (!reservas::CancelarDesdeGrilla(*MSFlexGrid1_)) return;
+  QLineEdit* clave = Campo(QStringLiteral("NroDocumento"));
+  // What the user typed and did not save is not dropped for the stored values.
+  if (HayCambios())
+    reservas::CargarGrilla(*MSFlexGrid1_, clave->text());
+  else
+    CampoValida(clave);
 }
 
 void FrmEditHuespedcfg::AsignarDatos() {
@@ -390,8 +444,15 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
       }});
       if (Grabando_) return;  // the user's edits are what a save writes
       LimpiarLeyenda();
+      const QString descartado = std::exchange(descartado_, QString());
       if (!hay) {
+        filaCargada_.reset();
+        if (!descartado.isEmpty() && ClaveHuesped(valor) == descartado) {
+          inicializa();
+          return;
+        }
         cmdAfip_Click();
+        TomarBase();
         return;
       }
       CopiarColumna(rs, QStringLiteral("Nombre"), QStringLiteral("nombre"));
@@ -406,6 +467,9 @@ void FrmEditHuespedcfg::CampoValida(QLineEdit* texto) {
       CampoValida(Campo(QStringLiteral("TipoDocumento")));
       CopiarColumna(rs, QStringLiteral("Telefonos"), QStringLiteral("telefonos"));
       CopiarColumna(rs, QStringLiteral("eMail"), QStringLiteral("email"));
+      filaCargada_.reset();
+      EjecutarIgnorando({[&] { filaCargada_ = LeerFila(rs); }});
+      TomarBase();
       return;
     }
   }
@@ -457,14 +521,12 @@ void FrmEditHuespedcfg::ActualizarDatos() {
   Grabando_ = true;
   QString clave;
   bool existe = false;
-  EjecutarIgnorando({
-      [&] { clave = ClaveHuesped(Campo(QStringLiteral("NroDocumento"))->text()); },
-      [&] {
-        Recordset rs;
-        existe = gConexion().BuscarRegistro(kTablaHuesped, clave, QStringLiteral("NroDocumento"), rs, 8, QString(), true);
-      },
-  });
+  EjecutarIgnorando({[&] { clave = ClaveHuesped(Campo(QStringLiteral("NroDocumento"))->text()); }});
   if (Baja_) {
+    EjecutarIgnorando({[&] {
+      Recordset rs;
+      existe = gConexion().BuscarRegistro(kTablaHuesped, clave, QStringLiteral("NroDocumento"), rs, 8, QString(), true);
+    }});
     // A delete never saves the fields first.
     if (!existe) {
       ErrorValidacion_ = true;
@@ -479,14 +541,120 @@ void FrmEditHuespedcfg::ActualizarDatos() {
   if (!LargosValidos()) return;
   std::vector<std::pair<QString, QString>> campos;
   for (QLineEdit* t : Txtfields()) campos.emplace_back(AyudaFormularios::CampoDatos(t), t->text());
-  bool hayError = false;
+  ErrorValidacion_ = true;  // until the row is written
+  AccesoDatos& cn = gConexion();
+  for (;;) {
+    // The row is checked and written under one lock; no box waits for the
+    // user while it is held.
+    FilaHuesped enArchivo;
+    if (!AbrirGrabacion(clave, existe, enArchivo)) return;
+    if (filaCargada_ && !existe) {
+      DeshacerGrabacion();
+      if (MsgBox(PreguntaHuespedEliminado(clave), mb::YesNo | mb::Exclamation | mb::DefaultButton2, kTituloPregunta) !=
+          mb::Yes)
+        return;
+      filaCargada_.reset();
+      continue;
+    }
+    if (filaCargada_ && !MismaFila(*filaCargada_, enArchivo)) {
+      DeshacerGrabacion();
+      const int respuesta = MsgBox(PreguntaModificadoEnOtroPuesto(clave),
+                                   mb::YesNoCancel | mb::Exclamation | mb::DefaultButton3, kTituloPregunta);
+      if (respuesta == mb::Yes) {
+        filaCargada_ = enArchivo;
+        continue;
+      }
+      if (respuesta == mb::No) RecargarHuesped();
+      ErrorValidacion_ = true;
+      return;
+    }
+    if (!filaCargada_ && existe) {
+      DeshacerGrabacion();
+      if (MsgBox(PreguntaRegistradoEnOtroPuesto(clave), mb::YesNo | mb::Exclamation | mb::DefaultButton2,
+                 kTituloPregunta) == mb::Yes)
+        RecargarHuesped();
+      ErrorValidacion_ = true;
+      return;
+    }
+    break;
+  }
+  bool hayError = false, enviado = false;
   long nroError = 0;
   QString sql, textoError;
   EjecutarIgnorando({
       [&] { sentencias_ = SentenciasGrabarHuesped(campos, existe); },
-      [&] { GActualizarDatoScript(sentencias_, hayError, nroError, false, false, sql, textoError, true); },
+      [&] {
+        enviado = true;
+        GActualizarDatoScript(sentencias_, hayError, nroError, false, false, sql, textoError, true);
+      },
   });
-  ErrorValidacion_ = hayError;
+  // A failed batch was rolled back by the runner, this transaction with it:
+  // nothing is left to commit.
+  if (hayError) return;
+  if (!enviado) {
+    DeshacerGrabacion();
+    return;
+  }
+  ErroresADO& errores = cn.ConexionADO().Errors();
+  errores.Clear();
+  cn.EjecutarSQL(QStringLiteral("COMMIT TRANSACTION"));
+  if (errores.Count() > 0) {
+    const long nro = errores.Item(0).NativeError;
+    const QString descripcion = errores.PrimeraDescripcion();
+    DeshacerGrabacion();
+    QString proceso;
+    GrabarError(sql, proceso, nro, descripcion);
+    MsgBox(descripcion, mb::Critical | mb::OKOnly, QStringLiteral("Aviso al Operador!"));
+    return;
+  }
+  ErrorValidacion_ = false;
+}
+
+bool FrmEditHuespedcfg::AbrirGrabacion(const QString& clave, bool& existe, FilaHuesped& fila) {
+  AccesoDatos& cn = gConexion();
+  ErroresADO& errores = cn.ConexionADO().Errors();
+  const QString leer = SentenciaLeerParaGrabar(clave);
+  bool abierta = false;
+  auto fallo = [&](const QString& sql) {
+    const long nro = errores.Count() > 0 ? errores.Item(0).NativeError : 0;
+    const QString descripcion = errores.PrimeraDescripcion();
+    errores.Clear();
+    if (abierta) DeshacerGrabacion();
+    QString proceso;
+    GrabarError(sql, proceso, nro, descripcion);
+    MsgBox(descripcion, mb::Critical | mb::OKOnly, QStringLiteral("Aviso al Operador!"));
+    return false;
+  };
+  // What an earlier caller left in the list is not this save's error.
+  errores.Clear();
+  cn.EjecutarSQL(QStringLiteral("BEGIN TRANSACTION"));
+  if (errores.Count() > 0) return fallo(QStringLiteral("BEGIN TRANSACTION"));
+  abierta = true;
+  Recordset rs;
+  cn.AbrirRecordset(leer, rs, nullptr, 0, 1, -1, true);
+  if (errores.Count() > 0 || !rs.Abierto()) return fallo(leer);
+  existe = !rs.Eof();
+  try {
+    if (existe) fila = LeerFila(rs);
+  } catch (const Error& e) {
+    errores.Agregar(ErrorADO{e.Numero(), e.Descripcion(), QString()});
+  }
+  cn.CerrarRecordset(rs);
+  if (errores.Count() > 0) return fallo(leer);
+  return true;
+}
+
+void FrmEditHuespedcfg::DeshacerGrabacion() {
+  AccesoDatos& cn = gConexion();
+  EjecutarIgnorando({[&] { cn.EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION")); }});
+  EjecutarIgnorando({[&] { cn.ConexionADO().Errors().Clear(); }});
+}
+
+void FrmEditHuespedcfg::RecargarHuesped() {
+  const bool grabando = Grabando_;
+  Grabando_ = false;
+  CampoValida(Campo(QStringLiteral("NroDocumento")));
+  Grabando_ = grabando;
 }
 
 void FrmEditHuespedcfg::Borrar() {
@@ -578,6 +746,7 @@ void FrmEditHuespedcfg::Comvix1_click(const QString& BTag) {
   } else if (comando == QLatin1String("CONSULTAR")) {
     paso([&] { ConsultaCampo(); });
   } else if (comando == QLatin1String("CERRAR")) {
+    if (!ConfirmarCierre()) return;
     paso([&] { Form_Unload(); }) && paso([&] { pCancelar = true; });
   } else if (comando == QLatin1String("CANCELAR")) {
     if (MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),

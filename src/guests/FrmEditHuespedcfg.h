@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datos/Recordset.h"
+#include "guests/ReglasHuesped.h"
 
 #include <QDialog>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -86,6 +88,9 @@ class FrmEditHuespedcfg : public QDialog {
   int IndiceActual() const { return IndiceActual_; }
   QLineEdit* CampoActual() const { return CampoActual_; }
   Comvix* Comvix1() const { return Comvix1_; }
+  // A field differs from what the guest's load left in it (codes in their
+  // stored form); with no guest loaded, a field besides the key holds text.
+  bool HayCambios() const;
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* e) override;
@@ -106,6 +111,19 @@ class FrmEditHuespedcfg : public QDialog {
   // its column is refused with a message naming the field.
   void LeerLargos();
   bool LargosValidos();
+  // The editor's columns of the row as read, raw.
+  static huespedes::FilaHuesped LeerFila(const Recordset& rs);
+  std::vector<QString> TextosActuales() const;
+  // What "changed" compares with: the fields as the load left them.
+  void TomarBase();
+  // The save's transaction and the guest's row read under its lock; false
+  // when the database refused (nothing is left open, the user was told).
+  bool AbrirGrabacion(const QString& clave, bool& existe, huespedes::FilaHuesped& fila);
+  void DeshacerGrabacion();
+  // The stored values into the fields, as the key's check loads them.
+  void RecargarHuesped();
+  // Closing drops what was not saved: only after the user agreed.
+  bool ConfirmarCierre();
 
   // Field events.
   // `seleccionar` false: the focus comes back to the field it never left for
@@ -131,6 +149,14 @@ class FrmEditHuespedcfg : public QDialog {
   int IndiceActual_ = -1;
   QLineEdit* CampoActual_ = nullptr;
   int reportando_ = 0;  // a failed check is moving the focus back
+  // The guest's row as the editor loaded it; none for a guest typed as new.
+  std::optional<huespedes::FilaHuesped> filaCargada_;
+  // The fields right after the load; none while no guest is open.
+  std::optional<std::vector<QString>> textosBase_;
+  // The list's guest that is no longer on file and that the user did not
+  // want registered again: its key's check then clears the editor.
+  QString descartado_;
+  bool cerrando_ = false;  // the close was agreed to
   Recordset rs_;
   QString tabla_;
   QStringList sentencias_;

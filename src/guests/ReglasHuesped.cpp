@@ -86,6 +86,42 @@ QString SentenciaBorrarHuesped(const QString& clave) {
   return QStringLiteral("DELETE FROM H_HUESPED") + CondicionHuesped(clave);
 }
 
+QString SentenciaLeerParaGrabar(const QString& clave) {
+  return QStringLiteral("SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = ") + LiteralSQL(clave);
+}
+
+bool MismaFila(const FilaHuesped& a, const FilaHuesped& b) { return a == b; }
+
+std::vector<QString> TextosComparables(const std::vector<std::pair<QString, QString>>& campos) {
+  std::vector<QString> textos;
+  textos.reserve(campos.size());
+  for (const auto& [dataField, texto] : campos) textos.push_back(ValorParaGrabar(dataField, texto));
+  return textos;
+}
+
+QString PreguntaModificadoEnOtroPuesto(const QString& clave) {
+  return QStringLiteral("El huesped %1 fue modificado en otro puesto después de que usted lo abrió.\n\n"
+                        "¿Desea grabar sus datos de todos modos?\n\n"
+                        "Sí: graba los datos que usted escribió.\n"
+                        "No: descarta sus cambios y muestra los datos guardados.\n"
+                        "Cancelar: vuelve a la edición sin grabar.")
+      .arg(clave);
+}
+
+QString PreguntaHuespedEliminado(const QString& clave) {
+  return QStringLiteral("El huesped %1 ya no está registrado: fue eliminado.\n\n¿Desea registrarlo de nuevo?").arg(clave);
+}
+
+QString PreguntaRegistradoEnOtroPuesto(const QString& clave) {
+  return QStringLiteral("El huesped %1 se acaba de registrar en otro puesto: sus datos no se grabaron.\n\n"
+                        "¿Desea cargar los datos registrados?")
+      .arg(clave);
+}
+
+QString PreguntaCerrarSinGrabar() {
+  return QStringLiteral("Hay cambios sin grabar.\n\n¿Desea cerrar y descartarlos?");
+}
+
 QString SiguienteCodigo(const QString& maximo) {
   bool ok = false;
   const qlonglong n = maximo.trimmed().toLongLong(&ok);

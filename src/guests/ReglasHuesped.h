@@ -2,6 +2,8 @@
 // the statements that save and delete a guest.
 #pragma once
 
+#include "platform/Variante.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,29 @@ QStringList SentenciasGrabarHuesped(const std::vector<std::pair<QString, QString
 // The reservations that still hold the guest.
 QString SentenciaReservasActivas(const QString& clave);
 QString SentenciaBorrarHuesped(const QString& clave);
+
+// The guest's row inside a save's transaction, locked until its end, so that
+// no other workstation writes it between the check and the write.
+QString SentenciaLeerParaGrabar(const QString& clave);
+
+// The editor's columns of a stored row, raw (Null apart from empty text), in
+// field order: what a save compares with the row on file.
+using FilaHuesped = std::vector<Variante>;
+// Exact comparison: the columns' own collation ignores case and accents, so
+// a fix of an accent counts as a change only when compared here.
+bool MismaFila(const FilaHuesped& a, const FilaHuesped& b);
+
+// The fields' texts as "changed" compares them: codes in their stored form,
+// the key trimmed, anything else as typed.
+std::vector<QString> TextosComparables(const std::vector<std::pair<QString, QString>>& campos);
+
+// The questions of a save that finds the row changed by another workstation.
+QString PreguntaModificadoEnOtroPuesto(const QString& clave);
+QString PreguntaHuespedEliminado(const QString& clave);
+QString PreguntaRegistradoEnOtroPuesto(const QString& clave);
+// Closing with changes that were not saved.
+QString PreguntaCerrarSinGrabar();
+inline const QString kTituloPregunta = QStringLiteral("Aviso al Operador");
 
 // The next code NUEVO proposes after the largest room code that begins with
 // a blank; 1 when there is none.

@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include "comun/ImprimirQt.h"
 
@@ -132,15 +133,50 @@ TEST_F(EditorHuesped, AspectoDeLosCamposEstable) {
   EXPECT_EQ(Campo("Nombre")->width(), ancho);
 }
 
-TEST_F(EditorHuesped, UnDocumentoSinFilaAvisaUnaVezYAbreVacio) {
-  frm_ = std::make_unique<FrmEditHuespedcfg>();
-  frm_->pIdArticulo = " 00000001 ";
-  frm_->Cargar();
-  ASSERT_EQ(dlg_->registros().size(), 1u);
-  EXPECT_EQ(dlg_->registros()[0].texto, "Debe seleccionar un huesped");
-  EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al operador!!!");
-  EXPECT_EQ(dlg_->registros()[0].botones, mb::Critical);
-  EXPECT_TRUE(Texto("NroDocumento").isEmpty());
+// The list is not reloaded: a row whose guest is gone opens with a question,
+// asked once, before the key's check can fill anything.
+TEST_F(EditorHuesped, UnDocumentoSinFilaPreguntaSiRegistrarloDeNuevo) {
+  for (const int respuesta : {mb::No, mb::Yes}) {
+    SCOPED_TRACE(respuesta == mb::Yes ? "Si" : "No");
+    dlg_->Limpiar();
+    int consultas = 0;
+    frm_ = std::make_unique<FrmEditHuespedcfg>();
+    frm_->ConsultarPadron = [&](FrmEditHuespedcfg& f) {
+      ++consultas;
+      f.Campo("Nombre")->setText("NOMBRE DEL PADRON");
+    };
+    frm_->pIdArticulo = " 00000001 ";
+    dlg_->Responder(respuesta);
+    frm_->Cargar();
+    ASSERT_EQ(dlg_->registros().size(), 1u);
+    EXPECT_EQ(dlg_->registros()[0].texto, huespedes::PreguntaHuespedEliminado("00000001"));
+    EXPECT_EQ(dlg_->registros()[0].texto,
+              QString::fromUtf8("El huesped 00000001 ya no está registrado: fue eliminado.\n\n¿Desea registrarlo de nuevo?"));
+    EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador");
+    EXPECT_EQ(dlg_->registros()[0].botones, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+    EXPECT_TRUE(Texto("NroDocumento").isEmpty());
+    EXPECT_EQ(consultas, 0);
+    // Then the list's own check of the key.
+    Campo("NroDocumento")->setText("00000001");
+    frm_->CampoValida(Campo("NroDocumento"));
+    EXPECT_EQ(dlg_->registros().size(), 1u);
+    if (respuesta == mb::Yes) {
+      EXPECT_EQ(consultas, 1);
+      EXPECT_EQ(Texto("Nombre"), "NOMBRE DEL PADRON");
+      EXPECT_FALSE(Campo("NroDocumento")->isEnabled());
+    } else {
+      EXPECT_EQ(consultas, 0);
+      EXPECT_TRUE(Texto("NroDocumento").isEmpty());
+      EXPECT_TRUE(Campo("NroDocumento")->isEnabled());
+      EXPECT_FALSE(Campo("Nombre")->isEnabled());
+      // Typed again by the user, it is a new guest as any other.
+      Campo("NroDocumento")->setText("00000001");
+      frm_->CampoValida(Campo("NroDocumento"));
+      EXPECT_EQ(consultas, 1);
+      EXPECT_EQ(dlg_->registros().size(), 1u);
+    }
+    EXPECT_FALSE(Existe("00000001"));
+  }
 }
 
 TEST_F(EditorHuesped, GrabarActualizaLaFilaSinTocarLaClave) {
@@ -560,6 +596,102 @@ TEST_F(EditorHuesped, UnCampoConCaracterNuloNoSeGraba) {
     EXPECT_FALSE(frm_->pAceptar) << campo;
   }
   EXPECT_EQ(Columna(doc, "Nombre"), nombre);
+}
+
+// F12 and the window's close box drop what was typed only when the user
+// says so; an unchanged guest closes at once.
+TEST_F(EditorHuesped, CerrarConCambiosSinGrabarPregunta) {
+  struct Caso {
+    const char* nombre;
+    bool conF12;  // else the close box
+    bool cambio;
+    int respuesta;
+  };
+  const Caso casos[] = {
+      {"F12 sin cambios", true, false, 0},         {"F12, No", true, true, mb::No},
+      {"F12, Si", true, true, mb::Yes},            {"cierre sin cambios", false, false, 0},
+      {"cierre, No", false, true, mb::No},         {"cierre, Si", false, true, mb::Yes},
+  };
+  const QString doc = SinReservaActiva();
+  const Variante email = Columna(doc, "email");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Abrir(doc);
+    frm_->show();
+    QApplication::setActiveWindow(frm_.get());
+    QLineEdit* campo = Campo("email");
+    campo->setFocus();
+    if (c.cambio) QTest::keyClicks(campo, QStringLiteral("x"));
+    const QString escrito = Texto("email");
+    dlg_->Limpiar();
+    if (c.respuesta) dlg_->Responder(c.respuesta);
+    if (c.conF12)
+      QTest::keyClick(campo, Qt::Key_F12);
+    else
+      frm_->windowHandle()->close();
+    QCoreApplication::processEvents();
+    const bool cerrado = !c.cambio || c.respuesta == mb::Yes;
+    EXPECT_EQ(frm_->isVisible(), !cerrado);
+    EXPECT_EQ(frm_->pCancelar, cerrado && c.conF12);
+    if (!c.cambio) {
+      EXPECT_TRUE(dlg_->registros().empty());
+    } else {
+      ASSERT_EQ(dlg_->registros().size(), 1u);
+      EXPECT_EQ(dlg_->registros()[0].texto,
+                QString::fromUtf8("Hay cambios sin grabar.\n\n¿Desea cerrar y descartarlos?"));
+      EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador");
+      EXPECT_EQ(dlg_->registros()[0].botones, mb::YesNo | mb::Question | mb::DefaultButton2);
+    }
+    if (!cerrado) EXPECT_EQ(Texto("email"), escrito);
+    EXPECT_EQ(Columna(doc, "email"), email);  // nothing is saved on closing
+  }
+}
+
+// What "changed" compares with: the fields as the guest's load left them.
+TEST_F(EditorHuesped, LaBaseDeLosCambios) {
+  const QString doc = SinReservaActiva();
+  base_.Ejecutar(QStringLiteral("UPDATE H_HUESPED SET IdProvincia = '   1' WHERE NroDocumento = ") + LiteralSQL(doc));
+  Abrir(doc);
+  EXPECT_FALSE(frm_->HayCambios());
+  // A code compares in its stored form.
+  Campo("IdProvincia")->setText("1");
+  EXPECT_FALSE(frm_->HayCambios());
+  Campo("IdProvincia")->setText("2");
+  EXPECT_TRUE(frm_->HayCambios());
+  Campo("IdProvincia")->setText("   1");
+  // Kept after a failed save: undoing the change is no change.
+  const QString telefono = Texto("Telefonos");
+  Campo("Telefonos")->clear();
+  Comando("GRABAR");
+  ASSERT_EQ(dlg_->Mensajes(), std::vector<QString>{"Debe informar el telefono, es un dato obligatorio."});
+  EXPECT_TRUE(frm_->HayCambios());
+  Campo("Telefonos")->setText(telefono);
+  EXPECT_FALSE(frm_->HayCambios());
+  // Dropped when the editor clears: after a save, F9 and F6.
+  Campo("Domicilio")->setText("Otra 2");
+  Comando("GRABAR");
+  EXPECT_FALSE(frm_->HayCambios());
+  Abrir(doc);
+  Campo("Domicilio")->setText("Otra 3");
+  dlg_->Responder(mb::Yes);
+  Comando("CANCELAR");
+  EXPECT_FALSE(frm_->HayCambios());
+  Abrir(doc);
+  Campo("Domicilio")->setText("Otra 4");
+  dlg_->Responder(mb::Yes);
+  Comando("BORRAR");
+  ASSERT_FALSE(Existe(doc));
+  EXPECT_FALSE(frm_->HayCambios());
+  // A guest typed as new: the registry's fill is part of the load.
+  frm_ = std::make_unique<FrmEditHuespedcfg>();
+  frm_->ConsultarPadron = [](FrmEditHuespedcfg& f) { f.Campo("Nombre")->setText("DEL PADRON"); };
+  Campo("NroDocumento")->setText("20111222333");
+  EXPECT_FALSE(frm_->HayCambios());
+  frm_->CampoValida(Campo("NroDocumento"));
+  EXPECT_EQ(Texto("Nombre"), "DEL PADRON");
+  EXPECT_FALSE(frm_->HayCambios());
+  Campo("email")->setText("nuevo@correo.com");
+  EXPECT_TRUE(frm_->HayCambios());
 }
 
 }  // namespace

@@ -200,6 +200,57 @@ TEST_F(Reservas, CancelarUnaDeDosHabitacionesBorraSuLineaYLaLibera) {
   EXPECT_EQ(Celda(0, reservas::kColIdReserva), "");
 }
 
+// After a cancel the grid is read again; the fields only when the user
+// changed none of them, so what was typed and not saved stays.
+TEST_F(Reservas, CancelarRecargaLaGrillaYLosCamposSoloSinCambios) {
+  struct Caso {
+    const char* nombre;
+    bool escrito;     // an email typed and not saved
+    bool yaCerrada;   // another workstation cancelled the room first
+  };
+  const Caso casos[] = {{"sin cambios", false, false},
+                        {"con un dato escrito", true, false},
+                        {"sin cambios, nada que cancelar", false, true},
+                        {"con un dato escrito, nada que cancelar", true, true}};
+  const QString donde = QStringLiteral(" WHERE NroDocumento = ") + LiteralSQL(kDosHabitaciones);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    base_.Ejecutar(QStringLiteral("UPDATE H_HUESPED SET Nombre = 'Antes', email = 'antes@hotel.com'") + donde);
+    Abrir(kDosHabitaciones);
+    const QString id = Celda(0, reservas::kColIdReserva), hab = Celda(0, reservas::kColHabitacion);
+    ASSERT_EQ(Grilla().rowCount(), 2);
+    // The stored guest changes meanwhile, at another workstation.
+    base_.Ejecutar(QStringLiteral("UPDATE H_HUESPED SET Nombre = 'Despues'") + donde);
+    if (c.yaCerrada)
+      base_.Ejecutar(QStringLiteral("DELETE FROM H_RESERVAS_DET WHERE IdReserva = %1 AND IdHabitacion = %2")
+                         .arg(id, LiteralSQL(hab)));
+    if (c.escrito) frm_->Campo(QStringLiteral("email"))->setText(QStringLiteral("nuevo@correo.com"));
+    dlg_->Responder(mb::Yes);
+    Cancelar(0);
+    EXPECT_EQ(dlg_->Mensajes().back(), c.yaCerrada ? QStringLiteral("La reserva ya no está activa: no se canceló nada.")
+                                                   : QStringLiteral("Reserva cancelada correctamente!"));
+    // The grid always: one room is left.
+    ASSERT_EQ(Grilla().rowCount(), 1);
+    EXPECT_NE(Celda(0, reservas::kColHabitacion), hab);
+    EXPECT_EQ(Celda(0, reservas::kColIdReserva), id);
+    if (c.escrito) {
+      EXPECT_EQ(frm_->Campo(QStringLiteral("email"))->text(), "nuevo@correo.com");
+      EXPECT_EQ(frm_->Campo(QStringLiteral("Nombre"))->text(), "Antes");
+      EXPECT_TRUE(frm_->HayCambios());
+    } else {
+      EXPECT_EQ(frm_->Campo(QStringLiteral("email"))->text(), "antes@hotel.com");
+      EXPECT_EQ(frm_->Campo(QStringLiteral("Nombre"))->text(), "Despues");
+      EXPECT_FALSE(frm_->HayCambios());
+    }
+    EXPECT_EQ(Columna(kDosHabitaciones, "email").ATexto(), "antes@hotel.com");  // nothing saved
+    // The room back for the next case.
+    base_.Ejecutar(QStringLiteral("INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Cantidad, Finalizada) "
+                                  "SELECT IdReserva, %1, Cantidad, 0 FROM H_RESERVAS_DET WHERE IdReserva = %2")
+                       .arg(LiteralSQL(hab), id));
+    base_.Ejecutar(QStringLiteral("UPDATE H_MA_HABITACIONES SET IdEstado = 'R' WHERE IdHabitacion = ") + LiteralSQL(hab));
+  }
+}
+
 TEST_F(Reservas, NoOLaFilaVaciaNoCancelanNada) {
   Abrir(kDosHabitaciones);
   const QString id = Reserva(kDosHabitaciones);
