@@ -491,6 +491,14 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     return;
   }
   ResultadoTraduccion t = TraducirLote(sql, columnas_);
+  // A server compiles the whole batch before it runs any of it: a refusal
+  // anywhere runs none of it. The conditions of IF are still evaluated as
+  // the batch runs.
+  if (!t.error.isEmpty()) {
+    const long nativo = t.errorNativo ? t.errorNativo : 102;
+    AgregarError(errores, nativo, t.error, EstadoDe(nativo));
+    return;
+  }
   // The wait cursor a lock wait put on goes when the statement is done.
   struct QuitarCursor {
     bool& puesto;
@@ -610,10 +618,6 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         break;
       }
     }
-  }
-  if (!t.error.isEmpty()) {
-    const long nativo = t.errorNativo ? t.errorNativo : 102;
-    AgregarError(errores, nativo, t.error, EstadoDe(nativo));
   }
 }
 

@@ -79,7 +79,9 @@ struct FalloTraduccion : std::runtime_error {
   long nativo;
 };
 
+// Text that is not T-SQL, and a construct of T-SQL refused by name.
 inline constexpr long kErrorSintaxis = 102;
+inline constexpr long kErrorRechazo = 40517;
 
 struct Nodo;
 // A vector whose indexing stays inside it: a rule that looks past the end of

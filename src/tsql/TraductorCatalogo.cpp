@@ -249,7 +249,7 @@ Secuencia ObjetoId(const std::vector<Secuencia>& args, bool espacio) {
     throw FalloTraduccion(
         QStringLiteral("OBJECT_ID con un nombre que no es un texto fijo no se puede traducir a la base "
                        "embebida."),
-        kErrorSintaxis);
+        kErrorRechazo);
   Secuencia r = DesdeTexto(ExisteObjeto(NombreDeObjeto(*nombre), TiposDeObjeto(*tipo), EsRestriccion(*tipo)));
   if (!r.empty()) r.front().tok.espacio = espacio;
   return r;

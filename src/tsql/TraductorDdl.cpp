@@ -408,12 +408,12 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
       r.back().tok.espacio = true;
       return {Imprimir(r)};
     }
-    throw FalloTraduccion(QStringLiteral("ALTER TABLE ... DROP no se puede traducir a la base embebida."), kErrorSintaxis);
+    throw FalloTraduccion(QStringLiteral("ALTER TABLE ... DROP no se puede traducir a la base embebida."), kErrorRechazo);
   }
   if (!Es(s[i], "ADD"))
     throw FalloTraduccion(
         QStringLiteral("ALTER TABLE ... %1 no se puede traducir a la base embebida.").arg(s[i].tok.texto.toUpper()),
-        kErrorSintaxis);
+        kErrorRechazo);
   Secuencia resto(s.begin() + static_cast<long>(i) + 1, s.end());
   if (resto.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
   std::vector<QString> salida;
@@ -436,9 +436,10 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
             g = static_cast<long>(m);
             break;
           }
-        if (g < 0 || k == 0)
+        if (g < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+        if (k == 0)
           throw FalloTraduccion(QStringLiteral("Una clave agregada con ALTER TABLE necesita nombre y columnas."),
-                                kErrorSintaxis);
+                                kErrorRechazo);
         Nodo nombre = def[1];
         nombre.tok.espacio = true;
         Nodo cols = def[static_cast<size_t>(g)];
@@ -453,14 +454,14 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
       throw FalloTraduccion(
           QStringLiteral("ALTER TABLE ... ADD CONSTRAINT ... DEFAULT no se puede traducir a la base embebida; "
                          "declare el valor por omisión en CREATE TABLE."),
-          kErrorSintaxis);
+          kErrorRechazo);
     }
     def.front().tok.espacio = true;
     Columna c = DefinirColumna(std::move(def), NombreDe(tabla));
     if (c.identidad || c.clave)
       throw FalloTraduccion(QStringLiteral("No se puede agregar una columna IDENTITY o PRIMARY KEY a una tabla existente "
                                            "de la base embebida."),
-                            kErrorSintaxis);
+                            kErrorRechazo);
     Secuencia r = cabeza();
     r.push_back(Palabra(QStringLiteral("ADD")));
     r.push_back(Palabra(QStringLiteral("COLUMN")));

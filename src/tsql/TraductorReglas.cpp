@@ -170,7 +170,7 @@ Tope QuitarTop(Secuencia& s, size_t i) {
     if (!ok)
       throw FalloTraduccion(QStringLiteral("TOP ... PERCENT con un valor que no es un número fijo no se puede traducir a "
                                            "la base embebida."),
-                            kErrorSintaxis);
+                            kErrorRechazo);
     if (v >= 100) t.sinLimite = true;
     else t.porcentaje = true;
     ++fin;
@@ -1139,7 +1139,7 @@ void AritmeticaDelServidor(Secuencia& raiz) {
 void DeleteSinFrom(Secuencia& s) {
   if (s.size() < 2 || !s[0].EsPalabra(QLatin1StringView("DELETE"))) return;
   if (s[1].EsPalabra(QLatin1StringView("TOP")))
-    throw FalloTraduccion(QStringLiteral("DELETE TOP no se puede traducir a la base embebida."), kErrorSintaxis);
+    throw FalloTraduccion(QStringLiteral("DELETE TOP no se puede traducir a la base embebida."), kErrorRechazo);
   if (s[1].EsPalabra(QLatin1StringView("FROM"))) return;
   // DELETE T FROM T ...: the first name must be the only table.
   for (size_t i = 2; i < s.size(); ++i) {
@@ -1151,7 +1151,7 @@ void DeleteSinFrom(Secuencia& s) {
       });
       if (!mismaTabla || join)
         throw FalloTraduccion(QStringLiteral("DELETE con FROM y combinaciones no se puede traducir a la base embebida."),
-                              kErrorSintaxis);
+                              kErrorRechazo);
       s.erase(s.begin() + 1);
       return;
     }
@@ -1201,7 +1201,7 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   DerivadasConColumnas(s);
   if (!s.empty() && s[0].EsPalabra(QLatin1StringView("UPDATE")) && s.size() > 1 &&
       s[1].EsPalabra(QLatin1StringView("TOP")))
-    throw FalloTraduccion(QStringLiteral("UPDATE TOP no se puede traducir a la base embebida."), kErrorSintaxis);
+    throw FalloTraduccion(QStringLiteral("UPDATE TOP no se puede traducir a la base embebida."), kErrorRechazo);
   RechazarVariables(s);
 }
 

@@ -234,7 +234,7 @@ SentenciaSqlite Sql(const QString& texto) {
 
 [[noreturn]] void NoSoportada(const QString& que) {
   throw FalloTraduccion(QStringLiteral("La sentencia %1 no se puede ejecutar en la base de datos embebida.").arg(que),
-                        kErrorSintaxis);
+                        kErrorRechazo);
 }
 
 // A name as written, without brackets or quotes.
@@ -579,7 +579,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         for (const Nodo& m : a[2]) n += m.tok.texto;
         bool ok = false;
         const long long v = n.toLongLong(&ok);
-        if (!ok) throw FalloTraduccion(QStringLiteral("DBCC CHECKIDENT necesita un valor entero fijo."), kErrorSintaxis);
+        if (!ok) throw FalloTraduccion(QStringLiteral("DBCC CHECKIDENT necesita un valor entero fijo."), kErrorRechazo);
         return ReiniciarIdentidad(NombreDeObjeto(ContenidoCadena(a[0][0].tok)), v);
       }
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};  // a check that only reports
@@ -615,7 +615,9 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         ReglasDml(s, ventanas);
         return {Sql(Imprimir(s))};
       }
-      NoSoportada(QStringLiteral("CREATE %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
+      // Without the object's name it is no statement at all.
+      if (s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de CREATE."), kErrorSintaxis);
+      NoSoportada(QStringLiteral("CREATE %1").arg(s[1].tok.texto.toUpper()));
     }
     if (k == u"ALTER") {
       if (palabra(1, "TABLE")) {
@@ -637,7 +639,9 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         ReglasDml(s, ventanas);
         return {Sql(Imprimir(borrar)), Sql(Imprimir(s))};
       }
-      NoSoportada(QStringLiteral("ALTER %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
+      // Without the object's name it is no statement at all.
+      if (s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de ALTER."), kErrorSintaxis);
+      NoSoportada(QStringLiteral("ALTER %1").arg(s[1].tok.texto.toUpper()));
     }
     if (k == u"DROP") {
       if (palabra(1, "PROCEDURE") || palabra(1, "PROC") || palabra(1, "FUNCTION") || palabra(1, "TRIGGER"))

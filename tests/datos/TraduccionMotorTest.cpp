@@ -86,6 +86,47 @@ TEST(TraduccionMotor, LoQueNoSeTraduceSeNombraConSuNumero) {
   EXPECT_FALSE(d.contains(QStringLiteral("syntax error"))) << d.toStdString();
 }
 
+// A server compiles a batch before it runs any of it: a batch with a
+// statement refused by name, or with text that is not T-SQL, runs nothing,
+// not even the statements before it.
+TEST(TraduccionMotor, UnLoteRechazadoNoCorreNada) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  struct Caso {
+    const char* lote;
+    long nativo;
+    const char* tabla;  // made by the batch's first statement
+  };
+  const Caso casos[] = {
+      {"CREATE TABLE P1 (a INT); INSERT INTO P1 VALUES (1); MERGE P1 AS t USING P1 AS s ON t.a = s.a WHEN MATCHED "
+       "THEN DELETE;",
+       40517, "P1"},
+      {"CREATE TABLE P2 (a INT)\r\nINSERT INTO P2 VALUES (1)\r\nDECLARE @x INT", 40517, "P2"},
+      {"CREATE TABLE P3 (a INT); WHILE 1 = 0 SELECT 1", 40517, "P3"},
+      {"CREATE TABLE P4 (a INT); BEGIN TRY SELECT 1 END TRY BEGIN CATCH SELECT 2 END CATCH", 40517, "P4"},
+      {"CREATE TABLE P5 (a INT); INSERT INTO P5 VALUES (1); SELECT a FROM P5 CROSS APPLY (SELECT 1 AS b) x", 40517,
+       "P5"},
+      {"CREATE TABLE P6 (a INT); CREATE PROCEDURE Q AS SELECT 1", 40517, "P6"},
+      {"CREATE TABLE P7 (a INT); DELETE TOP (1) FROM P7", 40517, "P7"},
+      {"CREATE TABLE P8 (a INT); INSERT INTO P8 VALUES (1); SELECT (1", 102, "P8"},
+      {"CREATE TABLE P9 (a INT); EXEC sp_NoExiste 1", 2812, "P9"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.lote);
+    EXPECT_EQ(Nativo(cn, QString::fromUtf8(c.lote)), c.nativo);
+    EXPECT_EQ(Nativo(cn, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(c.tabla))), 208);
+  }
+  EXPECT_EQ(base.Valor(QStringLiteral("SELECT @@TRANCOUNT")).AEntero(), 0);
+
+  // The conditions of IF are evaluated as the batch runs: they see what the
+  // statements before them did.
+  EXPECT_EQ(Nativo(cn, QStringLiteral("CREATE TABLE S1 (a INT); INSERT INTO S1 VALUES (1); "
+                                      "IF EXISTS (SELECT 1 FROM S1 WHERE a = 1) INSERT INTO S1 VALUES (2); "
+                                      "IF NOT EXISTS (SELECT 1 FROM S1 WHERE a = 2) INSERT INTO S1 VALUES (3)")),
+            0);
+  EXPECT_EQ(base.Valor(QStringLiteral("SELECT SUM(a) FROM S1")).AEntero(), 3);
+}
+
 TEST(TraduccionMotor, UnNombreConPorcentajeSigueSiendoElNombre) {
   // A name is put into the statements that keep the numbering; one that
   // reads like a placeholder must not take the next value's place.

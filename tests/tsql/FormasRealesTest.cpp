@@ -394,7 +394,7 @@ class Rechazos : public ::testing::TestWithParam<Rechazo> {};
 TEST_P(Rechazos, FallaConNumeroYMensajeEnCastellano) {
   const ResultadoTraduccion r = TraducirLote(QString::fromUtf8(GetParam().tsql));
   EXPECT_FALSE(r.error.isEmpty()) << GetParam().tsql;
-  EXPECT_TRUE(r.errorNativo == 40517 || r.errorNativo == 102) << r.errorNativo;
+  EXPECT_EQ(r.errorNativo, 40517) << GetParam().tsql;
   EXPECT_TRUE(r.error.contains(QString::fromUtf8(GetParam().nombra), Qt::CaseInsensitive))
       << GetParam().tsql << " -> " << r.error.toStdString();
   EXPECT_FALSE(r.error.contains(QStringLiteral("syntax error"))) << r.error.toStdString();

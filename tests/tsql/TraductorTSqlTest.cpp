@@ -545,7 +545,7 @@ const CasoLote kLotes[] = {
     {"SELECT 1\rEXEC sp_MiProcedimiento 1", "Sql:SELECT 1 ## Error 2812"},
     {"SELECT * FROM T WHERE A = 'sin cerrar", "Error 105"},
     {"SELECT (1", "Error 102"},
-    {"DECLARE @x INT", "Error 102"},
+    {"DECLARE @x INT", "Error 40517"},
     {"SELECT * FROM T WHERE A = @x", "Error 137"},
     {"SELECT TOP 10 PERCENT A FROM T",
      "Sql:SELECT A FROM T LIMIT (SELECT TSQL_ENTERO(c, 'INTEGER') + (c > TSQL_ENTERO(c, 'INTEGER')) FROM (SELECT "
@@ -576,7 +576,7 @@ const CasoLote kLotes[] = {
      "\"UQ_T$m\" ## 2:Sql:DROP INDEX IF EXISTS \"UQ_T\" ## Sql:DROP TABLE U"},
     {"CREATE TABLE T (A INT) ON [PRIMARY]\r\nCREATE INDEX IX ON T (A)\r\nDROP TABLE T",
      "Sql:CREATE TABLE T (A INT) ## Sql:CREATE INDEX IX ON T (A) ## Sql:DROP TABLE T"},
-    {"CREATE PROCEDURE P AS SELECT 1\r\nSELECT 2\r\nGO\r\nSELECT 3", "Error 102"},
+    {"CREATE PROCEDURE P AS SELECT 1\r\nSELECT 2\r\nGO\r\nSELECT 3", "Error 40517"},
     {"ALTER TABLE T ADD CONSTRAINT FK FOREIGN KEY (A) REFERENCES U (A) ON UPDATE SET DEFAULT", "Error 40517"},
     {"ALTER TABLE T ADD CONSTRAINT FK FOREIGN KEY (A) REFERENCES U", "Error 40517"},
     {"ALTER TABLE T ADD B INT, CONSTRAINT CK CHECK (B > 0)", "Error 40517"},
