@@ -1,6 +1,7 @@
 // Translations kept by shape: every statement translates to exactly what a
 // translation made anew gives, whether its shape's mould served it or not,
 // and a mould made under one context never serves another.
+#include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
 
 #include <QStringList>
@@ -226,6 +227,29 @@ TEST(TraduccionPorFormaTest, OtroContextoOtraTraduccion) {
   EXPECT_NE(Describir(TraducirLoteSinCache(a)), Describir(TraducirLoteSinCache(a, binaria)));
   const QString b = QStringLiteral("SELECT CONVERT(VARCHAR(30), Desde, 121) FROM R WHERE Nombre = 'Q'");
   EXPECT_NE(Describir(TraducirLoteSinCache(b)), Describir(TraducirLoteSinCache(b, precisa)));
+}
+
+// The quick keyword lookups answer as Qt's comparison without regard to
+// case, letters that fold to ASCII ones (the Kelvin sign, the long s)
+// included.
+TEST(TraduccionPorFormaTest, PalabrasComoLasComparaQt) {
+  const QStringList palabras{QStringLiteral("select"), QStringLiteral("SELECT"), QStringLiteral("SeLeCt"),
+                             QStringLiteral("\u017Felect"), QStringLiteral("selec"), QStringLiteral("selectx"),
+                             QStringLiteral("\u212AEY"), QStringLiteral("key"), QStringLiteral("LÍKE"),
+                             QStringLiteral("like"), QStringLiteral("_"), QStringLiteral("IN"), QStringLiteral("ın"),
+                             QStringLiteral("İN"), QStringLiteral("ALL"), QStringLiteral("aLl"), QString()};
+  const std::vector<const char*> claves{"SELECT", "KEY", "LIKE", "IN", "ALL", "_"};
+  const traductor::ConjuntoPalabras conjunto{"SELECT", "KEY", "LIKE", "IN", "ALL", "_"};
+  for (const QString& p : palabras) {
+    bool alguna = false;
+    for (const char* c : claves) {
+      const bool qt = p.compare(QLatin1StringView(c), Qt::CaseInsensitive) == 0;
+      alguna = alguna || qt;
+      EXPECT_EQ(traductor::IgualSinCaso(p, QLatin1StringView(c)), qt) << p.toStdString() << " / " << c;
+    }
+    EXPECT_EQ(conjunto.Contiene(p), alguna) << p.toStdString();
+    EXPECT_EQ(traductor::EnLista(p, {"SELECT", "KEY", "LIKE", "IN", "ALL", "_"}), alguna) << p.toStdString();
+  }
 }
 
 }  // namespace
