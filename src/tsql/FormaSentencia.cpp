@@ -3,6 +3,7 @@
 #include "tsql/TraductorArbol.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tamblor::traductor {
 
@@ -14,7 +15,7 @@ constexpr char16_t kMarca = u'\u0001';
 
 // A literal's class and its stand-in as written in the text.
 struct Clase {
-  QString clase;
+  std::string clase;  // short: kept without an allocation
   QString escrita;
 };
 
@@ -88,7 +89,7 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
     if (PareceFecha(contenido)) return std::nullopt;
     const QString prefijo = unicode ? QStringLiteral("N") : QString();
     if (const auto tamano = TamanoEntero(contenido))
-      return Clase{prefijo + QStringLiteral("'9") + QLatin1Char(*tamano),
+      return Clase{std::string(unicode ? "N'9" : "'9") + *tamano,
                    k < 0 ? QString() : prefijo + u'\'' + EnteroSenal(*tamano, k) + u'\''};
     bool numero = false;
     if (PuedeSerNumero(contenido)) static_cast<void>(contenido.toDouble(&numero));
@@ -96,7 +97,7 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
     // Digits of another writing: as it is.
     for (QChar c : contenido)
       if (c.isDigit() && c.unicode() > u'9') return std::nullopt;
-    return Clase{prefijo + QStringLiteral("'t"),
+    return Clase{unicode ? "N't" : "'t",
                  k < 0 ? QString() : prefijo + u'\'' + kMarca + QString::number(k) + kMarca + u'\''};
   }
   if (t.tipo != TipoToken::Numero) return std::nullopt;
@@ -106,7 +107,7 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
   if (punto < 0) {
     const auto tamano = TamanoEntero(n);
     if (!tamano) return std::nullopt;
-    return Clase{u'9' + QString(QLatin1Char(*tamano)), k < 0 ? QString() : EnteroSenal(*tamano, k)};
+    return Clase{std::string("9") + *tamano, k < 0 ? QString() : EnteroSenal(*tamano, k)};
   }
   const QStringView entera = QStringView(n).left(punto), fraccion = QStringView(n).mid(punto + 1);
   if (entera.isEmpty()) return std::nullopt;
@@ -124,14 +125,14 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
   for (qsizetype i = 0; i < digitos; ++i) tope *= 10;
   const long long valor = tope - 1 - std::max(k, 0);
   if (valor < (cero ? 1 : tope / 10)) return std::nullopt;
-  const QString clase = QStringLiteral("9%1%2.%3").arg(cero ? QStringLiteral("z") : QString()).arg(entera.size()).arg(fraccion.size());
+  const std::string clase = (cero ? "9z" : "9") + std::to_string(entera.size()) + '.' + std::to_string(fraccion.size());
   if (k < 0) return Clase{clase, QString()};
   const QString d = QString::number(valor).rightJustified(digitos, u'0');
   return Clase{clase, cero ? QStringLiteral("0.") + d : d.left(entera.size()) + u'.' + d.mid(entera.size())};
 }
 
 bool EsOperadorDe(const Token& t, std::initializer_list<const char*> ops) {
-  if (t.tipo != TipoToken::Operador) return false;
+  if (t.tipo != TipoToken::Operador || t.texto.size() > 2) return false;
   for (const char* o : ops)
     if (t.texto == QLatin1StringView(o)) return true;
   return false;
@@ -151,7 +152,7 @@ bool EsColumna(const Token& t) {
 
 }  // namespace
 
-std::optional<FormaSentencia> FormaDe(const QString& lote, bool conMuestra) {
+std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefijo, bool conMuestra) {
   if (lote.contains(kMarca)) return std::nullopt;
   std::vector<Token> t;
   try {
@@ -165,7 +166,8 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, bool conMuestra) {
   std::vector<Grupo> abiertos;
   Grupo ultimoCerrado = Grupo::Otro;
   FormaSentencia f;
-  f.clave.reserve(lote.size() + 64);
+  f.clave.reserve(prefijo.size() + lote.size() + 64);
+  f.clave += prefijo;
   qsizetype copiado = 0;
   const size_t n = t.size();
   for (size_t i = 0; i < n; ++i) {
@@ -208,7 +210,7 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, bool conMuestra) {
     if (!c) continue;
     f.clave += QStringView(lote).mid(copiado, k.inicio - copiado);
     f.clave += kMarca;
-    f.clave += c->clase;
+    f.clave += QLatin1StringView(c->clase.data(), static_cast<qsizetype>(c->clase.size()));
     f.clave += kMarca;
     if (conMuestra) {
       f.muestra += QStringView(lote).mid(copiado, k.inicio - copiado);

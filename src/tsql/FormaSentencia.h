@@ -29,7 +29,8 @@ struct FormaSentencia {
 // comparison or an assignment to a column), and only of a class whose
 // stand-in takes every rule's path that the literal takes: a rule that reads
 // a literal's content must find its reading in the class (ClaseLiteral).
-std::optional<FormaSentencia> FormaDe(const QString& lote, bool conMuestra = false);
+// `prefijo` begins the key (what else decides the translation).
+std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefijo = {}, bool conMuestra = false);
 
 // A translated text cut at the stand-ins: the pieces, and between each two
 // the index of the value that goes there.

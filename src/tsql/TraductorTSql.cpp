@@ -753,9 +753,9 @@ class Moldes {
   ResultadoTraduccion Traducir(const QString& lote, const QString& contexto, const ColumnasPropias* propias,
                                bool& deMolde) {
     deMolde = false;
-    std::optional<FormaSentencia> forma = FormaDe(lote);
+    std::optional<FormaSentencia> forma = FormaDe(lote, contexto);
     if (!forma) return tamblor::Traducir(lote, true, propias);
-    const QString clave = contexto + forma->clave;
+    const QString clave = forma->clave;
     std::shared_ptr<const MoldeSentencia> molde;
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
@@ -775,9 +775,9 @@ class Moldes {
     }
     ResultadoTraduccion r = tamblor::Traducir(lote, true, propias);
     auto nuevo = std::make_shared<MoldeSentencia>();
-    const std::optional<FormaSentencia> conMuestra = FormaDe(lote, true);
-    if (!conMuestra || conMuestra->clave != forma->clave) return r;
-    forma = conMuestra;
+    std::optional<FormaSentencia> conMuestra = FormaDe(lote, contexto, true);
+    if (!conMuestra || conMuestra->clave != clave) return r;
+    forma = std::move(conMuestra);
     const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestra, true, propias);
     if (EsSimple(r) && EsSimple(muestra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
       nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales);
