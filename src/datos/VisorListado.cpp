@@ -4,7 +4,11 @@
 #include "platform/Dialogos.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -49,6 +53,40 @@ class ModeloListado : public QAbstractTableModel {
 
 }  // namespace
 
+namespace {
+
+constexpr QSize kTamano(800, 500);
+
+// The frame a window manager puts around a window, as far as it is known.
+QMargins Marco(const QWidget* w) {
+  const QRect dentro = w->geometry(), fuera = w->frameGeometry();
+  return QMargins(dentro.left() - fuera.left(), dentro.top() - fuera.top(), fuera.right() - dentro.right(),
+                  fuera.bottom() - dentro.bottom());
+}
+
+// The listing's place: over its owner's middle, its frame wholly inside the
+// usable part of the owner's screen (the screen's, without an owner). Until
+// the window manager has framed it, its frame is taken to be the owner's.
+void Ubicar(QWidget* ventana, QWidget* duenio) {
+  QScreen* pantalla = duenio ? duenio->screen() : QGuiApplication::primaryScreen();
+  if (!pantalla) return;
+  const QRect zona = pantalla->availableGeometry();
+  QMargins marco = Marco(ventana);
+  if (marco.isNull() && duenio && duenio->isVisible()) marco = Marco(duenio);
+  const QSize bordes(marco.left() + marco.right(), marco.top() + marco.bottom());
+  const QSize tamano = kTamano.boundedTo(zona.size() - bordes);
+  QRect cuadro(QPoint(0, 0), tamano + bordes);
+  cuadro.moveCenter(duenio && duenio->isVisible() ? duenio->frameGeometry().center() : zona.center());
+  if (cuadro.right() > zona.right()) cuadro.moveRight(zona.right());
+  if (cuadro.bottom() > zona.bottom()) cuadro.moveBottom(zona.bottom());
+  if (cuadro.left() < zona.left()) cuadro.moveLeft(zona.left());
+  if (cuadro.top() < zona.top()) cuadro.moveTop(zona.top());
+  ventana->resize(tamano);
+  ventana->move(cuadro.topLeft());
+}
+
+}  // namespace
+
 VisorListado::~VisorListado() {
   for (auto& v : ventanas_) delete v.data();
 }
@@ -77,25 +115,69 @@ bool VisorListado::MostrarListado(const QString& sql, const QString& cadenaConex
   if (!rs.BOF() && !rs.Eof()) filas = rs.GetRows();
   conexion.CerrarRecordset(rs);
 
-  auto* ventana = new QWidget(nullptr, Qt::Window);
-  ventana->setObjectName(QStringLiteral("FrmListado"));
-  ventana->setAttribute(Qt::WA_DeleteOnClose);
-  ventana->setWindowTitle(titulo);
-  auto* tabla = new QTableView(ventana);
-  tabla->setObjectName(QStringLiteral("Listado"));
-  tabla->setModel(new ModeloListado(titulos, std::move(filas), tabla));
-  tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tabla->setAlternatingRowColors(true);
-  tabla->horizontalHeader()->setStretchLastSection(true);
-  tabla->resizeColumnsToContents();
-  auto* layout = new QVBoxLayout(ventana);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(tabla);
-  ventana->resize(800, 500);
-  ventana->show();
+  // While a modal window is open only a window modal to it can be used.
+  QWidget* duenio = QApplication::activeModalWidget();
+  if (!duenio) duenio = QApplication::activeWindow();
   std::erase_if(ventanas_, [](const QPointer<QWidget>& v) { return v.isNull(); });
-  ventanas_.emplace_back(ventana);
+  // The open listing itself is the active window while it is up: its owner stays.
+  for (const auto& v : ventanas_) {
+    if (v.data() == duenio) duenio = v->parentWidget();
+  }
+  QWidget* ventana = nullptr;
+  for (auto& v : ventanas_) {
+    if (v->parentWidget() == duenio && !ventana) {
+      ventana = v.data();
+    } else {
+      v->close();
+      delete v.data();
+    }
+  }
+  std::erase_if(ventanas_, [](const QPointer<QWidget>& v) { return v.isNull(); });
+
+  QTableView* tabla = nullptr;
+  if (ventana) {
+    tabla = ventana->findChild<QTableView*>(QStringLiteral("Listado"));
+    QAbstractItemModel* anterior = tabla->model();
+    tabla->setModel(new ModeloListado(titulos, std::move(filas), tabla));
+    delete anterior;
+  } else {
+    auto* dialogo = new QDialog(duenio, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    ventana = dialogo;
+    ventana->setObjectName(QStringLiteral("FrmListado"));
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    // Escape closes the listing (a dialog's reject), and only it; its owner
+    // takes the keyboard back at once, whatever the window manager does.
+    QObject::connect(dialogo, &QDialog::finished, dialogo, [dialogo, dueno = QPointer<QWidget>(duenio)] {
+      dialogo->close();
+      if (dueno && dueno->isVisible()) dueno->activateWindow();
+    });
+    ventana->setWindowModality(duenio ? Qt::WindowModal : Qt::NonModal);
+    tabla = new QTableView(ventana);
+    tabla->setObjectName(QStringLiteral("Listado"));
+    tabla->setModel(new ModeloListado(titulos, std::move(filas), tabla));
+    tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabla->setAlternatingRowColors(true);
+    tabla->horizontalHeader()->setStretchLastSection(true);
+    auto* layout = new QVBoxLayout(ventana);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabla);
+    ventana->resize(kTamano);
+    ventana->winId();  // framed now where the platform can tell the frame beforehand
+    Ubicar(ventana, duenio);
+    ventanas_.emplace_back(ventana);
+  }
+  ventana->setWindowTitle(titulo);
+  tabla->resizeColumnsToContents();
+  ventana->show();
+  // Framed otherwise than supposed, it is placed again.
+  const QScreen* pantalla = ventana->screen();
+  if (pantalla && !pantalla->availableGeometry().contains(ventana->frameGeometry()))
+    Ubicar(ventana, ventana->parentWidget());
+  ventana->raise();
+  ventana->activateWindow();
+  tabla->setFocus();
   return true;
 }
 

@@ -18,12 +18,15 @@ class VisorListado {
   VisorListado& operator=(const VisorListado&) = delete;
 
   // Connects with the connection string, reads every row of the statement
-  // and shows them in a new window titled `titulo`. A connection or
-  // statement that fails is reported in a message box and no window opens.
-  // True when the window was shown.
+  // and shows them in a window titled `titulo`, owned by the active modal
+  // window (else the active one) and modal to it, wholly on its screen;
+  // Escape closes it. One listing at a time: while one is open, it shows the
+  // new rows and comes to the front. A connection or statement that fails
+  // is reported in a message box and no window opens or changes. True when
+  // the listing is shown.
   bool MostrarListado(const QString& sql, const QString& cadenaConexion, const QString& titulo);
 
-  // The windows still open, the latest last.
+  // The listings still open (one at most).
   std::vector<QWidget*> Ventanas() const;
 
  private:
