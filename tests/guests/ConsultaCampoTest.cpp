@@ -7,6 +7,7 @@
 #include "core/MascaraConsultas.h"
 #include "guests/Comvix.h"
 #include "guests/FrmEditHuespedcfg.h"
+#include "guests/ReglasHuesped.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "datos/AccesoDatos.h"
@@ -163,6 +164,28 @@ TEST_F(ConsultaCampo, ClaveAbreElHuespedElegido) {
   EXPECT_EQ(Campo("Nombre")->text(), Columna(doc, "Nombre").ATexto());
   EXPECT_FALSE(Campo("NroDocumento")->isEnabled());
   EXPECT_TRUE(dlg_->Mensajes().empty());
+}
+
+// The guest chosen with CONSULTAR is loaded like a typed key: what "changed"
+// and a save's check compare with is that load.
+TEST_F(ConsultaCampo, ElHuespedElegidoEsLaBaseDelEditor) {
+  const QString doc = SinReservaActiva();
+  Abrir(QString());
+  Elegir([&](Lib_FrmCons3& f) {
+    f.CmbSearch(0)->setText(doc);
+    f.CmdAceptar_Click();
+  });
+  Consultar("NroDocumento");
+  ASSERT_EQ(Campo("NroDocumento")->text(), doc);
+  EXPECT_FALSE(frm_->HayCambios());
+  Campo("email")->setText("elegido@correo.com");
+  EXPECT_TRUE(frm_->HayCambios());
+  // Changed on file since the lookup loaded it: the save asks first.
+  base_.Ejecutar(QStringLiteral("UPDATE H_HUESPED SET Domicilio = 'Otra 1' WHERE NroDocumento = ") + LiteralSQL(doc));
+  dlg_->Responder(mb::Cancel);
+  frm_->Comvix1_click("GRABAR");
+  EXPECT_EQ(dlg_->Mensajes(), std::vector<QString>{huespedes::PreguntaModificadoEnOtroPuesto(doc)});
+  EXPECT_NE(Columna(doc, "email").ATexto(), "elegido@correo.com");
 }
 
 TEST_F(ConsultaCampo, ProvinciaEscribeElCodigoYSuDescripcion) {

@@ -32,6 +32,30 @@ TEST(ReglasHuesped, LasSentenciasDeLaClaveNoSeAbrenALoEscrito) {
   EXPECT_EQ(ClaveHuesped(" 1'2 "), "1'2");
 }
 
+TEST(ReglasHuesped, LaFilaSeLeeBloqueadaYSeComparaExacta) {
+  EXPECT_EQ(SentenciaLeerParaGrabar("1' OR '1'='1"),
+            "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '1'' OR ''1''=''1'");
+  struct Caso {
+    Variante a, b;
+    bool igual;
+  };
+  const Caso casos[] = {
+      {Variante(QStringLiteral("Córdoba")), Variante(QStringLiteral("Córdoba")), true},
+      {Variante(QStringLiteral("Cordoba")), Variante(QStringLiteral("Córdoba")), false},
+      {Variante(QStringLiteral("salta")), Variante(QStringLiteral("Salta")), false},
+      {Variante::Nulo(), Variante(QString()), false},
+      {Variante::Nulo(), Variante::Nulo(), true},
+      {Variante(QStringLiteral("   1")), Variante(QStringLiteral("1")), false},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(MismaFila({Variante(QStringLiteral("1")), c.a}, {Variante(QStringLiteral("1")), c.b}), c.igual)
+        << c.a.ATexto().toStdString() << " / " << c.b.ATexto().toStdString();
+  }
+  // "Changed" compares codes in their stored form, the key trimmed, the rest as typed.
+  EXPECT_EQ(TextosComparables({{"NroDocumento", " 12 "}, {"IdProvincia", "1"}, {"Nombre", " Ana "}}),
+            (std::vector<QString>{"12", "   1", " Ana "}));
+}
+
 TEST(ReglasHuesped, ElMensajeDeLargoNombraElCampoTalCual) {
   EXPECT_EQ(MensajeLargoExcedido(QStringLiteral("Nombre"), 52, 50),
             "El dato Nombre admite hasta 50 caracteres y tiene 52. Acórtelo para poder grabar.");
