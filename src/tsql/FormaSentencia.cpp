@@ -34,10 +34,11 @@ std::optional<char> TamanoEntero(QStringView digitos) {
   return std::nullopt;
 }
 
-// The k-th stand-in of an integer size: distinct, of the same size, not zero.
-QString EnteroSenal(char tamano, int k) {
-  return tamano == '4' ? QString::number(1000000000LL + 7LL * k + 3)
-                       : QString::number(4000000000000000000LL + 7LL * k + 3);
+// The k-th stand-in of an integer size: distinct, of the same size, not
+// zero; large in the first set, small in the second.
+QString EnteroSenal(char tamano, int k, int juego) {
+  if (tamano == '4') return QString::number(juego == 0 ? 1000000000LL + 7LL * k + 3 : 7001LL + 13LL * k);
+  return QString::number(juego == 0 ? 4000000000000000000LL + 7LL * k + 3 : 2147483649LL + 13LL * k);
 }
 
 // A text that a rule may read as a date: the literal forms of dates
@@ -75,12 +76,12 @@ bool PuedeSerNumero(QStringView t) {
 }
 
 // The class of a literal (a text or a number), or nothing when it is not
-// lifted; with its k-th stand-in when k is not negative. Everything a rule
+// lifted; with its k-th stand-in of set `juego` when k is not negative. Everything a rule
 // reads of a literal is here: the N prefix; for a text, whether it is empty,
 // blank at an end, a date, a number (and of which integer size); for a
 // number, its kind, its integer size, its digits before and after the point,
 // whether it is zero.
-std::optional<Clase> ClaseLiteral(const Token& t, int k) {
+std::optional<Clase> ClaseLiteral(const Token& t, int k, int juego) {
   if (t.tipo == TipoToken::Cadena) {
     const bool unicode = t.fin - t.inicio > t.texto.size();
     // Between the quotes; a quote inside (doubled) makes no number nor date.
@@ -90,15 +91,18 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
     const QString prefijo = unicode ? QStringLiteral("N") : QString();
     if (const auto tamano = TamanoEntero(contenido))
       return Clase{std::string(unicode ? "N'9" : "'9") + *tamano,
-                   k < 0 ? QString() : prefijo + u'\'' + EnteroSenal(*tamano, k) + u'\''};
+                   k < 0 ? QString() : prefijo + u'\'' + EnteroSenal(*tamano, k, juego) + u'\''};
     bool numero = false;
     if (PuedeSerNumero(contenido)) static_cast<void>(contenido.toDouble(&numero));
     if (numero) return std::nullopt;
     // Digits of another writing: as it is.
     for (QChar c : contenido)
       if (c.isDigit() && c.unicode() > u'9') return std::nullopt;
-    return Clase{unicode ? "N't" : "'t",
-                 k < 0 ? QString() : prefijo + u'\'' + kMarca + QString::number(k) + kMarca + u'\''};
+    // The second set's texts are long, past any length a rule could weigh.
+    if (k < 0) return Clase{unicode ? "N't" : "'t", QString()};
+    QString escrita = prefijo + u'\'' + kMarca + QString::number(k) + kMarca;
+    if (juego == 1) escrita += QString(8001, u'x') + kMarca;
+    return Clase{unicode ? "N't" : "'t", escrita + u'\''};
   }
   if (t.tipo != TipoToken::Numero) return std::nullopt;
   const QString& n = t.texto;
@@ -107,7 +111,7 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
   if (punto < 0) {
     const auto tamano = TamanoEntero(n);
     if (!tamano) return std::nullopt;
-    return Clase{std::string("9") + *tamano, k < 0 ? QString() : EnteroSenal(*tamano, k)};
+    return Clase{std::string("9") + *tamano, k < 0 ? QString() : EnteroSenal(*tamano, k, juego)};
   }
   const QStringView entera = QStringView(n).left(punto), fraccion = QStringView(n).mid(punto + 1);
   if (entera.isEmpty()) return std::nullopt;
@@ -120,11 +124,13 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k) {
   if (!distinto) return std::nullopt;
   const qsizetype digitos = cero ? fraccion.size() : entera.size() + fraccion.size();
   if (digitos < 1 || digitos > 18) return std::nullopt;
-  // The k-th stand-in: as many digits on each side, not zero.
+  // The k-th stand-in: as many digits on each side, not zero; the highest
+  // values in the first set, the lowest in the second.
   long long tope = 1;
   for (qsizetype i = 0; i < digitos; ++i) tope *= 10;
-  const long long valor = tope - 1 - std::max(k, 0);
-  if (valor < (cero ? 1 : tope / 10)) return std::nullopt;
+  const long long minimo = cero ? 1 : tope / 10;
+  const long long valor = juego == 0 ? tope - 1 - std::max(k, 0) : minimo + 1 + std::max(k, 0);
+  if (valor < minimo || valor >= tope || tope - 1 - std::max(k, 0) < minimo + 1 + std::max(k, 0)) return std::nullopt;
   const std::string clase = (cero ? "9z" : "9") + std::to_string(entera.size()) + '.' + std::to_string(fraccion.size());
   if (k < 0) return Clase{clase, QString()};
   const QString d = QString::number(valor).rightJustified(digitos, u'0');
@@ -206,24 +212,27 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     }
     if (!suelto) continue;
     const int indice = static_cast<int>(f.valores.size());
-    const std::optional<Clase> c = ClaseLiteral(k, conMuestra ? indice : -1);
+    const std::optional<Clase> c = ClaseLiteral(k, conMuestra ? indice : -1, 0);
     if (!c) continue;
     f.clave += QStringView(lote).mid(copiado, k.inicio - copiado);
     f.clave += kMarca;
     f.clave += QLatin1StringView(c->clase.data(), static_cast<qsizetype>(c->clase.size()));
     f.clave += kMarca;
-    if (conMuestra) {
-      f.muestra += QStringView(lote).mid(copiado, k.inicio - copiado);
-      f.muestra += c->escrita;
-      // The stand-in as printed: a text without its N.
-      f.senales.push_back(c->escrita.startsWith(u'N') ? c->escrita.mid(1) : c->escrita);
-    }
+    if (conMuestra)
+      for (int juego = 0; juego < 2; ++juego) {
+        const QString escrita = juego == 0 ? c->escrita : ClaseLiteral(k, indice, juego)->escrita;
+        f.muestras[juego] += QStringView(lote).mid(copiado, k.inicio - copiado);
+        f.muestras[juego] += escrita;
+        // The stand-in as printed: a text without its N.
+        f.senales[juego].push_back(escrita.startsWith(u'N') ? escrita.mid(1) : escrita);
+      }
     copiado = k.fin;
     f.valores.push_back(k.texto);
   }
   if (f.valores.empty()) return std::nullopt;
   f.clave += QStringView(lote).mid(copiado);
-  if (conMuestra) f.muestra += QStringView(lote).mid(copiado);
+  if (conMuestra)
+    for (QString& m : f.muestras) m += QStringView(lote).mid(copiado);
   return f;
 }
 

@@ -17,10 +17,11 @@ struct FormaSentencia {
   QString clave;
   // Each lifted literal as a translation prints it.
   std::vector<QString> valores;
-  // With `conMuestra`: the text with each lifted literal as a stand-in of its
-  // class, and each stand-in as a translation prints it.
-  QString muestra;
-  std::vector<QString> senales;
+  // With `conMuestra`, two sets of stand-ins (far apart in value and length
+  // within each class): the text with each lifted literal as its stand-in,
+  // and each stand-in as a translation prints it.
+  QString muestras[2];
+  std::vector<QString> senales[2];
 };
 
 // Nothing when the text is not one plain SELECT, INSERT, UPDATE or DELETE,
@@ -37,6 +38,7 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
 struct Molde {
   std::vector<QString> piezas;
   std::vector<int> huecos;
+  bool operator==(const Molde&) const = default;
   QString Llenar(const std::vector<QString>& valores) const;
 };
 

@@ -742,10 +742,11 @@ bool EsSimple(const ResultadoTraduccion& r) {
 std::atomic<long> gAciertosPorForma{0};
 
 // Translations by shape: the first statement of a shape is translated, and
-// so is a stand-in of it whose literals are stand-ins of the same classes;
-// the stand-in's translation, cut at the stand-ins and filled with the
-// first statement's literals, must give that statement's translation, or
-// the shape is marked as one to translate every time.
+// so are two stand-ins of it whose literals are stand-ins of the same
+// classes; the stand-ins' translations, cut at the stand-ins, must be one
+// mould, and that mould filled with the first statement's literals must
+// give that statement's translation, or the shape is marked as one to
+// translate every time.
 class Moldes {
  public:
   // `contexto` is what else than the text decides a translation.
@@ -778,12 +779,18 @@ class Moldes {
     std::optional<FormaSentencia> conMuestra = FormaDe(lote, contexto, true);
     if (!conMuestra || conMuestra->clave != clave) return r;
     forma = std::move(conMuestra);
-    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestra, true, propias);
-    if (EsSimple(r) && EsSimple(muestra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
-      nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales);
-      nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales);
+    // Both sets of stand-ins must cut to the same mould, and it must give
+    // this statement's translation.
+    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], true, propias);
+    const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], true, propias);
+    if (EsSimple(r) && EsSimple(muestra) && EsSimple(otra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre &&
+        otra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
+      nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales[0]);
+      nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales[0]);
       nuevo->sinNombre = r.sentencias[0].sinNombre;
-      nuevo->sirve = nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&
+      nuevo->sirve = nuevo->sql == MoldeDe(otra.sentencias[0].sql, forma->senales[1]) &&
+                     nuevo->original == MoldeDe(otra.sentencias[0].original, forma->senales[1]) &&
+                     nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&
                      nuevo->original.Llenar(forma->valores) == r.sentencias[0].original;
     }
     std::lock_guard<std::mutex> bloqueo(mutex_);
