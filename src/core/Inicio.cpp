@@ -10,6 +10,7 @@
 #include "core/ManejoError.h"
 #include "core/MascaraConsultas.h"
 #include "datos/AccesoDatos.h"
+#include "datos/ArchivoSqlite.h"
 #include "platform/ArchivoIni.h"
 #include "platform/ComponenteInicio.h"
 #include "platform/Dialogos.h"
@@ -71,6 +72,16 @@ Error ErrorDeConexion(AccesoDatos& cn) {
                QStringLiteral("AccesoDatos"));
 }
 
+// A connection that failed on a database file that is there but cannot be
+// used (damaged, not a database, read-only, a folder): no retry of the
+// program's own makes it usable.
+bool ArchivoDeBaseInservible(AccesoDatos& cn) {
+  ErroresADO& errores = cn.ConexionADO().Errors();
+  if (cn.Conectado() || errores.Count() == 0) return false;
+  const long n = errores.Item(0).NativeError;
+  return n == kNativoArchivoInaccesible || n == kNativoArchivoNoValido;
+}
+
 // A database named on the connection must be the company's: the
 // configuration table is the first thing the program reads from it.
 bool BaseConTablasDelPrograma(AccesoDatos& cn) {
@@ -127,7 +138,8 @@ void ConfigurarTimeOut() {
                        true);
         },
     });
-  } else {
+  } else if (!ArchivoDeBaseInservible(est)) {
+    // Start-up tells of an unusable file; any other failure goes unsaid.
     EjecutarIgnorando({[&] { est.ConexionADO().Errors().Clear(); }});
   }
   if (gTimeOut == 0) gTimeOut = 360;
@@ -216,9 +228,18 @@ void Inicializar(bool usarIni, const QString& parametros, QString& cadenaConexio
                   mb::Critical, QStringLiteral("Inicializar"));
       FinalizarPrograma(1);
     }
+    if (!EjecutarPaso([] { ConfigurarTimeOut(); }, manejador)) return;
+    // A statistics database whose file is there but cannot be used stops
+    // start-up as the main one does: told once, Retry tries it again.
+    AccesoDatos& est = gConexionEstadisticas();
+    while (ArchivoDeBaseInservible(est)) {
+      const Error e = ErrorDeConexion(est);
+      EjecutarIgnorando({[&] { est.ConexionADO().Errors().Clear(); }});
+      if (ManejoError(e, kBotonesError, QStringLiteral("Inicializar")) != kReintentar) FinalizarPrograma(1);
+      EjecutarIgnorando({[] { ConfigurarTimeOut(); }});
+    }
     const bool seguir = EjecutarPasos(
         {
-            [] { ConfigurarTimeOut(); },
             [&] { gUsuarioLogeado = cn.Usuario(); },
             [&] { cn.ConexionADO().CommandTimeout(gTimeOut); },
             [&] { cn.ConexionADO().IsolationLevel(256); },  // read uncommitted

@@ -1,5 +1,6 @@
 #include "datos/MotorSqlite.h"
 
+#include "datos/ArchivoSqlite.h"
 #include "datos/EjecucionSqlite.h"
 #include "datos/FuncionesSqlite.h"
 #include "datos/LargosSqlite.h"
@@ -427,6 +428,10 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
       return false;
     }
     if (crear) QDir().mkpath(CarpetaDatos());
+    if (const FalloArchivo f = RevisarArchivoBase(nombre.trimmed(), ruta)) {
+      AgregarError(errores, f.nativo, f.descripcion, "42000");
+      return false;
+    }
   }
   sqlite3* nuevo = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (crear ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
@@ -440,6 +445,14 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   }
   sqlite3_extended_result_codes(nuevo, 1);
   sqlite3_busy_handler(nuevo, &EsperaBloqueoSqlite, this);
+  // Looked at before the journal mode below writes to the file.
+  if (ruta != QLatin1String(":memory:")) {
+    if (const FalloArchivo f = RevisarBaseAbierta(nuevo, QStringLiteral("main"), nombre.trimmed(), ruta, true)) {
+      AgregarError(errores, f.nativo, f.descripcion, "42000");
+      sqlite3_close_v2(nuevo);
+      return false;
+    }
+  }
   sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                nullptr);
   RegistrarFuncionesSqlite(nuevo, usuario_);
@@ -664,6 +677,10 @@ bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
                    "42S02");
       return false;
     }
+    if (const FalloArchivo f = RevisarArchivoBase(base, ruta)) {
+      AgregarError(errores, f.nativo, f.descripcion, "42000");
+      return false;
+    }
     // The name is a plain one (ArchivoBase checked it): quoted, it cannot break out.
     const QString adjuntar = QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(QString(base).replace(u'"', QStringLiteral("\"\"")));
     sqlite3_stmt* st = nullptr;
@@ -673,9 +690,13 @@ bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
       sqlite3_bind_text(st, 1, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
       rc = sqlite3_step(st);
     }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) rc = sqlite3_extended_errcode(db_);
     sqlite3_finalize(st);
+    // ATTACH reads the file's schema: a damaged file fails here. Read-only
+    // is no fault: only what a statement asks is written there.
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-      AgregarError(errores, 208, QStringLiteral("No se puede abrir la base de datos '%1'.").arg(base), "42S02");
+      if (const FalloArchivo f = FalloDelArchivo(rc, base, ruta)) AgregarError(errores, f.nativo, f.descripcion, "42000");
+      else AgregarError(errores, 208, QStringLiteral("No se puede abrir la base de datos '%1'.").arg(base), "42S02");
       return false;
     }
     adjuntas_.insert(base.toLower());

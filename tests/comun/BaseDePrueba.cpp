@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -37,6 +38,15 @@ QString Plantilla(bool demo) {
 }  // namespace
 
 QString ErroresDe(AccesoDatos& a) { return datos::ListaErrores(a); }
+
+void CrearArchivoBaseVacio(const QString& archivo) {
+  for (const char* extra : {"", "-wal", "-shm"}) QFile::remove(archivo + QLatin1String(extra));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
 
 BaseDePrueba::BaseDePrueba() : BaseDePrueba(Opciones{}) {}
 

@@ -48,4 +48,8 @@ class BaseDePrueba {
 // The errors of a connection as one text (and the list cleared).
 QString ErroresDe(AccesoDatos& a);
 
+// A new, empty database file at `archivo`, made as CREATE DATABASE makes
+// one (a file of no bytes is refused); one there before is replaced.
+void CrearArchivoBaseVacio(const QString& archivo);
+
 }  // namespace tamblor::pruebas

@@ -74,10 +74,8 @@ void EntornoCore::TearDown() {
 
 namespace {
 
-// An empty file is an empty database to the embedded engine.
 void CrearArchivo(const QString& carpeta, const QString& nombre) {
-  QFile f(QDir(carpeta).filePath(nombre + QStringLiteral(".db")));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  CrearArchivoBaseVacio(QDir(carpeta).filePath(nombre + QStringLiteral(".db")));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/BaseDePrueba.h"
 #include "comun/ImprimirQt.h"
 
 namespace tamblor::pruebas {
@@ -76,11 +77,7 @@ class EntornoDatos : public ::testing::Test {
     else qputenv(nombre, valor.toUtf8());
   }
 
-  // An empty file is an empty database to the embedded engine.
-  void CrearBaseVacia(const QString& nombre) {
-    QFile f(datos_.filePath(nombre + QStringLiteral(".db")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  }
+  void CrearBaseVacia(const QString& nombre) { CrearArchivoBaseVacio(datos_.filePath(nombre + QStringLiteral(".db"))); }
 
   void ConectarPrincipal(const QString& base = QStringLiteral("Prueba")) {
     CrearBaseVacia(base);

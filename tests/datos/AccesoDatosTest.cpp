@@ -5,6 +5,7 @@
 #include "datos/MotorSqlite.h"
 #include "datos/Recordset.h"
 #include "datos/Traza.h"
+#include "comun/BaseDePrueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +29,7 @@ class CarpetaDatos : public ::testing::Test {
   void TearDown() override { qunsetenv("TAMBLOR_DATOS"); }
 
   // An empty database file, as CREATE DATABASE leaves it.
-  void CrearArchivo(const QString& nombre) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_.path() + "/" + nombre + ".db").toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_close(db);
-  }
+  void CrearArchivo(const QString& nombre) { pruebas::CrearArchivoBaseVacio(dir_.path() + "/" + nombre + ".db"); }
 
   void Conectar(AccesoDatos& a, const QString& base = "prueba") {
     CrearArchivo(base);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <thread>
 
+#include "comun/BaseDePrueba.h"
 #include "comun/ImprimirQt.h"
 
 namespace tamblor {
@@ -30,7 +31,7 @@ class Escritores : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
-    QFile(dir_.filePath("Compartida.db")).open(QIODevice::WriteOnly);
+    pruebas::CrearArchivoBaseVacio(dir_.filePath("Compartida.db"));
     a_.BaseDatos("Compartida");
     a_.Conectar();
     ASSERT_TRUE(a_.Conectado());

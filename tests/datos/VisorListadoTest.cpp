@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "comun/BaseDePrueba.h"
 #include "comun/EnModal.h"
 #include "comun/Guion.h"
 #include "comun/ImprimirQt.h"
@@ -35,9 +36,7 @@ class ConexionListado : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     qputenv("TAMBLOR_DATOS", dir_.path().toUtf8());
     // The engine opens database files that exist, as a server opens databases.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir_.filePath("prueba.db").toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_close(db);
+    pruebas::CrearArchivoBaseVacio(dir_.filePath("prueba.db"));
     conexion_.BaseDatos("prueba");
     conexion_.Conectar();
     ASSERT_TRUE(conexion_.Conectado());
