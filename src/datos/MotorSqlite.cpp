@@ -50,64 +50,72 @@ void ErrorCaracterNulo(ErroresADO& errores) {
   AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
 }
 
-// Whether a table's CREATE TABLE text may declare a column with a collation
-// or a precision of its own; looked at here rather than in SQL, where a
-// pattern over every table's text costs more than the rest of the set-up.
-bool PuedeTenerColumnasPropias(QByteArray sql) {
+// Whether a table's CREATE TABLE text may declare a text column with a
+// collation of its own; looked at here rather than in SQL, where a pattern
+// over every table's text costs more than the rest of the set-up.
+bool PuedeTenerColaciones(QByteArray sql) {
   sql = sql.toUpper();
-  for (const char* marca : {"COLLATE BINARY", "COLLATE NOCASE", "COLLATE RTRIM", "DATETIME2"})
+  for (const char* marca : {"COLLATE BINARY", "COLLATE NOCASE", "COLLATE RTRIM"})
     if (sql.contains(marca)) return true;
-  const auto palabra = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
-  for (qsizetype i = sql.indexOf("TIME"); i >= 0; i = sql.indexOf("TIME", i + 1))
-    if (i > 0 && !palabra(sql[i - 1]) && i + 4 < sql.size() && !palabra(sql[i + 4])) return true;
   return false;
 }
 
-// What the translator is told of the columns: text columns declared with a
-// collation other than the database's (binary, say), whose functions keep
-// it, and DATETIME2/TIME columns with their precision. Only tables whose
-// definition names such a collation or type are looked at.
-ColumnasPropias LeerColumnasPropias(sqlite3* db) {
-  ColumnasPropias r;
-  std::vector<std::pair<QByteArray, QByteArray>> tablas;  // schema and name
+// What the translator is told of the tables: each column's declared type as
+// SQLite keeps it in the schema (an IDENTITY column is the table's INTEGER
+// PRIMARY KEY AUTOINCREMENT; a computed column has none), and the collation
+// of the text columns whose table names one other than the database's
+// (binary, say). One query reads every table of both schemas.
+ContextoTraduccion LeerTablasConocidas(sqlite3* db, const QString& base) {
+  std::vector<TablaConocida> tablas;
+  std::vector<std::pair<QByteArray, size_t>> conColaciones;  // schema and table
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT 'main', name, sql FROM main.sqlite_schema WHERE type = 'table' UNION ALL "
-                         "SELECT 'temp', name, sql FROM temp.sqlite_schema WHERE type = 'table'",
-                         -1, &st, nullptr) != SQLITE_OK)
-    return r;
+  static const char* const kConsulta =
+      "SELECT 'main', m.name, m.sql, p.name, p.type, p.pk, p.hidden FROM main.sqlite_schema m, pragma_table_xinfo(m.name, 'main') p "
+      "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' UNION ALL "
+      "SELECT 'temp', m.name, m.sql, p.name, p.type, p.pk, p.hidden FROM temp.sqlite_schema m, pragma_table_xinfo(m.name, 'temp') p "
+      "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+  if (sqlite3_prepare_v2(db, kConsulta, -1, &st, nullptr) != SQLITE_OK) return ContextoTraduccion({}, base);
+  const auto texto = [&st](int i) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+  };
+  QByteArray esquemaActual, tablaActual;
+  bool autonumerada = false;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
-    if (PuedeTenerColumnasPropias(sql))
-      tablas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                          reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    const QByteArray esquema = texto(0), tabla = texto(1);
+    if (tablas.empty() || tabla != tablaActual || esquema != esquemaActual) {
+      const QByteArray sql = texto(2);
+      tablas.push_back({QString::fromUtf8(tabla), {}});
+      esquemaActual = esquema;
+      tablaActual = tabla;
+      autonumerada = sql.toUpper().contains("AUTOINCREMENT");
+      if (PuedeTenerColaciones(sql)) conColaciones.emplace_back(esquema, tablas.size() - 1);
+    }
+    const QByteArray declarado = texto(4);
+    // A computed column's type is its expression's: not told.
+    const bool calculada = sqlite3_column_int(st, 6) != 0;
+    ColumnaConocida c{QString::fromUtf8(texto(3)), calculada ? TipoSql{} : LeerTipoDeclarado(QString::fromUtf8(declarado))};
+    // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY, which
+    // is what an IDENTITY column becomes.
+    if (autonumerada && sqlite3_column_int(st, 5) == 1 && declarado.compare("INTEGER", Qt::CaseInsensitive) == 0)
+      c.tipo.identidad = true;
+    tablas.back().columnas.push_back(std::move(c));
   }
   sqlite3_finalize(st);
-  static const QRegularExpression conPrecision(QStringLiteral(R"(^(?:DATETIME2|TIME)\s*(?:\(\s*(\d)\s*\))?$)"));
-  for (const auto& [esquema, tabla] : tablas) {
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &st, nullptr) != SQLITE_OK) continue;
-    sqlite3_bind_text(st, 1, tabla.constData(), static_cast<int>(tabla.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, esquema.constData(), static_cast<int>(esquema.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const char* columna = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      const char* tipo = nullptr;
+  for (const auto& [esquema, t] : conColaciones) {
+    TablaConocida& tabla = tablas[t];
+    const QByteArray nombre = tabla.nombre.toUtf8();
+    for (ColumnaConocida& c : tabla.columnas) {
+      if (!c.tipo.EsTexto()) continue;
       const char* colacion = nullptr;
-      if (sqlite3_table_column_metadata(db, esquema.constData(), tabla.constData(), columna, &tipo, &colacion, nullptr,
-                                        nullptr, nullptr) != SQLITE_OK ||
-          !tipo || !colacion)
+      if (sqlite3_table_column_metadata(db, esquema.constData(), nombre.constData(), c.nombre.toUtf8().constData(),
+                                        nullptr, &colacion, nullptr, nullptr, nullptr) != SQLITE_OK ||
+          !colacion)
         continue;
-      const QString nombre = QString::fromUtf8(columna).toUpper();
-      const QString t = QString::fromUtf8(tipo).toUpper().trimmed();
-      const QString c = QString::fromUtf8(colacion).toUpper();
-      if ((t.contains(QLatin1StringView("CHAR")) || t.contains(QLatin1StringView("TEXT"))) &&
-          c != QLatin1StringView(kColacion))
-        r.colaciones.insert(nombre, c);
-      if (const auto m = conPrecision.match(t); m.hasMatch())
-        r.precisiones.insert(nombre, m.captured(1).isEmpty() ? 7 : m.captured(1).toInt());
+      const QString n = QString::fromUtf8(colacion).toUpper();
+      if (n != QLatin1StringView(kColacion)) c.tipo.colacion = n;
     }
-    sqlite3_finalize(st);
   }
-  return r;
+  return ContextoTraduccion(std::move(tablas), base);
 }
 
 // Declared type to field type and size.
@@ -465,8 +473,15 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   transacciones_ = 0;
   adjuntas_.clear();
   base_ = ruta == QLatin1String(":memory:") ? QString() : nombre.trimmed();
-  columnas_ = LeerColumnasPropias(db_);
+  LeerContexto();
   return true;
+}
+
+// A schema read again the same keeps its generation: the translations made
+// for it still hold.
+void MotorSqlite::LeerContexto() {
+  ContextoTraduccion nuevo = LeerTablasConocidas(db_, base_);
+  if (!nuevo.MismasTablas(contexto_)) contexto_ = std::move(nuevo);
 }
 
 bool MotorSqlite::Abrir(const ParametrosConexion& p, ErroresADO& errores) {
@@ -503,7 +518,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     AgregarError(errores, 0, QStringLiteral("La conexión está cerrada."), "08003");
     return;
   }
-  ResultadoTraduccion t = TraducirLote(sql, columnas_);
+  ResultadoTraduccion t = TraducirLote(sql, contexto_);
   // A server compiles the whole batch before it runs any of it: a refusal
   // anywhere runs none of it. The conditions of IF are still evaluated as
   // the batch runs.
@@ -548,7 +563,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         if (!ok) AgregarError(errores, ErrorDelMotorSqlite(db_, codigo, error));
         // A rebuilt table of a file made before has its triggers again.
         if (ok && s.clase != SentenciaSqlite::Clase::SeleccionarEn) InstalarLargosDeclarados(db_);
-        if (ok) columnas_ = LeerColumnasPropias(db_);
+        if (ok) LeerContexto();
         break;
       }
       case SentenciaSqlite::Clase::Sql: {
@@ -571,15 +586,15 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
                     s.sinNombre);
         if (empezar || confirmar || s.sql == QLatin1String("ROLLBACK")) transacciones_ = sqlite3_get_autocommit(db_) ? 0 : 1;
         // New tables and columns bring their length CHECKs; a changed table
-        // of a file made before is looked at again, and so are the columns
-        // with a collation or precision of their own.
-        static const QRegularExpression crear(QStringLiteral(R"(^\s*CREATE\s+(?:TEMP\s+)?TABLE\b)"),
+        // of a file made before is looked at again, and so are the tables
+        // the translator is told of.
+        static const QRegularExpression crear(QStringLiteral(R"(^\s*(?:CREATE\s+(?:TEMP\s+)?|DROP\s+)TABLE\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression alterar(QStringLiteral(R"(^\s*ALTER\s+TABLE\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);
         const bool alterada = alterar.match(s.sql).hasMatch();
         if (alterada) InstalarLargosDeclarados(db_);
-        if (alterada || crear.match(s.sql).hasMatch()) columnas_ = LeerColumnasPropias(db_);
+        if (alterada || crear.match(s.sql).hasMatch()) LeerContexto();
         break;
       }
       case SentenciaSqlite::Clase::SinEfecto:

@@ -44,6 +44,8 @@ class MotorSqlite : public Motor {
   static QString ArchivoBase(const QString& nombre);
 
   sqlite3* handle() { return db_; }
+  // What the translator is told of the open database's tables.
+  const ContextoTraduccion& Contexto() const { return contexto_; }
 
  private:
   bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
@@ -54,7 +56,8 @@ class MotorSqlite : public Motor {
 
   sqlite3* db_ = nullptr;
   QString base_;
-  ColumnasPropias columnas_;  // what the translator is told of the columns
+  ContextoTraduccion contexto_;  // what the translator is told of the tables
+  void LeerContexto();
   QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;

@@ -11,8 +11,6 @@ namespace tamblor::traductor {
 
 namespace {
 
-thread_local const ColumnasPropias* gPropias = nullptr;
-
 bool Es(const Nodo& n, const char* palabra) { return n.EsPalabra(QLatin1StringView(palabra)); }
 
 bool PalabraEn(const Nodo& n, std::initializer_list<const char*> lista) {
@@ -126,19 +124,19 @@ Secuencia Colacion(const QString& nombre) {
 
 // Puts the collation after s[desde, hasta) when that is a text expression of
 // no collation of its own; the index one past the expression.
-size_t Colacionar(Secuencia& s, size_t desde, size_t hasta) {
+size_t Colacionar(Secuencia& s, size_t desde, size_t hasta, const ContextoTraduccion& contexto) {
   if (desde >= hasta || hasta > s.size()) return hasta;
   if (hasta < s.size() && Es(s[hasta], "COLLATE")) return hasta;
   const Secuencia e(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
   if (Clasificar(e) != Clase::Texto) return hasta;
-  const Secuencia c = Colacion(ColacionDeExpresion(e));
+  const Secuencia c = Colacion(ColacionDeExpresion(e, contexto));
   s.insert(s.begin() + static_cast<long>(hasta), c.begin(), c.end());
   return hasta + c.size();
 }
 
 // Each comma-separated term of s[desde, hasta), its trailing words (ASC,
 // an alias) left apart.
-void ColacionarTerminos(Secuencia& s, size_t desde, size_t& hasta, bool conAlias) {
+void ColacionarTerminos(Secuencia& s, size_t desde, size_t& hasta, bool conAlias, const ContextoTraduccion& contexto) {
   size_t i = desde;
   while (i < hasta) {
     size_t fin = i;
@@ -159,7 +157,7 @@ void ColacionarTerminos(Secuencia& s, size_t desde, size_t& hasta, bool conAlias
     }
     // A select item without alias stays without one: it is a column without
     // a name, as on a server.
-    const size_t nuevo = Colacionar(s, i, expr);
+    const size_t nuevo = Colacionar(s, i, expr, contexto);
     hasta += nuevo - expr;
     i = fin + (nuevo - expr) + 1;
   }
@@ -176,7 +174,7 @@ size_t FinDeClausula(const Secuencia& s, size_t i) {
   return i;
 }
 
-void EnSecuencia(Secuencia& s) {
+void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto) {
   const bool compuesto = std::any_of(s.begin(), s.end(), [](const Nodo& n) {
     return PalabraEn(n, {"UNION", "EXCEPT", "INTERSECT"});
   });
@@ -187,14 +185,14 @@ void EnSecuencia(Secuencia& s) {
       if (!compuesto && !distinto) continue;
       const size_t desde = i + (distinto || (i + 1 < s.size() && Es(s[i + 1], "ALL")) ? 2 : 1);
       size_t hasta = FinDeClausula(s, desde);
-      ColacionarTerminos(s, desde, hasta, true);
+      ColacionarTerminos(s, desde, hasta, true, contexto);
       i = hasta - 1;
       continue;
     }
     if (PalabraEn(s[i], {"GROUP", "ORDER"}) && i + 1 < s.size() && Es(s[i + 1], "BY")) {
       size_t hasta = i + 2;
       while (hasta < s.size() && !EsFinDeClausula(s[hasta]) && !Es(s[hasta], "BY")) ++hasta;
-      ColacionarTerminos(s, i + 2, hasta, false);
+      ColacionarTerminos(s, i + 2, hasta, false, contexto);
       i = hasta - 1;
       continue;
     }
@@ -205,7 +203,7 @@ void EnSecuencia(Secuencia& s) {
       size_t inicio = fin;
       while (inicio > 0 && !EsLimite(s[inicio - 1])) --inicio;
       if (fin >= 2 && Es(s[fin - 2], "COLLATE")) continue;
-      i += Colacionar(s, inicio, fin) - fin;
+      i += Colacionar(s, inicio, fin, contexto) - fin;
       continue;
     }
     // MIN(x), MAX(x), COUNT(DISTINCT x)
@@ -216,7 +214,7 @@ void EnSecuencia(Secuencia& s) {
       if (desde == 1 && !(a.size() > 1 && Es(a[0], "DISTINCT"))) continue;
       if (Argumentos(a).size() != 1) continue;
       if (a.size() >= 2 && Es(a[a.size() - 2], "COLLATE")) continue;
-      Colacionar(a, desde, a.size());
+      Colacionar(a, desde, a.size(), contexto);
       continue;
     }
     // CASE x WHEN ...
@@ -224,7 +222,7 @@ void EnSecuencia(Secuencia& s) {
       Secuencia& c = s[i].hijos;
       size_t fin = 0;
       while (fin < c.size() && !Es(c[fin], "WHEN")) ++fin;
-      if (!(fin >= 2 && Es(c[fin - 2], "COLLATE"))) Colacionar(c, 0, fin);
+      if (!(fin >= 2 && Es(c[fin - 2], "COLLATE"))) Colacionar(c, 0, fin, contexto);
       continue;
     }
     // Two text expressions compared, neither a literal nor a column.
@@ -239,21 +237,22 @@ void EnSecuencia(Secuencia& s) {
       const Secuencia der(s.begin() + static_cast<long>(i) + 1, s.begin() + static_cast<long>(fin));
       const bool literal = (izq.size() == 1 && izq[0].Es(TipoToken::Cadena)) || (der.size() == 1 && der[0].Es(TipoToken::Cadena));
       if (literal || Clasificar(izq) != Clase::Texto || Clasificar(der) != Clase::Texto) continue;
-      i += Colacionar(s, inicio, i) - i;
+      i += Colacionar(s, inicio, i, contexto) - i;
     }
   }
 }
 
 }  // namespace
 
-QString ColacionDeExpresion(const Secuencia& e) {
-  if (gPropias && !gPropias->colaciones.isEmpty()) {
+QString ColacionDeExpresion(const Secuencia& e, const ContextoTraduccion& contexto) {
+  if (contexto.TieneColaciones()) {
     QStringList columnas;
     Columnas(e, columnas);
     columnas.removeDuplicates();
     QString comun;
     for (const QString& c : columnas) {
-      const QString propia = gPropias->colaciones.value(c, QString::fromLatin1(kColacion));
+      QString propia = contexto.ColacionDeColumna(c);
+      if (propia.isEmpty()) propia = QString::fromLatin1(kColacion);
       if (!comun.isEmpty() && comun != propia) return QString::fromLatin1(kColacion);
       comun = propia;
     }
@@ -262,16 +261,8 @@ QString ColacionDeExpresion(const Secuencia& e) {
   return QString::fromLatin1(kColacion);
 }
 
-void ColacionDeExpresiones(Secuencia& raiz) {
-  Recorrer(raiz, [](Secuencia& s) { EnSecuencia(s); });
-}
-
-ConColumnasPropias::ConColumnasPropias(const ColumnasPropias* propias) : anterior_(gPropias) { gPropias = propias; }
-
-ConColumnasPropias::~ConColumnasPropias() { gPropias = anterior_; }
-
-int PrecisionDeColumna(const QString& nombre) {
-  return gPropias ? gPropias->precisiones.value(nombre.toUpper(), -1) : -1;
+void ColacionDeExpresiones(Secuencia& raiz, const ContextoTraduccion& contexto) {
+  Recorrer(raiz, [&contexto](Secuencia& s) { EnSecuencia(s, contexto); });
 }
 
 }  // namespace tamblor::traductor

@@ -6,7 +6,7 @@
 
 namespace tamblor::traductor {
 
-bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
+bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida, ContextoTraduccion& contexto) {
   // ALTER TABLE t ALTER COLUMN c type [(n)] [COLLATE x] [NULL | NOT NULL]
   if (s.size() < 7 || !s[2].EsNombre() || !s[3].EsPalabra(QLatin1StringView("ALTER")) ||
       !s[4].EsPalabra(QLatin1StringView("COLUMN")) || !s[5].EsNombre())
@@ -25,7 +25,8 @@ bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
   crear[2] = s[2];
   Secuencia def(s.begin() + 5, s.end());
   crear.back().hijos = std::move(def);
-  std::vector<QString> despues = CrearTabla(crear);
+  TablaConocida nueva;
+  std::vector<QString> despues = CrearTabla(crear, contexto, &nueva);
   const Nodo& grupo = crear.back();
   Secuencia definicion = grupo.hijos;
   if (!definicion.empty()) definicion.front().tok.espacio = false;
@@ -34,6 +35,13 @@ bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
       throw FalloTraduccion(QStringLiteral("ALTER COLUMN con IDENTITY o PRIMARY KEY no se puede ejecutar en la base de "
                                            "datos embebida."),
                             40517);
+  // The statements after this one see the column's new type.
+  if (const TablaConocida* conocida = contexto.Tabla(tabla); conocida && nueva.columnas.size() == 1) {
+    TablaConocida t = *conocida;
+    for (ColumnaConocida& c : t.columnas)
+      if (c.nombre.compare(columna, Qt::CaseInsensitive) == 0) c.tipo = nueva.columnas.front().tipo;
+    contexto.Agregar(std::move(t));
+  }
   SentenciaSqlite r;
   r.clase = SentenciaSqlite::Clase::CambiarColumna;
   r.argumentos = QStringList{tabla, columna, Imprimir(definicion)};

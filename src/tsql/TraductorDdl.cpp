@@ -52,11 +52,12 @@ struct Columna {
   bool identidad = false;
   long long semilla = 1, incremento = 1;  // IDENTITY(seed, increment)
   bool clave = false;  // inline PRIMARY KEY
+  TipoSql declarado;   // as the server sees the column
 };
 
 // Rewrites one column definition of table `tabla`; `def` begins with the
 // column name.
-Columna DefinirColumna(Secuencia def, const QString& tabla) {
+Columna DefinirColumna(Secuencia def, const QString& tabla, const ContextoTraduccion& contexto) {
   Columna c;
   if (def.empty() || !def[0].EsNombre())
     throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en la definición de una columna."), kErrorSintaxis);
@@ -69,6 +70,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla) {
       if (!expr.empty()) expr.front().tok.espacio = false;
       def.push_back(Grupo(std::move(expr), true));
     }
+    Funciones(def[2].hijos, contexto);
     c.def = std::move(def);
     return c;
   }
@@ -89,8 +91,10 @@ Columna DefinirColumna(Secuencia def, const QString& tabla) {
   c.tipo = tipo.tok.texto;
   const bool texto = EsTipoTexto(tipo.tok.texto);
   size_t finTipo = 2;
+  QString declarado = c.tipo;
   if (def.size() > 2 && def[2].EsGrupo()) {
     Nodo& longitud = def[2];
+    declarado += u'(' + Imprimir(longitud.hijos) + u')';
     if (longitud.hijos.size() == 1 && Es(longitud.hijos[0], "MAX"))
       longitud.hijos[0] = Hoja(TipoToken::Numero, tipo.tok.texto.startsWith(u'N') ? QStringLiteral("1073741823")
                                                                                    : QStringLiteral("2147483647"),
@@ -100,6 +104,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla) {
       c.precision = std::clamp(longitud.hijos[0].tok.texto.toInt(), 0, 7);
     finTipo = 3;
   }
+  c.declarado = LeerTipoDeclarado(declarado);
   bool conColacion = false;
   for (size_t i = finTipo; i < def.size(); ++i) {
     Nodo& n = def[i];
@@ -134,6 +139,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla) {
     } else if (Es(n, "COLLATE") && i + 1 < def.size()) {
       def[i + 1] = Palabra(Colacion(def[i + 1].tok.texto));
       conColacion = true;
+      if (def[i + 1].tok.texto != QLatin1StringView(kColacion)) c.declarado.colacion = def[i + 1].tok.texto;
     } else if (Es(n, "DEFAULT") && i + 1 < def.size() && def[i + 1].Es(TipoToken::Palabra) && i + 2 < def.size() &&
                def[i + 2].EsGrupo()) {
       // DEFAULT f(): SQLite takes a call only between parentheses.
@@ -151,6 +157,13 @@ Columna DefinirColumna(Secuencia def, const QString& tabla) {
     const long largo = LargoDeclarado(c.tipo + u'(' + def[2].hijos[0].tok.texto + u')');
     if (largo > 0) def.push_back(Operador(RestriccionLargo(tabla, c.nombre, largo)));
   }
+  c.declarado.identidad = c.identidad;
+  // Defaults and checks hold expressions; the type is no call (NCHAR(4)
+  // stays NCHAR).
+  Secuencia resto(def.begin() + static_cast<long>(finTipo), def.end());
+  Funciones(resto, contexto);
+  def.erase(def.begin() + static_cast<long>(finTipo), def.end());
+  def.insert(def.end(), resto.begin(), resto.end());
   c.def = std::move(def);
   return c;
 }
@@ -242,8 +255,8 @@ bool EsRestriccion(const Secuencia& def) {
 
 }  // namespace
 
-std::vector<QString> CrearTabla(Secuencia& s) {
-  QuitarEsquema(s, false);
+std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, TablaConocida* declarada) {
+  QuitarEsquema(s, contexto, false);
   const long tabla = Buscar(s, "TABLE");
   long g = -1;
   for (size_t i = static_cast<size_t>(tabla + 1); i < s.size(); ++i)
@@ -265,7 +278,12 @@ std::vector<QString> CrearTabla(Secuencia& s) {
     if (EsRestriccion(def))
       restricciones.push_back(DefinirRestriccion(std::move(def)));
     else
-      columnas.push_back(DefinirColumna(std::move(def), nombreTabla));
+      columnas.push_back(DefinirColumna(std::move(def), nombreTabla, contexto));
+  }
+  if (declarada) {
+    declarada->nombre = nombreTabla;
+    declarada->columnas.clear();
+    for (const Columna& c : columnas) declarada->columnas.push_back({c.nombre, c.declarado});
   }
 
   // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY column, so
@@ -329,19 +347,20 @@ std::vector<QString> CrearTabla(Secuencia& s) {
   std::vector<Secuencia> defs;
   for (Columna& c : columnas) defs.push_back(std::move(c.def));
   for (Secuencia& r : restricciones)
-    if (!r.empty()) defs.push_back(std::move(r));
+    if (!r.empty()) {
+      Funciones(r, contexto);
+      defs.push_back(std::move(r));
+    }
   for (Secuencia& d : defs)
     if (!d.empty()) d.front().tok.espacio = true;
   grupo.hijos = UnirArgumentos(std::move(defs));
   grupo.tok.espacio = true;
-  // Defaults and checks hold expressions.
-  Funciones(grupo.hijos);
   RechazarVariables(s);
   return despues;
 }
 
-void CrearIndice(Secuencia& s) {
-  QuitarEsquema(s, false);
+void CrearIndice(Secuencia& s, ContextoTraduccion& contexto) {
+  QuitarEsquema(s, contexto, false);
   for (size_t i = 0; i < s.size(); ++i)
     if (PalabraEn(s[i], {"CLUSTERED", "NONCLUSTERED"})) {
       s.erase(s.begin() + static_cast<long>(i));
@@ -373,8 +392,8 @@ void QuitarOpcionesVista(Secuencia& s) {
     s.erase(s.end() - 3, s.end());
 }
 
-std::vector<QString> AlterarTabla(Secuencia& s) {
-  QuitarEsquema(s, false);
+std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
+  QuitarEsquema(s, contexto, false);
   // ALTER TABLE name [WITH CHECK|NOCHECK] action ...
   if (s.size() < 4 || !Es(s[1], "TABLE") || !s[2].EsNombre())
     throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
@@ -399,6 +418,15 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
       Secuencia d = cabeza();
       d.insert(d.end(), s.begin() + static_cast<long>(i), s.end());
       r.push_back(Imprimir(d));
+      if (const TablaConocida* conocida = contexto.Tabla(NombreDe(tabla))) {
+        TablaConocida t = *conocida;
+        for (const Secuencia& col : Argumentos(Secuencia(s.begin() + static_cast<long>(i) + 2, s.end())))
+          if (col.size() == 1 && col[0].EsNombre())
+            std::erase_if(t.columnas, [&col](const ColumnaConocida& c) {
+              return c.nombre.compare(NombreDe(col[0]), Qt::CaseInsensitive) == 0;
+            });
+        contexto.Agregar(std::move(t));
+      }
       return r;
     }
     if (i + 1 < s.size() && Es(s[i + 1], "CONSTRAINT") && i + 2 < s.size()) {
@@ -457,7 +485,7 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
           kErrorRechazo);
     }
     def.front().tok.espacio = true;
-    Columna c = DefinirColumna(std::move(def), NombreDe(tabla));
+    Columna c = DefinirColumna(std::move(def), NombreDe(tabla), contexto);
     if (c.identidad || c.clave)
       throw FalloTraduccion(QStringLiteral("No se puede agregar una columna IDENTITY o PRIMARY KEY a una tabla existente "
                                            "de la base embebida."),
@@ -466,8 +494,13 @@ std::vector<QString> AlterarTabla(Secuencia& s) {
     r.push_back(Palabra(QStringLiteral("ADD")));
     r.push_back(Palabra(QStringLiteral("COLUMN")));
     for (Nodo& n : c.def) r.push_back(std::move(n));
-    Funciones(r);
     salida.push_back(Imprimir(r));
+    if (const TablaConocida* conocida = contexto.Tabla(NombreDe(tabla));
+        conocida && !conocida->Columna(c.nombre)) {
+      TablaConocida t = *conocida;
+      t.columnas.push_back({c.nombre, c.declarado});
+      contexto.Agregar(std::move(t));
+    }
     for (QString& d : DisparadoresDeFecha(NombreDe(tabla), c.nombre, c.tipo, c.precision)) salida.push_back(std::move(d));
   }
   return salida;

@@ -411,8 +411,8 @@ bool EsComparacion(const Nodo& n) {
 
 }  // namespace
 
-void ColacionDeComparaciones(Secuencia& raiz) {
-  Recorrer(raiz, [](Secuencia& s) {
+void ColacionDeComparaciones(Secuencia& raiz, const ContextoTraduccion& contexto) {
+  Recorrer(raiz, [&contexto](Secuencia& s) {
     for (size_t i = 1; i + 1 < s.size(); ++i) {
       if (Es(s[i], "COLLATE") && s[i + 1].EsNombre()) {
         // A server collation named in a query: ours, or binary for the
@@ -460,7 +460,7 @@ void ColacionDeComparaciones(Secuencia& raiz) {
       if (literal == i + 1 && i >= 2 && s[i - 1].EsGrupo()) otro = Secuencia{s[i - 2], s[i - 1]};
       else if (literal == i - 1 && i + 2 < s.size() && s[i + 2].EsGrupo()) otro = Secuencia{s[i + 1], s[i + 2]};
       s.insert(s.begin() + static_cast<long>(literal) + 1,
-               {Palabra(QStringLiteral("COLLATE")), Palabra(ColacionDeExpresion(otro))});
+               {Palabra(QStringLiteral("COLLATE")), Palabra(ColacionDeExpresion(otro, contexto))});
       i = literal + 2;
     }
   });

@@ -79,27 +79,14 @@ void QuitarSugerenciasDeUnion(Secuencia& s);
 void FechasCompactas(Secuencia& s);
 // Comparisons whose sides are no plain column take the database collation,
 // as they do on a server: 'abc' = 'ABC', UPPER(x) = 'ana'.
-void ColacionDeComparaciones(Secuencia& s);
+void ColacionDeComparaciones(Secuencia& s, const ContextoTraduccion& contexto);
 // Set operations, DISTINCT, GROUP BY, ORDER BY, IN, MIN/MAX, simple CASE
 // and comparisons of two text expressions take the database collation when
 // the expression has none of its own and is no column.
-void ColacionDeExpresiones(Secuencia& s);
+void ColacionDeExpresiones(Secuencia& s, const ContextoTraduccion& contexto);
 // The collation a text expression takes: the one its columns share when
 // they have one of their own, else the database's.
-QString ColacionDeExpresion(const Secuencia& expresion);
-// The open database's columns the rules see while it lives (none without).
-class ConColumnasPropias {
- public:
-  explicit ConColumnasPropias(const ColumnasPropias* propias);
-  ~ConColumnasPropias();
-  ConColumnasPropias(const ConColumnasPropias&) = delete;
-  ConColumnasPropias& operator=(const ConColumnasPropias&) = delete;
-
- private:
-  const ColumnasPropias* anterior_;
-};
-// The declared precision of a DATETIME2/TIME column so named; -1 for none.
-int PrecisionDeColumna(const QString& nombre);
+QString ColacionDeExpresion(const Secuencia& expresion, const ContextoTraduccion& contexto);
 // UPDATE t SET ... FROM ... JOIN ... and DELETE t FROM ... JOIN ... to
 // SQLite's UPDATE ... FROM and DELETE ... WHERE rowid IN (...).
 void UpdateConFrom(Secuencia& s);
@@ -121,10 +108,10 @@ void Intentos(Secuencia& s);
 // ALTER TABLE ... ADD CONSTRAINT ... CHECK / FOREIGN KEY as triggers, with
 // existing rows that break it refused (547); DROP CONSTRAINT of one of them
 // or of a key added later. False when the statement is none of these.
-bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida);
+bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida, const ContextoTraduccion& contexto);
 // ALTER TABLE t ALTER COLUMN c type ...: the rebuild of t with the new
 // definition, and the date triggers of the new type. False for another ALTER.
-bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida);
+bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida, ContextoTraduccion& contexto);
 // The IDENTITY numbering of a table started again at its seed (no value) or
 // moved so that the next row takes `valor` + 1 (DBCC CHECKIDENT RESEED).
 std::vector<SentenciaSqlite> ReiniciarIdentidad(const QString& tabla, std::optional<long long> valor);

@@ -70,14 +70,10 @@ void QuitarSugerencias(Secuencia& raiz) {
 
 // ---- schema ----------------------------------------------------------------
 
-QStringList& BasesNombradas() {
-  thread_local QStringList bases;
-  return bases;
-}
-
-void QuitarEsquema(Secuencia& raiz, bool conservarBase) {
+void QuitarEsquema(Secuencia& raiz, ContextoTraduccion& contexto, bool conservarBase) {
   static const QString kPrefijo = QStringLiteral("@Admin_");
-  Recorrer(raiz, [conservarBase](Secuencia& s) {
+  QStringList& bases = contexto.basesNombradas;
+  Recorrer(raiz, [conservarBase, &bases](Secuencia& s) {
     for (Nodo& n : s) {
       if (!n.EsHoja()) continue;
       if ((n.tok.tipo == TipoToken::Variable || n.tok.tipo == TipoToken::Citado) &&
@@ -131,7 +127,7 @@ void QuitarEsquema(Secuencia& raiz, bool conservarBase) {
                           base.compare(QLatin1StringView("tempdb"), Qt::CaseInsensitive) == 0;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(primero));
       s[i].tok.espacio = espacio;
-      if (!propia && !BasesNombradas().contains(base, Qt::CaseInsensitive)) BasesNombradas() << base;
+      if (!propia && !bases.contains(base, Qt::CaseInsensitive)) bases << base;
       if (!propia && conservarBase) {
         s[i].tok.espacio = false;
         s.insert(s.begin() + static_cast<long>(i), {Hoja(TipoToken::Citado, base, espacio), Operador(QStringLiteral("."), false)});
@@ -700,7 +696,7 @@ QString OrigenBinario(const Secuencia& valor, const QString& destino) {
 
 // The precision of a DATETIME2(n) or TIME(n) value: a conversion to one, or
 // a column declared so; -1 for any other value.
-int PrecisionDeValor(const Secuencia& valor) {
+int PrecisionDeValor(const Secuencia& valor, const ContextoTraduccion& contexto) {
   if (valor.size() == 2 && EsLlamada(valor, 0)) {
     const Secuencia& a = valor[1].hijos;
     Secuencia tipo;
@@ -716,10 +712,11 @@ int PrecisionDeValor(const Secuencia& valor) {
   // A column, its table or alias before it.
   for (size_t k = 0; k < valor.size(); ++k)
     if (k % 2 == 0 ? !valor[k].EsNombre() : !valor[k].EsOperador(QLatin1StringView("."))) return -1;
-  return valor.size() % 2 == 1 ? PrecisionDeColumna(valor.back().tok.texto) : -1;
+  return valor.size() % 2 == 1 ? contexto.PrecisionDeColumna(valor.back().tok.texto) : -1;
 }
 
-Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo, bool espacio) {
+Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo, bool espacio,
+                     const ContextoTraduccion& contexto) {
   const QString& n = tipo.nombre;
   if (EsTipoTexto(n) || n == u"UNIQUEIDENTIFIER") {
     long long longitud = tipo.longitud == -2 ? 30 : tipo.longitud;
@@ -732,7 +729,7 @@ Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo,
     // Flags: 1 fixed length, 4 not Unicode (a number too long shows "*"),
     // 16 * (n + 1) a DATETIME2(n) or TIME(n) shown with n digits.
     const bool ansi = n == u"CHAR" || n == u"VARCHAR" || n == u"CHARACTER" || n == u"TEXT";
-    const int precision = PrecisionDeValor(valor);
+    const int precision = PrecisionDeValor(valor, contexto);
     return Llamada(QStringLiteral("TSQL_TEXTO"),
                    {std::move(valor), std::move(estilo), ComoSecuencia(Numero(longitud)),
                     ComoSecuencia(Numero((fijo ? 1 : 0) | (ansi ? 4 : 0) | 16 * (precision + 1)))},
@@ -779,7 +776,8 @@ Secuencia Parte(const Secuencia& a) {
 
 // Rewrites the call at s[i] (name) s[i+1] (arguments); returns the new nodes
 // or an empty sequence when the function stays as it is.
-Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& contenido, bool espacio) {
+Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& contenido, bool espacio,
+                            const ContextoTraduccion& contexto) {
   const QString nombre = Mayus(nombreOriginal);
   auto args = [&]() { return Argumentos(contenido); };
   auto renombrar = [&](const QString& nuevo) { return Llamada(nuevo, args(), espacio); };
@@ -853,7 +851,7 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
     exigir(a, 2, 3);
     const TipoDestino tipo = LeerTipo(a[0]);
     if (!a[1].empty()) a[1].front().tok.espacio = false;
-    return Conversion(tipo, std::move(a[1]), a.size() > 2 ? std::move(a[2]) : Secuencia{}, espacio);
+    return Conversion(tipo, std::move(a[1]), a.size() > 2 ? std::move(a[2]) : Secuencia{}, espacio, contexto);
   }
   if (nombre == u"CAST") {
     // CAST(x AS type): the last AS at this level splits value and type.
@@ -863,15 +861,15 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
     if (as < 1) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CAST."), kErrorSintaxis);
     Secuencia valor(contenido.begin(), contenido.begin() + as);
     Secuencia tipo(contenido.begin() + as + 1, contenido.end());
-    return Conversion(LeerTipo(tipo), std::move(valor), {}, espacio);
+    return Conversion(LeerTipo(tipo), std::move(valor), {}, espacio, contexto);
   }
   return ReescribirFuncionExtra(nombreOriginal, contenido, espacio);
 }
 
 }  // namespace
 
-void Funciones(Secuencia& raiz) {
-  Recorrer(raiz, [](Secuencia& s) {
+void Funciones(Secuencia& raiz, const ContextoTraduccion& contexto) {
+  Recorrer(raiz, [&contexto](Secuencia& s) {
     for (size_t i = 0; i < s.size(); ++i) {
       Nodo& n = s[i];
       if (n.Es(TipoToken::Variable)) {
@@ -900,7 +898,7 @@ void Funciones(Secuencia& raiz) {
           s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
           ++i;
         } else if (n.EsPalabra(QLatin1StringView("CURRENT_TIMESTAMP"))) {
-          Secuencia r = ReescribirLlamada(QStringLiteral("GETDATE"), {}, n.tok.espacio);
+          Secuencia r = ReescribirLlamada(QStringLiteral("GETDATE"), {}, n.tok.espacio, contexto);
           s.erase(s.begin() + static_cast<long>(i));
           s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
           ++i;
@@ -909,7 +907,7 @@ void Funciones(Secuencia& raiz) {
       }
       if (i > 0 && (s[i - 1].EsOperador(QLatin1StringView(".")) || (s[i].EsOperador(QLatin1StringView(".")) && s[i - 1].EsNombre())))
         continue;
-      Secuencia r = ReescribirLlamada(n.tok.texto, s[i + 1].hijos, n.tok.espacio);
+      Secuencia r = ReescribirLlamada(n.tok.texto, s[i + 1].hijos, n.tok.espacio, contexto);
       if (r.empty()) continue;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
       s.insert(s.begin() + static_cast<long>(i), r.begin(), r.end());
@@ -1173,12 +1171,12 @@ void RechazarVariables(const Secuencia& s) {
   }
 }
 
-void ReglasDml(Secuencia& s, bool ventanas) {
+void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
   RechazarConstrucciones(s);
   ConsultasDeCatalogo(s);
   QuitarSugerencias(s);
   QuitarSugerenciasDeUnion(s);
-  QuitarEsquema(s);
+  QuitarEsquema(s, contexto);
   AliasConIgual(s);
   DerivadasConNombres(s);
   OffsetFetch(s);
@@ -1188,12 +1186,12 @@ void ReglasDml(Secuencia& s, bool ventanas) {
   LiteralesDeFecha(s);
   FechasCompactas(s);
   Promedios(s);
-  Funciones(s);
+  Funciones(s, contexto);
   Intentos(s);
   ComoConvertido(s);
-  ColacionDeExpresiones(s);
+  ColacionDeExpresiones(s, contexto);
   AritmeticaDelServidor(s);
-  ColacionDeComparaciones(s);
+  ColacionDeComparaciones(s, contexto);
   UpdateConFrom(s);
   DeleteConFrom(s);
   DeleteSinFrom(s);

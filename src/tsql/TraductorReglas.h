@@ -3,6 +3,7 @@
 // FalloTraduccion.
 #pragma once
 
+#include "tsql/ContextoTraduccion.h"
 #include "tsql/TraductorArbol.h"
 
 #include <QStringList>
@@ -12,12 +13,11 @@ namespace tamblor::traductor {
 // Table hints: WITH (NOLOCK), (nolock), and the OPTION (...) query hint.
 void QuitarSugerencias(Secuencia& s);
 // Schema prefixes (dbo.) and "@Admin_"; base.dbo.T and base..T read
-// "base".T, and the base is added to BasesNombradas(). `conservarBase`
-// false (statements that change structure, which the engine runs on the
-// current database only) drops the base as well, still adding it.
-void QuitarEsquema(Secuencia& s, bool conservarBase = true);
-// The databases named by the statement being translated (this thread's).
-QStringList& BasesNombradas();
+// "base".T, and the base is added to the context's basesNombradas.
+// `conservarBase` false (statements that change structure, which the
+// engine runs on the current database only) drops the base as well, still
+// adding it.
+void QuitarEsquema(Secuencia& s, ContextoTraduccion& contexto, bool conservarBase = true);
 // The paged grid's window, a derived table SELECT TOP P * FROM T WHERE K NOT
 // IN (SELECT TOP S K FROM T c o) and c o, to SELECT * FROM T WHERE K IN
 // (SELECT K FROM T c ORDER BY o, K LIMIT P OFFSET S) ORDER BY o, K when both
@@ -31,7 +31,7 @@ void SumasDeTexto(Secuencia& s);
 // 'dd/mm/yyyy' literals compared with a value also match the stored form.
 void LiteralesDeFecha(Secuencia& s);
 // T-SQL functions to SQLite's or to the ones FuncionesSqlite registers.
-void Funciones(Secuencia& s);
+void Funciones(Secuencia& s, const ContextoTraduccion& contexto);
 // CONVERT(NVARCHAR, x) [NOT] LIKE 'p', once Funciones made it TSQL_TEXTO, to
 // one call TSQL_COMO('p', ...) that converts and matches without the text
 // in between: a search over all pages tests it on every column of every row.
@@ -47,15 +47,17 @@ void RechazarVariables(const Secuencia& s);
 
 // Every DML rule above, in order; `ventanas` false leaves the page window
 // to the literal translation.
-void ReglasDml(Secuencia& s, bool ventanas = true);
+void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas = true);
 
 // DDL. CREATE TABLE gives the statements to run after the table: the
-// triggers that keep its date columns in their stored form.
-std::vector<QString> CrearTabla(Secuencia& s);
-void CrearIndice(Secuencia& s);
+// triggers that keep its date columns in their stored form; `declarada`,
+// when given, takes the table's columns with their declared types.
+std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, TablaConocida* declarada = nullptr);
+void CrearIndice(Secuencia& s, ContextoTraduccion& contexto);
 void QuitarOpcionesVista(Secuencia& s);
-// ALTER TABLE: zero or more SQLite statements (none when it has no effect).
-std::vector<QString> AlterarTabla(Secuencia& s);
+// ALTER TABLE: zero or more SQLite statements (none when it has no effect);
+// a column added or dropped changes the context's table too.
+std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto);
 
 // Whether a declared type name is one of the text types.
 bool EsTipoTexto(const QString& tipo);

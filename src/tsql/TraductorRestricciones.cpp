@@ -129,7 +129,7 @@ QString Accion(const Secuencia& def, size_t desde, const char* evento) {
 
 }  // namespace
 
-bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
+bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida, const ContextoTraduccion& contexto) {
   // ALTER TABLE t [WITH CHECK|NOCHECK] ADD [CONSTRAINT x] CHECK|FOREIGN ...
   // ALTER TABLE t DROP CONSTRAINT x
   if (s.size() < 5 || !s[2].EsNombre()) return false;
@@ -182,7 +182,7 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     // DEFAULT value FOR column: the column's definition takes it.
     if (nombre.isEmpty()) nombre = QStringLiteral("DF_%1_%2").arg(tabla, def.back().tok.texto);
     Secuencia valor(def.begin() + static_cast<long>(k) + 1, def.end() - 2);
-    Funciones(valor);
+    Funciones(valor, contexto);
     RechazarVariables(valor);
     if (!valor.empty()) valor.front().tok.espacio = false;
     SentenciaSqlite r;
@@ -196,7 +196,7 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida) {
     Secuencia expr = def[k + 1].hijos;
     SumasDeTexto(expr);
     LiteralesDeFecha(expr);
-    Funciones(expr);
+    Funciones(expr, contexto);
     RechazarVariables(expr);
     Secuencia nueva = expr;
     Prefijar(nueva, QStringLiteral("NEW"));

@@ -21,6 +21,12 @@ using namespace traductor;
 
 namespace {
 
+// One batch's translation: what it is told, as its own DDL leaves it so far.
+struct Traduccion {
+  ContextoTraduccion contexto;
+  bool ventanas = true;  // the paged grid's window read as LIMIT/OFFSET
+};
+
 bool EsClave(const Token& t, const char* palabra) {
   return t.tipo == TipoToken::Palabra && IgualSinCaso(t.texto, QLatin1StringView(palabra));
 }
@@ -257,9 +263,9 @@ QString ValorArgumento(const Secuencia& a) {
   return r;
 }
 
-void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas);
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr);
 
-std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, bool ventanas) {
+std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, Traduccion& tr) {
   // EXEC [base.][dbo.]procedure args | EXEC ('dynamic sql')
   size_t i = 0;
   if (s[0].EsPalabra(QLatin1StringView("EXEC")) || s[0].EsPalabra(QLatin1StringView("EXECUTE"))) i = 1;
@@ -270,7 +276,7 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, bool ventanas) {
       else if (!n.EsOperador(QLatin1StringView("+"))) NoSoportada(QStringLiteral("EXEC con una expresión"));
     }
     std::vector<SentenciaSqlite> r;
-    TraducirEn(texto, r, ventanas);
+    TraducirEn(texto, r, tr);
     return r;
   }
   if (i < s.size() && s[i].Es(TipoToken::Variable)) NoSoportada(QStringLiteral("EXEC @variable"));
@@ -296,7 +302,7 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, bool ventanas) {
   throw FalloTraduccion(QStringLiteral("No se encontró el procedimiento almacenado '%1'.").arg(procedimiento), 2812);
 }
 
-std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas);
+std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr);
 
 // IF: the generated-script guard whose condition tests the very object the
 // statement creates or drops becomes CREATE ... IF NOT EXISTS / DROP ... IF
@@ -340,8 +346,8 @@ bool ObjetoDeSentencia(const Secuencia& c, QString& clase, QString& nombre) {
   return true;
 }
 
-std::vector<SentenciaSqlite> IfExistsDeScript(Secuencia& cuerpo, bool crear, bool ventanas) {
-  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, ventanas);
+std::vector<SentenciaSqlite> IfExistsDeScript(Secuencia& cuerpo, bool crear, Traduccion& tr) {
+  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, tr);
   const QString guarda = crear ? QStringLiteral(" IF NOT EXISTS") : QStringLiteral(" IF EXISTS");
   for (SentenciaSqlite& t : r) {
     if (t.clase != SentenciaSqlite::Clase::Sql) continue;
@@ -361,20 +367,20 @@ std::vector<SentenciaSqlite> IfExistsDeScript(Secuencia& cuerpo, bool crear, boo
 }
 
 // The statements of one branch: a BEGIN ... END block or one statement.
-std::vector<SentenciaSqlite> Rama(Secuencia parte, bool ventanas) {
+std::vector<SentenciaSqlite> Rama(Secuencia parte, Traduccion& tr) {
   std::vector<SentenciaSqlite> r;
   if (parte.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin sentencia."), kErrorSintaxis);
   parte.front().tok.espacio = false;
   if (parte.front().EsPalabra(QLatin1StringView("BEGIN"))) {
     Secuencia dentro(parte.begin() + 1, parte.end() - 1);
-    TraducirEn(Imprimir(dentro), r, ventanas);
+    TraducirEn(Imprimir(dentro), r, tr);
   } else {
-    r = TraducirSentencia(parte, ventanas);
+    r = TraducirSentencia(parte, tr);
   }
   return r;
 }
 
-std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
+std::vector<SentenciaSqlite> Si(Secuencia& s, Traduccion& tr) {
   // The condition runs to the first word that begins a statement.
   size_t b = 1;
   while (b < s.size() && !(s[b].Es(TipoToken::Palabra) && EsInicio(s[b].tok))) ++b;
@@ -425,7 +431,7 @@ std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
       const bool indice = prueba->tipo == Existencia::Tipo::Indice && clase == u"INDEX";
       if (objeto || indice) {
         entonces.front().tok.espacio = false;
-        return IfExistsDeScript(entonces, crear, ventanas);
+        return IfExistsDeScript(entonces, crear, tr);
       }
     }
   }
@@ -443,18 +449,18 @@ std::vector<SentenciaSqlite> Si(Secuencia& s, bool ventanas) {
   for (const char* p : {"THEN", "1", "ELSE", "0"})
     caso.hijos.push_back(p[0] >= '0' && p[0] <= '9' ? Hoja(TipoToken::Numero, QString::fromLatin1(p)) : Palabra(QString::fromLatin1(p)));
   Secuencia consulta{Palabra(QStringLiteral("SELECT"), false), std::move(caso)};
-  ReglasDml(consulta, ventanas);
+  ReglasDml(consulta, tr.contexto, tr.ventanas);
   SentenciaSqlite evaluar = Especial(SentenciaSqlite::Clase::SinEfecto);
   evaluar.condicion = Imprimir(consulta);
   std::vector<SentenciaSqlite> r{evaluar};
   // Each statement of a branch runs under this condition (an IF inside
   // keeps its own as well: its statements stay together after it).
-  for (SentenciaSqlite& t : Rama(std::move(entonces), ventanas)) {
+  for (SentenciaSqlite& t : Rama(std::move(entonces), tr)) {
     t.guardas.push_back(static_cast<int>(r.size()));
     r.push_back(std::move(t));
   }
   if (!sino.empty())
-    for (SentenciaSqlite& t : Rama(std::move(sino), ventanas)) {
+    for (SentenciaSqlite& t : Rama(std::move(sino), tr)) {
       t.guardas.push_back(-static_cast<int>(r.size()));
       r.push_back(std::move(t));
     }
@@ -478,11 +484,11 @@ std::optional<QString> QuitarInto(Secuencia& s) {
 
 // WITH x [(cols)] AS (query) [, ...] statement: each query and the
 // statement take the rules; SQLite runs CTEs as written.
-std::vector<SentenciaSqlite> ConCte(Secuencia& s, bool ventanas) {
+std::vector<SentenciaSqlite> ConCte(Secuencia& s, Traduccion& tr) {
   size_t i = 1;
   while (i < s.size()) {
     if (s[i].EsPalabra(QLatin1StringView("AS")) && i + 1 < s.size() && s[i + 1].EsGrupo()) {
-      ReglasDml(s[i + 1].hijos, ventanas);
+      ReglasDml(s[i + 1].hijos, tr.contexto, tr.ventanas);
       i += 2;
       if (i < s.size() && s[i].Es(TipoToken::Coma)) {
         ++i;
@@ -497,7 +503,7 @@ std::vector<SentenciaSqlite> ConCte(Secuencia& s, bool ventanas) {
   Secuencia cabeza(s.begin(), s.begin() + static_cast<long>(i));
   Secuencia cuerpo(s.begin() + static_cast<long>(i), s.end());
   cuerpo.front().tok.espacio = false;
-  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, ventanas);
+  std::vector<SentenciaSqlite> r = TraducirSentencia(cuerpo, tr);
   const QString prefijo = Imprimir(cabeza) + u' ';
   for (SentenciaSqlite& t : r) {
     if (t.clase != SentenciaSqlite::Clase::Sql && t.clase != SentenciaSqlite::Clase::SeleccionarEn) continue;
@@ -522,7 +528,7 @@ SentenciaSqlite FijarPrimerDia(const Secuencia& s) {
   return r;
 }
 
-std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
+std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   const Nodo& primero = s[0];
   auto palabra = [&](size_t i, const char* p) { return i < s.size() && s[i].EsPalabra(QLatin1StringView(p)); };
   if (primero.Es(TipoToken::Palabra)) {
@@ -550,19 +556,27 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     }
     if (k == u"USE") {
       if (s.size() != 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de USE."), kErrorSintaxis);
-      return {Especial(SentenciaSqlite::Clase::UsarBase, {NombreSimple(s[1])})};
+      // The statements after it stand on that database, whose tables are
+      // not known here (unless it is the one already open).
+      const QString base = NombreSimple(s[1]);
+      if (base.compare(tr.contexto.Base(), Qt::CaseInsensitive) != 0) {
+        ContextoTraduccion otra({}, base);
+        otra.basesNombradas = tr.contexto.basesNombradas;
+        tr.contexto = std::move(otra);
+      }
+      return {Especial(SentenciaSqlite::Clase::UsarBase, {base})};
     }
-    if (k == u"EXEC" || k == u"EXECUTE" || k.startsWith(QLatin1StringView("SP_"))) return Ejecutar(s, ventanas);
+    if (k == u"EXEC" || k == u"EXECUTE" || k.startsWith(QLatin1StringView("SP_"))) return Ejecutar(s, tr);
     if (k == u"GRANT" || k == u"DENY" || k == u"REVOKE" || k == u"PRINT" || k == u"CHECKPOINT" ||
         (k == u"DBCC" && !palabra(1, "CHECKIDENT")))
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
-    if (k == u"IF") return Si(s, ventanas);
+    if (k == u"IF") return Si(s, tr);
     if (k == u"TRUNCATE") {
       if (!palabra(1, "TABLE") || s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de TRUNCATE."), kErrorSintaxis);
       Secuencia t{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM"))};
       t.insert(t.end(), s.begin() + 2, s.end());
       t[2].tok.espacio = true;
-      QuitarEsquema(t, false);
+      QuitarEsquema(t, tr.contexto, false);
       // As on a server, the identity starts again at its seed.
       std::vector<SentenciaSqlite> r{Sql(Imprimir(t))};
       QString tabla;
@@ -590,7 +604,11 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         return {Especial(SentenciaSqlite::Clase::CrearBase, {NombreSimple(s[2])})};
       }
       if (palabra(1, "TABLE")) {
-        const std::vector<QString> despues = CrearTabla(s);
+        TablaConocida declarada;
+        const std::vector<QString> despues = CrearTabla(s, tr.contexto, &declarada);
+        // A table already known is not made again (the statement fails, or
+        // an IF skips it): the known one stays.
+        if (!tr.contexto.Tabla(declarada.nombre)) tr.contexto.Agregar(std::move(declarada));
         // #name and ##name live in the connection's temporary schema and go
         // with it, as on a server.
         if (s.size() > 2 && s[2].EsNombre() && s[2].tok.texto.startsWith(u'#'))
@@ -600,19 +618,19 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         return r;
       }
       if (palabra(1, "INDEX") || palabra(1, "UNIQUE") || palabra(1, "CLUSTERED") || palabra(1, "NONCLUSTERED")) {
-        CrearIndice(s);
+        CrearIndice(s, tr.contexto);
         return {Sql(Imprimir(s))};
       }
       if (palabra(1, "OR") && palabra(2, "ALTER")) {
         // CREATE OR ALTER VIEW reads as ALTER VIEW; the others stay refused.
         s.erase(s.begin(), s.begin() + 2);
         s[0].tok.texto = QStringLiteral("ALTER");
-        if (palabra(1, "VIEW")) return TraducirSentencia(s, ventanas);
+        if (palabra(1, "VIEW")) return TraducirSentencia(s, tr);
         NoSoportada(QStringLiteral("CREATE OR ALTER %1").arg(s.size() > 1 ? s[1].tok.texto.toUpper() : QString()));
       }
       if (palabra(1, "VIEW")) {
         QuitarOpcionesVista(s);
-        ReglasDml(s, ventanas);
+        ReglasDml(s, tr.contexto, tr.ventanas);
         return {Sql(Imprimir(s))};
       }
       // Without the object's name it is no statement at all.
@@ -622,21 +640,21 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     if (k == u"ALTER") {
       if (palabra(1, "TABLE")) {
         std::vector<SentenciaSqlite> r;
-        QuitarEsquema(s, false);
-        if (AlterarRestriccion(s, r) || AlterarColumna(s, r)) return r;
-        for (const QString& t : AlterarTabla(s)) r.push_back(Sql(t));
+        QuitarEsquema(s, tr.contexto, false);
+        if (AlterarRestriccion(s, r, tr.contexto) || AlterarColumna(s, r, tr.contexto)) return r;
+        for (const QString& t : AlterarTabla(s, tr.contexto)) r.push_back(Sql(t));
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
         return r;
       }
       if (palabra(1, "VIEW") && s.size() > 2) {
         // ALTER VIEW: the view is dropped and made again.
-        QuitarEsquema(s, false);
+        QuitarEsquema(s, tr.contexto, false);
         Secuencia borrar{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("VIEW")),
                          Palabra(QStringLiteral("IF")), Palabra(QStringLiteral("EXISTS")), s[2]};
         borrar.back().tok.espacio = true;
         s[0] = Palabra(QStringLiteral("CREATE"), false);
         QuitarOpcionesVista(s);
-        ReglasDml(s, ventanas);
+        ReglasDml(s, tr.contexto, tr.ventanas);
         return {Sql(Imprimir(borrar)), Sql(Imprimir(s))};
       }
       // Without the object's name it is no statement at all.
@@ -646,7 +664,15 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
     if (k == u"DROP") {
       if (palabra(1, "PROCEDURE") || palabra(1, "PROC") || palabra(1, "FUNCTION") || palabra(1, "TRIGGER"))
         return {Especial(SentenciaSqlite::Clase::SinEfecto)};
-      QuitarEsquema(s);
+      QuitarEsquema(s, tr.contexto);
+      if (palabra(1, "TABLE")) {
+        // DROP TABLE [IF EXISTS] a, b: later statements know them no more.
+        const size_t desde = palabra(2, "IF") && palabra(3, "EXISTS") ? 4 : 2;
+        for (size_t i = desde; i < s.size(); ++i)
+          if (s[i].EsNombre() && (i == desde || s[i - 1].Es(TipoToken::Coma)) &&
+              !(i + 1 < s.size() && s[i + 1].EsOperador(QLatin1StringView("."))))
+            tr.contexto.Quitar(s[i].tok.texto);
+      }
       if (palabra(1, "INDEX")) {
         // DROP INDEX T.IX and DROP INDEX IX ON T both name the index alone.
         size_t i = 2;
@@ -669,24 +695,25 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, bool ventanas) {
         k == u"BACKUP" || k == u"RESTORE" || k == u"MERGE" || k == u"THROW" || k == u"SAVE")
       NoSoportada(k);
   }
-  if (primero.EsPalabra(QLatin1StringView("WITH"))) return ConCte(s, ventanas);
+  if (primero.EsPalabra(QLatin1StringView("WITH"))) return ConCte(s, tr);
   if (primero.EsPalabra(QLatin1StringView("SELECT"))) {
     std::optional<QString> destino = QuitarInto(s);
     if (destino) {
-      ReglasDml(s, ventanas);
+      ReglasDml(s, tr.contexto, tr.ventanas);
+      tr.contexto.Quitar(*destino);  // its types are the query's: not known here
       SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
       r.sql = Imprimir(s);
       r.sinNombre = ColumnasSinNombre(s);
       return {r};
     }
   }
-  ReglasDml(s, ventanas);
+  ReglasDml(s, tr.contexto, tr.ventanas);
   SentenciaSqlite r = Sql(Imprimir(s));
   r.sinNombre = ColumnasSinNombre(s);
   return {r};
 }
 
-void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool ventanas) {
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr) {
   const std::vector<Token> tokens = Tokenizar(lote);
   for (const Tramo& t : Divisor(tokens).Dividir()) {
     const QString original = lote.mid(tokens[t.desde].inicio, tokens[t.hasta - 1].fin - tokens[t.desde].inicio);
@@ -695,14 +722,15 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
       if (s.empty()) continue;
       s.front().tok.espacio = false;
       // The databases this statement names; an enclosing statement's stay apart.
-      const QStringList fuera = std::exchange(BasesNombradas(), {});
-      for (SentenciaSqlite& r : TraducirSentencia(s, ventanas)) {
+      QStringList& bases = tr.contexto.basesNombradas;
+      const QStringList fuera = std::exchange(bases, {});
+      for (SentenciaSqlite& r : TraducirSentencia(s, tr)) {
         r.original = original;
-        for (const QString& b : BasesNombradas())
+        for (const QString& b : bases)
           if (!r.bases.contains(b, Qt::CaseInsensitive)) r.bases << b;
         salida.push_back(std::move(r));
       }
-      BasesNombradas() = fuera + BasesNombradas();
+      bases = fuera + bases;
     } catch (FalloTraduccion& f) {
       if (!f.mensaje.contains(original.left(60))) f.mensaje += QStringLiteral(" Sentencia: ") + EnmascararClaves(original).left(200);
       throw;
@@ -710,12 +738,13 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, bool 
   }
 }
 
-ResultadoTraduccion Traducir(const QString& lote, bool ventanas = true, const ColumnasPropias* propias = nullptr) {
+ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool ventanas = true) {
   ResultadoTraduccion r;
-  const ConColumnasPropias columnas(propias);
-  BasesNombradas().clear();
+  // A copy: the batch's own DDL changes it as the translation goes.
+  Traduccion tr{contexto, ventanas};
+  tr.contexto.basesNombradas.clear();
   try {
-    TraducirEn(lote, r.sentencias, ventanas);
+    TraducirEn(lote, r.sentencias, tr);
   } catch (const FalloTraduccion& f) {
     r.error = f.mensaje;
     r.errorNativo = f.nativo;
@@ -749,13 +778,13 @@ std::atomic<long> gAciertosPorForma{0};
 // translate every time.
 class Moldes {
  public:
-  // `contexto` is what else than the text decides a translation.
+  // A shape's mould holds for the context's generation it was made in.
   // `deMolde` tells whether the translation came from a shape's mould.
-  ResultadoTraduccion Traducir(const QString& lote, const QString& contexto, const ColumnasPropias* propias,
-                               bool& deMolde) {
+  ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool& deMolde) {
     deMolde = false;
-    std::optional<FormaSentencia> forma = FormaDe(lote, contexto);
-    if (!forma) return tamblor::Traducir(lote, true, propias);
+    const QString prefijo = QString::number(contexto.Generacion()) + u':';
+    std::optional<FormaSentencia> forma = FormaDe(lote, prefijo);
+    if (!forma) return tamblor::Traducir(lote, contexto);
     const QString clave = forma->clave;
     std::shared_ptr<const MoldeSentencia> molde;
     {
@@ -763,7 +792,7 @@ class Moldes {
       molde = moldes_.value(clave);
     }
     if (molde) {
-      if (!molde->sirve) return tamblor::Traducir(lote, true, propias);
+      if (!molde->sirve) return tamblor::Traducir(lote, contexto);
       ++gAciertosPorForma;
       deMolde = true;
       ResultadoTraduccion r;
@@ -774,15 +803,15 @@ class Moldes {
       r.sentencias.push_back(std::move(s));
       return r;
     }
-    ResultadoTraduccion r = tamblor::Traducir(lote, true, propias);
+    ResultadoTraduccion r = tamblor::Traducir(lote, contexto);
     auto nuevo = std::make_shared<MoldeSentencia>();
-    std::optional<FormaSentencia> conMuestra = FormaDe(lote, contexto, true);
+    std::optional<FormaSentencia> conMuestra = FormaDe(lote, prefijo, true);
     if (!conMuestra || conMuestra->clave != clave) return r;
     forma = std::move(conMuestra);
     // Both sets of stand-ins must cut to the same mould, and it must give
     // this statement's translation.
-    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], true, propias);
-    const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], true, propias);
+    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
+    const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
     if (EsSimple(r) && EsSimple(muestra) && EsSimple(otra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre &&
         otra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
       nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales[0]);
@@ -810,12 +839,12 @@ Moldes& LosMoldes() {
   return m;
 }
 
-// Translations are pure, so the last ones are kept by their exact text.
+// Translations are pure, so the last ones are kept by their exact text and
+// the generation of the context they were made in.
 class Cache {
  public:
-  // `contexto` is what else than the batch decides its translation.
-  ResultadoTraduccion Obtener(const QString& lote, const QString& contexto, const ColumnasPropias* propias) {
-    const QString clave = contexto + lote;
+  ResultadoTraduccion Obtener(const QString& lote, const ContextoTraduccion& contexto) {
+    const Clave clave{contexto.Generacion(), lote};
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
       auto it = indice_.find(clave);
@@ -825,7 +854,7 @@ class Cache {
       }
     }
     bool deMolde = false;
-    ResultadoTraduccion r = LosMoldes().Traducir(lote, contexto, propias, deMolde);
+    ResultadoTraduccion r = LosMoldes().Traducir(lote, contexto, deMolde);
     // A statement of a known shape comes from its mould about as fast: it
     // would only push out of here a batch that has none.
     if (deMolde) return r;
@@ -843,42 +872,35 @@ class Cache {
 
  private:
   static constexpr size_t kCapacidad = 256;
-  using Entrada = std::pair<QString, ResultadoTraduccion>;
+  using Clave = std::pair<std::uint64_t, QString>;
+  using Entrada = std::pair<Clave, ResultadoTraduccion>;
   std::list<Entrada> orden_;
-  QHash<QString, std::list<Entrada>::iterator> indice_;
+  QHash<Clave, std::list<Entrada>::iterator> indice_;
   std::mutex mutex_;
 };
 
-// What the columns tell the translator, as a prefix of keys: no two alike.
-QString ContextoDe(const ColumnasPropias& propias) {
-  QStringList pares;
-  for (auto it = propias.colaciones.begin(); it != propias.colaciones.end(); ++it) pares << it.key() + u'=' + it.value();
-  for (auto it = propias.precisiones.begin(); it != propias.precisiones.end(); ++it)
-    pares << it.key() + u'(' + QString::number(it.value());
-  pares.sort();
-  const QString prefijo = pares.join(u',');
-  return QString::number(prefijo.size()) + u':' + prefijo;
+Cache& CacheDeTraducciones() {
+  static Cache cache;
+  return cache;
 }
 
 }  // namespace
 
 ResultadoTraduccion TraducirLote(const QString& lote) {
-  static Cache cache;
-  return cache.Obtener(lote, QStringLiteral("0:"), nullptr);
+  static const ContextoTraduccion vacio;
+  return CacheDeTraducciones().Obtener(lote, vacio);
 }
 
-ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias) {
-  if (propias.Vacias()) return TraducirLote(lote);
-  static Cache cache;
-  return cache.Obtener(lote, ContextoDe(propias), &propias);
+ResultadoTraduccion TraducirLote(const QString& lote, const ContextoTraduccion& contexto) {
+  return CacheDeTraducciones().Obtener(lote, contexto);
 }
 
-ResultadoTraduccion TraducirLoteSinCache(const QString& lote, const ColumnasPropias& propias) {
-  return Traducir(lote, true, propias.Vacias() ? nullptr : &propias);
+ResultadoTraduccion TraducirLoteSinCache(const QString& lote, const ContextoTraduccion& contexto) {
+  return Traducir(lote, contexto);
 }
 
 long AciertosPorForma() { return gAciertosPorForma.load(); }
 
-ResultadoTraduccion TraducirLoteLiteral(const QString& lote) { return Traducir(lote, false); }
+ResultadoTraduccion TraducirLoteLiteral(const QString& lote) { return Traducir(lote, ContextoTraduccion(), false); }
 
 }  // namespace tamblor

@@ -3,6 +3,8 @@
 // A tokenizer, then one small named rewrite per construct, then text.
 #pragma once
 
+#include "tsql/ContextoTraduccion.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -65,21 +67,14 @@ struct ResultadoTraduccion {
 // and translates each statement.
 ResultadoTraduccion TraducirLote(const QString& lote);
 
-// What the translator is told of the open database's columns, by upper-case
-// column name: text columns of a collation other than the default one (a
-// function of one keeps it, as on a server), and DATETIME2/TIME columns
-// with their precision (a conversion to text shows that many digits).
-struct ColumnasPropias {
-  QHash<QString, QString> colaciones;
-  QHash<QString, int> precisiones;
-  bool Vacias() const { return colaciones.isEmpty() && precisiones.isEmpty(); }
-};
-ResultadoTraduccion TraducirLote(const QString& lote, const ColumnasPropias& propias);
+// The same with what the translator is told of the open database: the
+// translation of a batch depends on the batch and on that alone.
+ResultadoTraduccion TraducirLote(const QString& lote, const ContextoTraduccion& contexto);
 
 // TraducirLote keeps translations: of a batch by its text, and of a plain
 // statement by its shape (its literals lifted out by class). The same
 // translation made anew, with nothing kept: what the kept ones must equal.
-ResultadoTraduccion TraducirLoteSinCache(const QString& lote, const ColumnasPropias& propias = {});
+ResultadoTraduccion TraducirLoteSinCache(const QString& lote, const ContextoTraduccion& contexto = {});
 // How many translations came from a shape's mould so far.
 long AciertosPorForma();
 

@@ -204,11 +204,14 @@ TEST(TraduccionPorFormaTest, EnOtroOrden) {
 // What the columns tell the translator is part of every key: a statement of
 // one shape under two contexts gets each context's translation.
 TEST(TraduccionPorFormaTest, OtroContextoOtraTraduccion) {
-  ColumnasPropias binaria;
-  binaria.colaciones.insert(QStringLiteral("NOMBRE"), QStringLiteral("BINARY"));
-  ColumnasPropias precisa;
-  precisa.precisiones.insert(QStringLiteral("DESDE"), 3);
-  const std::vector<ColumnasPropias> contextos{ColumnasPropias{}, binaria, precisa};
+  auto columna = [](const char* nombre, const char* tipo, const char* colacion) {
+    TipoSql t = LeerTipoDeclarado(QString::fromLatin1(tipo));
+    t.colacion = QString::fromLatin1(colacion);
+    return ContextoTraduccion({TablaConocida{QStringLiteral("R"), {{QString::fromLatin1(nombre), t}}}});
+  };
+  const ContextoTraduccion binaria = columna("NOMBRE", "VARCHAR(30)", "BINARY");
+  const ContextoTraduccion precisa = columna("DESDE", "DATETIME2(3)", "");
+  const std::vector<ContextoTraduccion> contextos{ContextoTraduccion{}, binaria, precisa};
   const char* formas[] = {
       "SELECT * FROM H_HUESPED WHERE NroDocumento = '%1' ORDER BY UPPER(Nombre)",
       "SELECT CONVERT(VARCHAR(30), Desde, 121) FROM R WHERE Nombre = '%1'",
