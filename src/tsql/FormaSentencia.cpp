@@ -81,11 +81,12 @@ bool PuedeSerNumero(QStringView t) {
 // blank at an end, a date, a number (and of which integer size); for a
 // number, its kind, its integer size, its digits before and after the point,
 // whether it is zero.
-std::optional<Clase> ClaseLiteral(const Token& t, int k, int juego) {
-  if (t.tipo == TipoToken::Cadena) {
-    const bool unicode = t.fin - t.inicio > t.texto.size();
+// `escrito` is the literal as written.
+std::optional<Clase> ClaseLiteral(TipoToken tipo, QStringView escrito, int k, int juego) {
+  if (tipo == TipoToken::Cadena) {
+    const bool unicode = escrito.front() != u'\'';
     // Between the quotes; a quote inside (doubled) makes no number nor date.
-    const QStringView contenido = QStringView(t.texto).mid(1, t.texto.size() - 2);
+    const QStringView contenido = escrito.mid(unicode ? 2 : 1, escrito.size() - (unicode ? 3 : 2));
     if (contenido.isEmpty() || contenido.front().isSpace() || contenido.back().isSpace()) return std::nullopt;
     if (PareceFecha(contenido)) return std::nullopt;
     const QString prefijo = unicode ? QStringLiteral("N") : QString();
@@ -104,8 +105,8 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k, int juego) {
     if (juego == 1) escrita += QString(8001, u'x') + kMarca;
     return Clase{unicode ? "N't" : "'t", escrita + u'\''};
   }
-  if (t.tipo != TipoToken::Numero) return std::nullopt;
-  const QString& n = t.texto;
+  if (tipo != TipoToken::Numero) return std::nullopt;
+  const QStringView n = escrito;
   if (n.contains(u'x', Qt::CaseInsensitive) || n.contains(u'e', Qt::CaseInsensitive)) return std::nullopt;
   const qsizetype punto = n.indexOf(u'.');
   if (punto < 0) {
@@ -137,22 +138,31 @@ std::optional<Clase> ClaseLiteral(const Token& t, int k, int juego) {
   return Clase{clase, cero ? QStringLiteral("0.") + d : d.left(entera.size()) + u'.' + d.mid(entera.size())};
 }
 
-bool EsOperadorDe(const Token& t, std::initializer_list<const char*> ops) {
-  if (t.tipo != TipoToken::Operador || t.texto.size() > 2) return false;
-  for (const char* o : ops)
-    if (t.texto == QLatin1StringView(o)) return true;
+// A token as written (its text is not kept: see FormaDe).
+struct Escrito {
+  const Token& t;
+  QStringView texto;
+};
+
+bool EsOperadorDe(const Escrito& e, std::initializer_list<const char*> ops) {
+  if (e.t.tipo != TipoToken::Operador || e.texto.size() > 2) return false;
+  for (const char* o : ops) {
+    qsizetype n = 0;
+    while (n < e.texto.size() && o[n] && e.texto[n].unicode() == static_cast<unsigned char>(o[n])) ++n;
+    if (n == e.texto.size() && !o[n]) return true;
+  }
   return false;
 }
 
-bool EsPalabraDe(const Token& t, std::initializer_list<const char*> lista) {
-  return t.tipo == TipoToken::Palabra && EnLista(t.texto, lista);
+bool EsPalabraDe(const Escrito& e, std::initializer_list<const char*> lista) {
+  return e.t.tipo == TipoToken::Palabra && EnLista(e.texto, lista);
 }
 
 // A column's name before a comparison or an assignment.
-bool EsColumna(const Token& t) {
-  if (t.tipo == TipoToken::Citado) return true;
-  return t.tipo == TipoToken::Palabra &&
-         !EnLista(t.texto, {"END", "NULL", "WHEN", "THEN", "ELSE", "CASE", "NOT", "AND", "OR", "WHERE", "SET", "ON",
+bool EsColumna(const Escrito& e) {
+  if (e.t.tipo == TipoToken::Citado) return true;
+  return e.t.tipo == TipoToken::Palabra &&
+         !EnLista(e.texto, {"END", "NULL", "WHEN", "THEN", "ELSE", "CASE", "NOT", "AND", "OR", "WHERE", "SET", "ON",
                             "SELECT", "HAVING", "IS", "LIKE", "IN", "EXISTS", "BETWEEN", "ESCAPE", "COLLATE"});
 }
 
@@ -162,11 +172,13 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
   if (lote.contains(kMarca)) return std::nullopt;
   std::vector<Token> t;
   try {
-    t = Tokenizar(lote);
+    // Only the kinds and places: the texts are read from the batch.
+    t = Tokenizar(lote, false);
   } catch (const FalloTraduccion&) {
     return std::nullopt;
   }
-  if (t.empty() || !EsPalabraDe(t[0], {"SELECT", "INSERT", "UPDATE", "DELETE"})) return std::nullopt;
+  const auto e = [&](size_t i) { return Escrito{t[i], QStringView(lote).mid(t[i].inicio, t[i].fin - t[i].inicio)}; };
+  if (t.empty() || !EsPalabraDe(e(0), {"SELECT", "INSERT", "UPDATE", "DELETE"})) return std::nullopt;
   // The groups open at each token: a VALUES row or an IN list hold values.
   enum class Grupo { Valores, Lista, Otro };
   std::vector<Grupo> abiertos;
@@ -181,8 +193,8 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     if (k.tipo == TipoToken::PuntoYComa) return std::nullopt;
     if (k.tipo == TipoToken::Abre) {
       Grupo g = Grupo::Otro;
-      if (i > 0 && EsPalabraDe(t[i - 1], {"VALUES"})) g = Grupo::Valores;
-      else if (i > 0 && EsPalabraDe(t[i - 1], {"IN"})) g = Grupo::Lista;
+      if (i > 0 && EsPalabraDe(e(i - 1), {"VALUES"})) g = Grupo::Valores;
+      else if (i > 0 && EsPalabraDe(e(i - 1), {"IN"})) g = Grupo::Lista;
       else if (i > 1 && t[i - 1].tipo == TipoToken::Coma && t[i - 2].tipo == TipoToken::Cierra &&
                ultimoCerrado == Grupo::Valores)
         g = Grupo::Valores;
@@ -197,7 +209,7 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     if (k.tipo != TipoToken::Cadena && k.tipo != TipoToken::Numero) continue;
     // What stands before the literal (past a sign of a number) and after it.
     size_t j = i;
-    if (k.tipo == TipoToken::Numero && j > 0 && EsOperadorDe(t[j - 1], {"-", "+"})) --j;
+    if (k.tipo == TipoToken::Numero && j > 0 && EsOperadorDe(e(j - 1), {"-", "+"})) --j;
     if (j == 0) continue;
     const Token& antes = t[j - 1];
     const bool alFinal = i + 1 == n;
@@ -206,13 +218,14 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     if (antes.tipo == TipoToken::Abre || antes.tipo == TipoToken::Coma) {
       suelto = !abiertos.empty() && abiertos.back() != Grupo::Otro && despues &&
                (despues->tipo == TipoToken::Coma || despues->tipo == TipoToken::Cierra);
-    } else if (EsOperadorDe(antes, {"=", "<>", "!=", "<", ">", "<=", ">="}) && j >= 2 && EsColumna(t[j - 2])) {
+    } else if (EsOperadorDe(e(j - 1), {"=", "<>", "!=", "<", ">", "<=", ">="}) && j >= 2 && EsColumna(e(j - 2))) {
       suelto = alFinal || despues->tipo == TipoToken::Coma || despues->tipo == TipoToken::Cierra ||
-               EsPalabraDe(*despues, {"WHERE", "AND", "OR", "ORDER", "GROUP", "HAVING"});
+               EsPalabraDe(e(i + 1), {"WHERE", "AND", "OR", "ORDER", "GROUP", "HAVING"});
     }
     if (!suelto) continue;
     const int indice = static_cast<int>(f.valores.size());
-    const std::optional<Clase> c = ClaseLiteral(k, conMuestra ? indice : -1, 0);
+    const QStringView escrito = e(i).texto;
+    const std::optional<Clase> c = ClaseLiteral(k.tipo, escrito, conMuestra ? indice : -1, 0);
     if (!c) continue;
     f.clave += QStringView(lote).mid(copiado, k.inicio - copiado);
     f.clave += kMarca;
@@ -220,14 +233,15 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     f.clave += kMarca;
     if (conMuestra)
       for (int juego = 0; juego < 2; ++juego) {
-        const QString escrita = juego == 0 ? c->escrita : ClaseLiteral(k, indice, juego)->escrita;
+        const QString escrita = juego == 0 ? c->escrita : ClaseLiteral(k.tipo, escrito, indice, juego)->escrita;
         f.muestras[juego] += QStringView(lote).mid(copiado, k.inicio - copiado);
         f.muestras[juego] += escrita;
         // The stand-in as printed: a text without its N.
         f.senales[juego].push_back(escrita.startsWith(u'N') ? escrita.mid(1) : escrita);
       }
     copiado = k.fin;
-    f.valores.push_back(k.texto);
+    // As printed: a text without its N.
+    f.valores.push_back((escrito.front() == u'N' || escrito.front() == u'n' ? escrito.mid(1) : escrito).toString());
   }
   if (f.valores.empty()) return std::nullopt;
   f.clave += QStringView(lote).mid(copiado);

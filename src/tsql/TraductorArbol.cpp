@@ -20,13 +20,15 @@ QString Cerca(const QString& texto, int desde) {
 
 }  // namespace
 
-std::vector<Token> Tokenizar(const QString& texto) {
+std::vector<Token> Tokenizar(const QString& texto, bool conTextos) {
   std::vector<Token> tokens;
   tokens.reserve(static_cast<size_t>(texto.size() / 4 + 4));
   const int n = static_cast<int>(texto.size());
   const QChar* c = texto.constData();
   bool espacio = false, salto = false;
   int i = 0;
+  // Without the texts, a token is its kind and its place.
+  auto parte = [&](int desde, int largo) { return conTextos ? texto.mid(desde, largo) : QString(); };
   auto agregar = [&](TipoToken tipo, int desde, int hasta, QString valor) {
     Token t;
     t.tipo = tipo;
@@ -90,7 +92,7 @@ std::vector<Token> Tokenizar(const QString& texto) {
         }
         ++i;
       }
-      agregar(TipoToken::Cadena, desde, i, texto.mid(abre, i - abre));
+      agregar(TipoToken::Cadena, desde, i, parte(abre, i - abre));
       continue;
     }
     if (ch == u'"' || ch == u'[') {
@@ -105,14 +107,15 @@ std::vector<Token> Tokenizar(const QString& texto) {
                                 105);
         if (c[i] == cierre) {
           if (i + 1 < n && c[i + 1] == cierre) {
-            nombre += cierre;
+            if (conTextos) nombre += cierre;
             i += 2;
             continue;
           }
           ++i;
           break;
         }
-        nombre += c[i++];
+        if (conTextos) nombre += c[i];
+        ++i;
       }
       agregar(TipoToken::Citado, desde, i, nombre);
       continue;
@@ -136,18 +139,18 @@ std::vector<Token> Tokenizar(const QString& texto) {
           }
         }
       }
-      agregar(TipoToken::Numero, desde, i, texto.mid(desde, i - desde));
+      agregar(TipoToken::Numero, desde, i, parte(desde, i - desde));
       continue;
     }
     if (ch == u'@') {
       ++i;
       while (i < n && EsLetraNombre(c[i])) ++i;
-      agregar(TipoToken::Variable, desde, i, texto.mid(desde, i - desde));
+      agregar(TipoToken::Variable, desde, i, parte(desde, i - desde));
       continue;
     }
     if (ch.isLetter() || ch == u'_' || ch == u'#') {
       while (i < n && EsLetraNombre(c[i])) ++i;
-      agregar(TipoToken::Palabra, desde, i, texto.mid(desde, i - desde));
+      agregar(TipoToken::Palabra, desde, i, parte(desde, i - desde));
       continue;
     }
     if (ch == u',') {
@@ -171,11 +174,12 @@ std::vector<Token> Tokenizar(const QString& texto) {
       if ((ch == u'<' && (d == u'=' || d == u'>')) || (ch == u'>' && d == u'=') ||
           (ch == u'!' && (d == u'=' || d == u'<' || d == u'>')) || (ch == u'|' && d == u'|')) {
         i += 2;
-        agregar(TipoToken::Operador, desde, i, texto.mid(desde, 2));
+        agregar(TipoToken::Operador, desde, i, parte(desde, 2));
         continue;
       }
     }
-    agregar(TipoToken::Operador, desde, ++i, QString(ch));
+    agregar(TipoToken::Operador, desde, i + 1, parte(desde, 1));
+    ++i;
   }
   return tokens;
 }
@@ -332,7 +336,7 @@ QString CadenaSql(const QString& valor) {
 
 Nodo Literal(const QString& valor, bool espacio) { return Hoja(TipoToken::Cadena, CadenaSql(valor), espacio); }
 
-bool EnLista(const QString& palabra, std::initializer_list<const char*> lista) {
+bool EnLista(QStringView palabra, std::initializer_list<const char*> lista) {
   if (palabra.isEmpty()) return false;
   // The first letter turns most keywords away before any length is taken.
   char16_t primera = palabra.front().unicode();

@@ -128,7 +128,8 @@ inline const Nodo& Secuencia::operator[](size_t i) const {
 }
 
 // Splits text into tokens; throws FalloTraduccion on an unclosed quote.
-std::vector<Token> Tokenizar(const QString& texto);
+// Without `conTextos` the tokens' texts stay empty (their places tell them).
+std::vector<Token> Tokenizar(const QString& texto, bool conTextos = true);
 
 // Builds the tree of tokens [desde, hasta); throws on unbalanced parentheses.
 Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t hasta);
@@ -148,7 +149,7 @@ QString CadenaSql(const QString& valor);
 // A text literal with its apostrophes doubled.
 Nodo Literal(const QString& valor, bool espacio = true);
 // True when the word is one of the list, without regard to case.
-bool EnLista(const QString& palabra, std::initializer_list<const char*> lista);
+bool EnLista(QStringView palabra, std::initializer_list<const char*> lista);
 // name(args...) where each argument is a sequence.
 Secuencia Llamada(const QString& nombre, std::vector<Secuencia> argumentos, bool espacio);
 
