@@ -6,7 +6,8 @@
 // generator.
 //
 // Each step runs several times (5 unless told), alternating grid and plain
-// SQLite; medians are printed.
+// SQLite; medians are printed, of the clock and of the processor time (on a
+// machine busy with other work, the clock also counts the waits for a core).
 //
 //   bench_grilla [huespedes] [tamaño de página] [carpeta con Bench.db ya hecha] [veces]
 #include "comun/BaseBench.h"
@@ -144,28 +145,36 @@ int main(int argc, char** argv) {
 
   struct Fila {
     const char* caso;
-    double grilla, sqlite;
+    double grilla, sqlite, grillaProceso, sqliteProceso;
   };
   std::vector<Fila> filas;
   for (const Paso& p : pasos) {
-    std::vector<double> g, s;
+    std::vector<double> g, s, gp, sp;
+    auto medir = [](const std::function<void()>& f, std::vector<double>& reloj, std::vector<double>& proceso) {
+      double ms = 0;
+      reloj.push_back(Medir([&] { ms = bench::MedirProceso(f); }));
+      proceso.push_back(ms);
+    };
     for (int i = 0; i < veces; ++i) {
       p.preparar();
       if (i % 2 == 0) {
-        g.push_back(Medir(p.grilla));
-        s.push_back(Medir(p.sqlite));
+        medir(p.grilla, g, gp);
+        medir(p.sqlite, s, sp);
       } else {
-        s.push_back(Medir(p.sqlite));
-        g.push_back(Medir(p.grilla));
+        medir(p.sqlite, s, sp);
+        medir(p.grilla, g, gp);
       }
     }
-    filas.push_back({p.caso, bench::Mediana(g), bench::Mediana(s)});
+    filas.push_back({p.caso, bench::Mediana(g), bench::Mediana(s), bench::Mediana(gp), bench::Mediana(sp)});
   }
 
   std::printf("%ld huéspedes, páginas de %ld, medianas de %d veces; %lld encontrados por la búsqueda\n", total, tam, veces,
               static_cast<long long>(grid.TotalRegistros()));
-  std::printf("%-32s %12s %12s %8s\n", "caso", "grilla ms", "SQLite ms", "razón");
+  std::printf("%-32s %12s %12s %8s %12s %12s %8s\n", "caso", "grilla ms", "SQLite ms", "razón", "grilla CPU", "SQLite CPU",
+              "razón");
+  auto razon = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   for (const Fila& f : filas)
-    std::printf("%-32s %12.1f %12.1f %8.2f\n", f.caso, f.grilla, f.sqlite, f.sqlite > 0 ? f.grilla / f.sqlite : 0.0);
+    std::printf("%-32s %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", f.caso, f.grilla, f.sqlite, razon(f.grilla, f.sqlite),
+                f.grillaProceso, f.sqliteProceso, razon(f.grillaProceso, f.sqliteProceso));
   return 0;
 }

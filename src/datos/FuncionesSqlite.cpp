@@ -600,8 +600,10 @@ void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int largo = sqlite3_value_int(argv[3]), banderas = sqlite3_value_int(argv[4]);
   int corte = -1;
   const unsigned char* bytes = nullptr;
-  if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && !(banderas & kTextoFijo) && banderas / kTextoPrecision - 1 < 0 &&
-      sqlite3_value_type(argv[2]) == SQLITE_NULL) {
+  // A text that the conversion would give back as it is: no style, no
+  // padding, no digits of a second.
+  if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && sqlite3_value_type(argv[2]) == SQLITE_NULL &&
+      !(banderas & kTextoFijo) && banderas / kTextoPrecision == 0) {
     bytes = sqlite3_value_text(argv[1]);
     corte = BytesDeCaracteres(bytes, sqlite3_value_bytes(argv[1]), largo);
   }
