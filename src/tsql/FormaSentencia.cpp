@@ -13,6 +13,9 @@ namespace {
 // shape (FormaDe refuses a text holding it).
 constexpr char16_t kMarca = u'\u0001';
 
+// The most literals a shape lifts out.
+constexpr int kMaximoLevantados = 64;
+
 // A literal's class and its stand-in as written in the text.
 struct Clase {
   std::string clase;  // short: kept without an allocation
@@ -224,6 +227,9 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     }
     if (!suelto) continue;
     const int indice = static_cast<int>(f.valores.size());
+    // Many rows of values are a script's, not a shape that comes again; and
+    // their long stand-ins would make a long text to translate.
+    if (indice >= kMaximoLevantados) return std::nullopt;
     const QStringView escrito = e(i).texto;
     const std::optional<Clase> c = ClaseLiteral(k.tipo, escrito, conMuestra ? indice : -1, 0);
     if (!c) continue;

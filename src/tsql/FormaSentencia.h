@@ -25,7 +25,7 @@ struct FormaSentencia {
 };
 
 // Nothing when the text is not one plain SELECT, INSERT, UPDATE or DELETE,
-// or has no literal that can be lifted. A literal is lifted only where it
+// or has no literal that can be lifted, or too many (rows of a script). A literal is lifted only where it
 // stands alone as a value (a VALUES row, an IN list, the right side of a
 // comparison or an assignment to a column), and only of a class whose
 // stand-in takes every rule's path that the literal takes: a rule that reads

@@ -805,22 +805,26 @@ class Moldes {
     }
     ResultadoTraduccion r = tamblor::Traducir(lote, contexto);
     auto nuevo = std::make_shared<MoldeSentencia>();
-    std::optional<FormaSentencia> conMuestra = FormaDe(lote, prefijo, true);
-    if (!conMuestra || conMuestra->clave != clave) return r;
-    forma = std::move(conMuestra);
-    // Both sets of stand-ins must cut to the same mould, and it must give
-    // this statement's translation.
-    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
-    const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
-    if (EsSimple(r) && EsSimple(muestra) && EsSimple(otra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre &&
-        otra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
-      nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales[0]);
-      nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales[0]);
-      nuevo->sinNombre = r.sentencias[0].sinNombre;
-      nuevo->sirve = nuevo->sql == MoldeDe(otra.sentencias[0].sql, forma->senales[1]) &&
-                     nuevo->original == MoldeDe(otra.sentencias[0].original, forma->senales[1]) &&
-                     nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&
-                     nuevo->original.Llenar(forma->valores) == r.sentencias[0].original;
+    // A batch of several statements (a script) is not translated again
+    // with stand-ins: it is marked at once.
+    std::optional<FormaSentencia> conMuestra;
+    if (EsSimple(r)) conMuestra = FormaDe(lote, prefijo, true);
+    if (conMuestra && conMuestra->clave == clave) {
+      forma = std::move(conMuestra);
+      // Both sets of stand-ins must cut to the same mould, and it must give
+      // this statement's translation.
+      const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
+      const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
+      if (EsSimple(muestra) && EsSimple(otra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre &&
+          otra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
+        nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales[0]);
+        nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales[0]);
+        nuevo->sinNombre = r.sentencias[0].sinNombre;
+        nuevo->sirve = nuevo->sql == MoldeDe(otra.sentencias[0].sql, forma->senales[1]) &&
+                       nuevo->original == MoldeDe(otra.sentencias[0].original, forma->senales[1]) &&
+                       nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&
+                       nuevo->original.Llenar(forma->valores) == r.sentencias[0].original;
+      }
     }
     std::lock_guard<std::mutex> bloqueo(mutex_);
     if (moldes_.size() >= kCapacidad) moldes_.clear();

@@ -201,6 +201,32 @@ TEST(TraduccionPorFormaTest, EnOtroOrden) {
     }
 }
 
+// Rows of a script: many values in one statement, or many statements in one
+// batch, translate as anew and leave no mould behind.
+TEST(TraduccionPorFormaTest, FilasDeUnScript) {
+  for (const int filas : {10, 100}) {
+    for (const bool lote : {false, true}) {
+      for (int vez = 0; vez < 2; ++vez) {
+        QStringList partes;
+        for (int i = 0; i < filas; ++i) partes << QStringLiteral("('S%1-%2', 'Nombre %1', %3)").arg(i).arg(vez).arg(i + 1);
+        QString sql;
+        if (lote) {
+          for (const QString& p : partes) sql += QStringLiteral("INSERT INTO T (A, B, C) VALUES ") + p + QStringLiteral("\r\n");
+        } else {
+          sql = QStringLiteral("INSERT INTO T (A, B, C) VALUES ") + partes.join(QStringLiteral(", "));
+        }
+        const long antes = AciertosPorForma();
+        EXPECT_EQ(Describir(TraducirLote(sql)).toStdString(), Describir(TraducirLoteSinCache(sql)).toStdString())
+            << filas << " filas, " << (lote ? "un lote" : "una sentencia");
+        // Ten rows of three values are still a shape; the rest are not.
+        if (vez == 1) {
+          EXPECT_EQ(AciertosPorForma() - antes, filas == 10 && !lote ? 1 : 0) << filas << (lote ? " en un lote" : "");
+        }
+      }
+    }
+  }
+}
+
 // What the columns tell the translator is part of every key: a statement of
 // one shape under two contexts gets each context's translation.
 TEST(TraduccionPorFormaTest, OtroContextoOtraTraduccion) {
