@@ -328,7 +328,8 @@ int AnioDeDos(int a) { return a < 50 ? 2000 + a : 1900 + a; }
 
 // A stored or typed date: yyyy-mm-dd[ hh:mm[:ss[.fff]]], yyyymmdd[ ...],
 // or day first (the language of the suite's logins) with /, . or -.
-QDateTime LeerFecha(const QString& s, int estilo = -1) {
+// `forma` tells whether the text has one of these forms, valid or not.
+QDateTime LeerFecha(const QString& s, int estilo = -1, bool* forma = nullptr) {
   static const QRegularExpression iso(QStringLiteral(
       "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,7}))?)?)?\\s*$"));
   static const QRegularExpression dmy(QStringLiteral(
@@ -351,6 +352,7 @@ QDateTime LeerFecha(const QString& s, int estilo = -1) {
       if (r.captured(8).toUpper() == u"PM") h += 12;
     }
   } else if ((r = hora.match(s)).hasMatch()) {
+    if (forma) *forma = true;
     h = r.captured(1).toInt();
     mi = r.captured(2).toInt();
     se = r.captured(3).toInt();
@@ -359,6 +361,7 @@ QDateTime LeerFecha(const QString& s, int estilo = -1) {
   } else {
     return {};
   }
+  if (forma) *forma = true;
   if (!r.captured(4).isEmpty() && h == 0 && r.captured(8).isEmpty()) h = r.captured(4).toInt();
   mi = r.captured(5).toInt();
   se = r.captured(6).toInt();
@@ -631,6 +634,15 @@ void FnComo(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // the server (241) when the value is no date.
 void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipo, int precision);
 
+// A value that gives no date of `tipo`: out of range when it has a date's
+// form (day 30 of February, month 13), a failed conversion otherwise.
+void FechaNoValida(sqlite3_context* ctx, sqlite3_value* valor, const QString& tipo) {
+  bool forma = sqlite3_value_type(valor) == SQLITE_INTEGER;
+  if (!forma) LeerFecha(Texto(valor), -1, &forma);
+  if (forma) return Error(ctx, Condicion::FechaFueraDeIntervalo, {QStringLiteral("varchar"), tipo.toLower()});
+  Error(ctx, Condicion::ConversionFecha, {Texto(valor)});
+}
+
 void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QString& tipoDado) {
   if (sqlite3_value_type(valor) == SQLITE_NULL) return sqlite3_result_null(ctx);
   // DATETIME2(p), TIME(p), DATETIMEOFFSET(p) keep fractions of a second.
@@ -657,8 +669,7 @@ void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QS
     // The server reads an empty text as its first day.
     f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
   }
-  if (!f.isValid())
-    return Error(ctx, Condicion::ConversionFecha, {Texto(valor)});
+  if (!f.isValid()) return FechaNoValida(ctx, valor, tipo);
   if (tipo == u"DATE") return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd")));
   if (tipo == u"TIME") return Resultado(ctx, f.toString(QStringLiteral("HH:mm:ss")));
   if (tipo == u"SMALLDATETIME") {
@@ -696,8 +707,7 @@ void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, c
     f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
     fraccion = FraccionEscrita(texto);
   }
-  if (!f.isValid())
-    return Error(ctx, Condicion::ConversionFecha, {Texto(valor)});
+  if (!f.isValid()) return FechaNoValida(ctx, valor, tipo);
   // Rounded to the precision of the type.
   qint64 diezMillonesimas = fraccion.left(7).leftJustified(7, u'0').toLongLong();
   if (fraccion.size() > 7 && fraccion.at(7) >= u'5') ++diezMillonesimas;
@@ -826,7 +836,14 @@ void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (v < menor || v > mayor) return Desbordamiento(ctx, Texto(argv[1]).toLower());
     sqlite3_result_int64(ctx, v);
   };
-  if (t == SQLITE_INTEGER) return devolver(sqlite3_value_int64(argv[0]));
+  if (t == SQLITE_INTEGER) {
+    // An integer value too big for a small integer type names its value.
+    const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+    const bool pequeno = tipo && (std::strcmp(tipo, "TINYINT") == 0 || std::strcmp(tipo, "SMALLINT") == 0);
+    if (pequeno && (v < menor || v > mayor))
+      return Error(ctx, Condicion::DesbordamientoEntero, {Texto(argv[1]).toLower(), QString::number(v)});
+    return devolver(v);
+  }
   if (t == SQLITE_FLOAT) {
     const double d = std::trunc(sqlite3_value_double(argv[0]));
     // 2^63 and beyond do not fit even a BIGINT.
@@ -843,6 +860,13 @@ void FnEntero(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const sqlite3_int64 n = s.trimmed().toLongLong(&cabe);
   if (!cabe) return Desbordamiento(ctx, Texto(argv[1]).toLower());
   devolver(n);
+}
+
+// TSQL_UNA_FILA(COUNT(*)): the condition a query that stands for one value
+// puts on its rows; more than one fails as on the server.
+void FnUnaFila(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_int64(argv[0]) > 1) return Error(ctx, Condicion::SubconsultaVariasFilas);
+  sqlite3_result_int(ctx, 1);
 }
 
 // TSQL_DIVISOR(x): the right operand of / and %; zero fails as the server's
@@ -1670,7 +1694,7 @@ const Registro kFunciones[] = {
     {"TSQL_FORMAT", 3, FnFormat, true},      {"TSQL_DATALENGTH", 3, FnDataLength, true},
     {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
     {"TSQL_BINARIO", 4, FnBinario, true},
-    {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
+    {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_UNA_FILA", 1, FnUnaFila, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
     {"TSQL_LEFT", 2, FnLeft, true},
 };
 

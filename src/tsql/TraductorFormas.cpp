@@ -709,4 +709,277 @@ void RechazarConstrucciones(const Secuencia& s) {
   }
 }
 
+// ---- what the server refuses when it compiles a query -----------------------------
+
+namespace {
+
+bool EsAgregado(const Nodo& n) {
+  return PalabraEn(n, {"COUNT"_L1, "COUNT_BIG"_L1, "SUM"_L1, "AVG"_L1, "MIN"_L1, "MAX"_L1, "STDEV"_L1, "STDEVP"_L1,
+                       "VAR"_L1, "VARP"_L1, "STRING_AGG"_L1, "CHECKSUM_AGG"_L1, "GROUPING"_L1, "GROUPING_ID"_L1,
+                       "APPROX_COUNT_DISTINCT"_L1});
+}
+
+bool EsSubconsulta(const Nodo& n) { return n.EsGrupo() && !n.hijos.empty() && Es(n.hijos[0], "SELECT"); }
+
+// Words of an expression that are no column: operators in words, CASE's,
+// functions called without parentheses.
+bool EsPalabraDeExpresion(const Nodo& n) {
+  return PalabraEn(n, {"AND"_L1, "OR"_L1, "NOT"_L1, "IS"_L1, "NULL"_L1, "IN"_L1, "LIKE"_L1, "BETWEEN"_L1, "EXISTS"_L1,
+                       "CASE"_L1, "WHEN"_L1, "THEN"_L1, "ELSE"_L1, "END"_L1, "DISTINCT"_L1, "ALL"_L1, "ESCAPE"_L1,
+                       "CURRENT_TIMESTAMP"_L1, "CURRENT_USER"_L1, "SESSION_USER"_L1, "SYSTEM_USER"_L1, "USER"_L1,
+                       "CURRENT_DATE"_L1, "COLLATE"_L1, "OVER"_L1, "AS"_L1});
+}
+
+// Words after which an operand comes, never an alias.
+bool EsperaOperando(const Nodo& n) {
+  return n.Es(TipoToken::Operador) || n.Es(TipoToken::Coma) ||
+         PalabraEn(n, {"AND"_L1, "OR"_L1, "NOT"_L1, "IS"_L1, "IN"_L1, "LIKE"_L1, "BETWEEN"_L1, "EXISTS"_L1, "CASE"_L1,
+                       "WHEN"_L1, "THEN"_L1, "ELSE"_L1, "DISTINCT"_L1, "ALL"_L1, "ESCAPE"_L1, "COLLATE"_L1});
+}
+
+// Functions whose first argument is a word of their own (a type, a date part).
+bool PrimerArgumentoEsPalabra(const Nodo& n) {
+  return PalabraEn(n, {"CONVERT"_L1, "TRY_CONVERT"_L1, "DATEADD"_L1, "DATEDIFF"_L1, "DATEDIFF_BIG"_L1, "DATEPART"_L1,
+                       "DATENAME"_L1, "DATETRUNC"_L1, "DATE_BUCKET"_L1});
+}
+
+// What an expression holds outside its subqueries: an aggregate (not a
+// window function), and the first column it reads outside any aggregate.
+struct Lectura {
+  bool agregado = false;
+  QString columna;
+};
+
+void LeerExpresion(const Secuencia& s, size_t desde, size_t hasta, Lectura& r) {
+  for (size_t i = desde; i < hasta; ++i) {
+    const Nodo& n = s[i];
+    if (n.EsCaso()) {
+      LeerExpresion(n.hijos, 0, n.hijos.size(), r);
+      continue;
+    }
+    if (n.EsGrupo()) {
+      if (!EsSubconsulta(n)) LeerExpresion(n.hijos, 0, n.hijos.size(), r);
+      continue;
+    }
+    if (Es(n, "AS") || Es(n, "COLLATE")) {
+      // A type or a collation, with the type's size.
+      ++i;
+      if (i + 1 < hasta && s[i + 1].EsGrupo()) ++i;
+      continue;
+    }
+    if (!n.EsNombre() || EsPalabraDeExpresion(n)) continue;
+    // A dotted name: a column, or a function when a group follows.
+    size_t fin = i + 1;
+    while (fin + 1 < hasta && s[fin].EsOperador(QLatin1StringView(".")) && s[fin + 1].EsNombre()) fin += 2;
+    if (fin < hasta && s[fin].EsGrupo()) {
+      const bool ventana = fin + 1 < hasta && Es(s[fin + 1], "OVER");
+      if (EsAgregado(s[fin - 1]) && !ventana) {
+        r.agregado = true;
+      } else {
+        const Secuencia& args = s[fin].hijos;
+        size_t primero = 0;
+        if (PrimerArgumentoEsPalabra(s[fin - 1]))
+          while (primero < args.size() && !args[primero].Es(TipoToken::Coma)) ++primero;
+        LeerExpresion(args, primero, args.size(), r);
+      }
+      if (ventana) fin += 2;  // OVER (...)
+      i = fin;
+      continue;
+    }
+    // A name right after an operand is that operand's alias.
+    const bool alias = i > desde && !EsperaOperando(s[i - 1]);
+    if (!alias && r.columna.isEmpty()) {
+      for (size_t k = i; k < fin; ++k) r.columna += s[k].EsNombre() ? s[k].tok.texto : QStringLiteral(".");
+    }
+    i = fin - 1;
+  }
+}
+
+// The expression of a select item without its alias: [desde, hasta).
+std::pair<size_t, size_t> SinAlias(const Secuencia& s, size_t desde, size_t hasta, QString* alias = nullptr) {
+  if (hasta - desde >= 3 && (s[desde].EsNombre() || s[desde].Es(TipoToken::Cadena)) &&
+      s[desde + 1].EsOperador(QLatin1StringView("="))) {
+    if (alias) *alias = s[desde].EsNombre() ? s[desde].tok.texto : ContenidoCadena(s[desde].tok);
+    return {desde + 2, hasta};
+  }
+  if (hasta - desde >= 3 && Es(s[hasta - 2], "AS")) {
+    if (alias) *alias = s[hasta - 1].EsNombre() ? s[hasta - 1].tok.texto : ContenidoCadena(s[hasta - 1].tok);
+    return {desde, hasta - 2};
+  }
+  if (hasta - desde >= 2 && (s[hasta - 1].EsNombre() || s[hasta - 1].Es(TipoToken::Cadena)) &&
+      !EsPalabraDeExpresion(s[hasta - 1]) && !EsperaOperando(s[hasta - 2])) {
+    if (alias) *alias = s[hasta - 1].EsNombre() ? s[hasta - 1].tok.texto : ContenidoCadena(s[hasta - 1].tok);
+    return {desde, hasta - 1};
+  }
+  return {desde, hasta};
+}
+
+// The last part of a plain column reference [desde, hasta) (T.c, c), or
+// empty when it is anything else.
+QString ColumnaSimple(const Secuencia& s, size_t desde, size_t hasta) {
+  if (hasta <= desde || (hasta - desde) % 2 == 0) return {};
+  for (size_t k = desde; k < hasta; ++k) {
+    const bool nombre = (k - desde) % 2 == 0;
+    if (nombre ? !s[k].EsNombre() || EsPalabraDeExpresion(s[k]) : !s[k].EsOperador(QLatin1StringView("."))) return {};
+  }
+  if (hasta < s.size() && s[hasta].EsGrupo()) return {};
+  return s[hasta - 1].tok.texto;
+}
+
+bool TerminaConsulta(const Nodo& n) {
+  return n.Es(TipoToken::PuntoYComa) || PalabraEn(n, {"UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "SELECT"_L1});
+}
+
+// One query of a sequence, from its SELECT at `i` to `fin`.
+void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto) {
+  const auto items = ItemsDeSeleccion(s, i);
+  size_t agrupar = fin, ordenar = fin, desdeTablas = fin;
+  for (size_t k = i + 1; k < fin; ++k) {
+    if (Es(s[k], "GROUP") && agrupar == fin) agrupar = k;
+    if (Es(s[k], "ORDER") && ordenar == fin) ordenar = k;
+    if (Es(s[k], "FROM") && desdeTablas == fin) desdeTablas = k;
+  }
+  // A column outside any aggregate where the select list aggregates, and
+  // nothing groups the rows.
+  if (agrupar == fin) {
+    bool agregado = false;
+    QString columna;
+    for (const auto& [a, b] : items) {
+      Lectura l;
+      const auto [e, f] = SinAlias(s, a, b);
+      LeerExpresion(s, e, f, l);
+      agregado = agregado || l.agregado;
+      if (columna.isEmpty()) columna = l.columna;
+    }
+    if (agregado && !columna.isEmpty()) {
+      if (!columna.contains(u'.') && desdeTablas < fin) {
+        // The server names the column with its table.
+        size_t finTablas = desdeTablas + 1;
+        while (finTablas < fin && !PalabraEn(s[finTablas], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "OPTION"_L1}))
+          ++finTablas;
+        const auto fuentes = Fuentes(s, desdeTablas + 1, finTablas);
+        if (fuentes.size() == 1 && !fuentes[0].tabla.isEmpty())
+          columna = (fuentes[0].alias.isEmpty() ? fuentes[0].tabla : fuentes[0].alias) + u'.' + columna;
+      }
+      throw FalloTraduccion(QStringLiteral("La columna '%1' de la lista de selección no es válida, porque no está "
+                                           "contenida en una función de agregado ni en la cláusula GROUP BY.")
+                                .arg(columna),
+                            8120);
+    }
+  }
+  // SELECT DISTINCT ... ORDER BY a column not in the select list.
+  const bool distinto = i + 1 < fin && Es(s[i + 1], "DISTINCT");
+  if (!distinto || ordenar == fin || conjunto || ordenar + 1 >= fin || !Es(s[ordenar + 1], "BY")) return;
+  QStringList nombres;
+  for (const auto& [a, b] : items) {
+    if (s[b - 1].EsOperador(QLatin1StringView("*"))) return;
+    QString alias;
+    const auto [e, f] = SinAlias(s, a, b, &alias);
+    nombres << alias << ColumnaSimple(s, e, f);
+  }
+  size_t inicio = ordenar + 2;
+  while (inicio < fin) {
+    size_t hasta = inicio;
+    while (hasta < fin && !s[hasta].Es(TipoToken::Coma) &&
+           !PalabraEn(s[hasta], {"LIMIT"_L1, "OFFSET"_L1, "FOR"_L1, "OPTION"_L1}))
+      ++hasta;
+    size_t final = hasta;
+    if (final > inicio && PalabraEn(s[final - 1], {"ASC"_L1, "DESC"_L1})) --final;
+    const QString columna = ColumnaSimple(s, inicio, final);
+    bool esta = columna.isEmpty();
+    for (const QString& n : nombres) esta = esta || Igual(n, columna);
+    if (!esta)
+      throw FalloTraduccion(QStringLiteral("Los elementos de ORDER BY deben aparecer en la lista de selección si se "
+                                           "especifica SELECT DISTINCT."),
+                            145);
+    if (hasta >= fin || !s[hasta].Es(TipoToken::Coma)) break;
+    inicio = hasta + 1;
+  }
+}
+
+}  // namespace
+
+void ErroresDeCompilacion(const Secuencia& s) {
+  bool conjunto = false;
+  for (const Nodo& n : s)
+    if (PalabraEn(n, {"UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1})) conjunto = true;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!s[i].EsHoja()) {
+      ErroresDeCompilacion(s[i].hijos);
+      continue;
+    }
+    if (!Es(s[i], "SELECT")) continue;
+    size_t fin = i + 1;
+    while (fin < s.size() && !TerminaConsulta(s[fin])) ++fin;
+    RevisarConsulta(s, i, fin, conjunto);
+  }
+}
+
+// ---- scalar subqueries -------------------------------------------------------------
+
+namespace {
+
+// Words before a parenthesised query that make it no single value.
+bool AntesDeConjunto(const Nodo& n) {
+  return PalabraEn(n, {"IN"_L1, "EXISTS"_L1, "ANY"_L1, "ALL"_L1, "SOME"_L1, "FROM"_L1, "JOIN"_L1, "APPLY"_L1,
+                       "AS"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "INTO"_L1, "TABLE"_L1, "VIEW"_L1});
+}
+
+// A query of one column that neither aggregates nor limits its rows: the
+// ones that SQLite cuts to their first row where the server fails.
+bool UnaColumnaSinLimite(const Secuencia& q) {
+  if (q.size() < 4 || !Es(q[0], "SELECT") || PalabraEn(q[1], {"DISTINCT"_L1, "TOP"_L1, "ALL"_L1})) return false;
+  bool desde = false;
+  for (const Nodo& n : q) {
+    if (PalabraEn(n, {"GROUP"_L1, "HAVING"_L1, "ORDER"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "LIMIT"_L1,
+                      "OFFSET"_L1, "FOR"_L1, "OPTION"_L1, "INTO"_L1, "WINDOW"_L1}) ||
+        n.Es(TipoToken::PuntoYComa))
+      return false;
+    if (Es(n, "FROM")) desde = true;
+  }
+  const auto items = ItemsDeSeleccion(q, 0);
+  if (!desde || items.size() != 1 || q[items[0].second - 1].EsOperador(QLatin1StringView("*"))) return false;
+  Lectura l;
+  LeerExpresion(q, items[0].first, items[0].second, l);
+  if (l.agregado) return false;
+  for (size_t k = items[0].first; k < items[0].second; ++k)
+    if (Es(q[k], "OVER")) return false;
+  return true;
+}
+
+void EscalaresEn(Secuencia& s, const Nodo* antes) {
+  bool enFrom = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    Nodo& n = s[i];
+    if (PalabraEn(n, {"FROM"_L1, "JOIN"_L1, "APPLY"_L1})) enFrom = true;
+    else if (PalabraEn(n, {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "SELECT"_L1, "SET"_L1, "VALUES"_L1, "ON"_L1}))
+      enFrom = false;
+    if (n.EsHoja()) continue;
+    if (EsSubconsulta(n)) {
+      const Nodo* previo = i > 0 ? &s[i - 1] : antes;
+      const bool escalar = previo && !AntesDeConjunto(*previo) &&
+                           (previo->Es(TipoToken::Coma) ? i > 0 && !enFrom : true) &&
+                           !(previo->EsNombre() && enFrom);
+      if (escalar && UnaColumnaSinLimite(n.hijos)) {
+        // One group of all its rows: no row gives NULL, one its value, and
+        // more fail as on the server.
+        Secuencia& q = n.hijos;
+        q.push_back(Palabra(QStringLiteral("GROUP")));
+        q.push_back(Palabra(QStringLiteral("BY")));
+        q.push_back(Palabra(QStringLiteral("NULL")));
+        q.push_back(Palabra(QStringLiteral("HAVING")));
+        for (Nodo& m : Llamada(QStringLiteral("TSQL_UNA_FILA"),
+                               {Llamada(QStringLiteral("COUNT"), {Secuencia{Operador(QStringLiteral("*"), false)}}, false)},
+                               true))
+          q.push_back(std::move(m));
+      }
+    }
+    EscalaresEn(n.hijos, i > 0 ? &s[i - 1] : nullptr);
+  }
+}
+
+}  // namespace
+
+void SubconsultasEscalares(Secuencia& s) { EscalaresEn(s, nullptr); }
+
 }  // namespace tamblor::traductor

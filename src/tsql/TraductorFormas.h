@@ -96,6 +96,13 @@ void Promedios(Secuencia& s);
 // Constructs the embedded database cannot run, refused by name with the
 // server's number, before SQLite would answer in English.
 void RechazarConstrucciones(const Secuencia& s);
+// What the server refuses when it compiles a query and SQLite would run:
+// a column outside any aggregate of a select list that aggregates without
+// GROUP BY (8120), SELECT DISTINCT ordered by a column not in its list (145).
+void ErroresDeCompilacion(const Secuencia& s);
+// A parenthesised query that stands for one value and gives more than one
+// row fails (512), where SQLite would take its first row.
+void SubconsultasEscalares(Secuencia& s);
 
 // A call of one of the functions added for real scripts (TRY_CAST, CONCAT,
 // IIF, FORMAT, LOG, ROUND, DATENAME, EOMONTH ...); empty when the name is

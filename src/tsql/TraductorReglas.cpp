@@ -1173,6 +1173,8 @@ void RechazarVariables(const Secuencia& s) {
 
 void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
   RechazarConstrucciones(s);
+  ErroresDeCompilacion(s);
+  SubconsultasEscalares(s);
   ConsultasDeCatalogo(s);
   QuitarSugerencias(s);
   QuitarSugerenciasDeUnion(s);

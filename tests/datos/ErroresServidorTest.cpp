@@ -59,6 +59,96 @@ TEST_F(ErroresServidor, NumerosYPalabrasDelServidor) {
   }
 }
 
+// Where the server stops, the engine stops with the server's number,
+// SQLSTATE and words; a batch that makes its own table first fails the same.
+TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+    const char* estado;
+    const char* palabras;  // what the message says
+  };
+  const Caso casos[] = {
+      {"CREATE TABLE S1 (id INT, imp INT); INSERT INTO S1 VALUES (1, 5); INSERT INTO S1 VALUES (2, 7); "
+       "SELECT (SELECT id FROM S1)",
+       512, "21000", "La subconsulta ha devuelto más de un valor"},
+      {"SELECT ID FROM H WHERE ID = (SELECT id FROM S1 WHERE imp > 0)", 512, "21000", "más de un valor"},
+      {"SELECT id, (SELECT imp FROM S1 x WHERE x.id <= S1.id) FROM S1", 512, "21000", "más de un valor"},
+      {"UPDATE H SET Nombre = (SELECT CAST(id AS VARCHAR) FROM S1)", 512, "21000", "más de un valor"},
+      {"SELECT Nombre, COUNT(*) FROM H", 8120, "42000",
+       "La columna 'H.Nombre' de la lista de selección no es válida, porque no está contenida en una función de "
+       "agregado ni en la cláusula GROUP BY."},
+      {"CREATE TABLE S2 (cli VARCHAR(5), imp INT); SELECT cli, SUM(imp) FROM S2", 8120, "42000", "'S2.cli'"},
+      {"SELECT DISTINCT Nombre FROM H ORDER BY ID", 145, "42000",
+       "Los elementos de ORDER BY deben aparecer en la lista de selección si se especifica SELECT DISTINCT."},
+      {"CREATE TABLE S3 (a INT, b INT); SELECT DISTINCT a FROM S3 ORDER BY S3.b DESC", 145, "42000", "SELECT DISTINCT"},
+      {"SELECT CAST(300 AS TINYINT)", 220, "22003",
+       "Error de desbordamiento aritmético para el tipo de datos tinyint, valor = 300."},
+      {"SELECT CAST(-40000 AS SMALLINT)", 220, "22003", "smallint, valor = -40000"},
+      {"SELECT CAST(300.5 AS TINYINT)", 8115, "22003", "al tipo de datos tinyint"},
+      {"SELECT CAST('01/13/2024' AS DATETIME)", 242, "22008",
+       "La conversión del tipo de datos varchar en datetime produjo un valor fuera de intervalo."},
+      {"SELECT CAST('x' AS DATETIME)", 241, "22007", "fecha y/u hora"},
+      {"SELECT 'abc' + 1", 245, "22018", "Error de conversión al convertir el valor varchar 'abc' al tipo de datos int."},
+      {"SELECT CAST('' AS DECIMAL(10,2))", 8114, "22018", "Error al convertir el tipo de datos varchar a numeric."},
+      {"SELECT CAST('1,5' AS DECIMAL(10,2))", 8114, "22018", "varchar a numeric"},
+      {"SELECT DATEFROMPARTS(2024, 2, 30)", 289, "22008",
+       "No se puede construir el tipo de datos date; algunos de los argumentos tienen valores no válidos."},
+      {"CREATE TABLE S5 (a INT PRIMARY KEY); INSERT INTO S5 VALUES (1); INSERT INTO S5 VALUES (1)", 2627, "23000",
+       "Infracción de la restricción PRIMARY KEY: no se puede insertar una clave duplicada en 'S5.a'."},
+      {"CREATE TABLE S6 (a INT, b INT UNIQUE); INSERT INTO S6 VALUES (1, 1); INSERT INTO S6 VALUES (2, 1)", 2627,
+       "23000", "Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en 'S6.b'."},
+  };
+  for (const Caso& c : casos) {
+    const ErrorADO e = Falla(QString::fromUtf8(c.sql));
+    EXPECT_EQ(e.NativeError, c.nativo) << c.sql << ": " << e.Description.toStdString();
+    EXPECT_EQ(e.SQLState, QString::fromLatin1(c.estado)) << c.sql;
+    EXPECT_TRUE(e.Description.contains(QString::fromUtf8(c.palabras))) << c.sql << ": " << e.Description.toStdString();
+  }
+  // A batch refused when it compiles made nothing.
+  EXPECT_EQ(Falla("SELECT COUNT(*) FROM S2").NativeError, 208);
+  EXPECT_EQ(Falla("SELECT COUNT(*) FROM S3").NativeError, 208);
+}
+
+// What stays within the rules keeps the server's answer.
+TEST_F(ErroresServidor, LoQueElServidorResponde) {
+  Ejecutar("CREATE TABLE R1 (id INT, imp INT, cli VARCHAR(5)); INSERT INTO R1 VALUES (1, 5, 'a'); "
+           "INSERT INTO R1 VALUES (2, 7, 'b'); INSERT INTO R1 VALUES (3, 7, 'b')");
+  struct Caso {
+    const char* sql;
+    const char* valor;  // the first value of the first row, as text; "NULL" for none
+  };
+  const Caso casos[] = {
+      {"SELECT (SELECT imp FROM R1 WHERE id = 2)", "7"},
+      {"SELECT (SELECT imp FROM R1 WHERE id = 9)", "NULL"},
+      {"SELECT COUNT(*) FROM R1 r WHERE r.imp = (SELECT imp FROM R1 WHERE id = r.id)", "3"},
+      {"SELECT (SELECT TOP 1 imp FROM R1 ORDER BY id DESC)", "7"},
+      {"SELECT (SELECT MAX(imp) FROM R1)", "7"},
+      {"SELECT COUNT(*) FROM R1 WHERE id IN (SELECT id FROM R1)", "3"},
+      {"SELECT ISNULL((SELECT cli FROM R1 WHERE id = 1), 'z')", "a"},
+      {"SELECT cli, SUM(imp) FROM R1 GROUP BY cli ORDER BY cli", "a"},
+      {"SELECT COUNT(*), MAX(imp) total, 'x' AS t FROM R1", "3"},
+      {"SELECT Total = SUM(imp), CONVERT(VARCHAR(10), MAX(id)) FROM R1", "19"},
+      {"SELECT SUM(imp) OVER (), cli FROM R1", "19"},
+      {"SELECT DISTINCT cli FROM R1 ORDER BY cli DESC", "b"},
+      {"SELECT DISTINCT cli AS c FROM R1 ORDER BY c", "a"},
+      {"SELECT DISTINCT R1.cli FROM R1 ORDER BY 1", "a"},
+      {"SELECT CAST(255 AS TINYINT)", "255"},
+      {"SELECT CAST('1.5' AS DECIMAL(10,2))", "1.5"},
+      {"SELECT CONVERT(VARCHAR(10), DATEFROMPARTS(2024, 2, 29), 103)", "29/02/2024"},
+      {"SELECT CONVERT(VARCHAR(10), CAST('13/01/2024' AS DATETIME), 103)", "13/01/2024"},
+  };
+  for (const Caso& c : casos) {
+    Recordset rs;
+    a_.ConexionADO().Errors().Clear();
+    a_.AbrirRecordset(QString::fromUtf8(c.sql), rs);
+    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << c.sql << ": " << a_.ConexionADO().Errors().Texto().toStdString();
+    ASSERT_FALSE(rs.Eof()) << c.sql;
+    const Variante v = rs.Fields(0).Value();
+    EXPECT_EQ(v.EsNulo() ? QStringLiteral("NULL") : v.ATexto(), QString::fromUtf8(c.valor)) << c.sql;
+  }
+}
+
 // A text longer than its column is refused, never stored nor taken for a
 // constraint conflict; what fits is stored whole.
 TEST_F(ErroresServidor, LargosDeclaradosComoEnElServidor) {

@@ -180,8 +180,16 @@ TEST_F(Fechas, UnTextoQueNoEsFechaFallaConElErrorDelServidor) {
   AccesoDatos& a = base_.Conexion();
   ASSERT_TRUE(base_.Ejecutar(QStringLiteral("INSERT INTO FECHAS (Fecha) VALUES ('11/06/2024')")));
   const long long id = Ultimo();
-  for (const char* malo : {"hola", "31/02/2024", "32/01/2024", "2024-02-30", "2024-02-30 10:00:00", "2024-06-11 24:00:00",
-                           "11/06/2024 25:00", "20241399", "11/06"}) {
+  // No date at all fails to convert (241, naming the text); a date's form
+  // with a day, month or hour that does not exist is out of range (242).
+  struct Malo {
+    const char* texto;
+    long nativo;
+  };
+  for (const auto& [malo, nativo] : {Malo{"hola", 241}, Malo{"31/02/2024", 242}, Malo{"32/01/2024", 242},
+                                     Malo{"2024-02-30", 242}, Malo{"2024-02-30 10:00:00", 242},
+                                     Malo{"2024-06-11 24:00:00", 242}, Malo{"11/06/2024 25:00", 242},
+                                     Malo{"20241399", 242}, Malo{"11/06", 241}}) {
     SCOPED_TRACE(malo);
     const QString m = QString::fromLatin1(malo);
     for (const QString& sql : {QStringLiteral("INSERT INTO FECHAS (Fecha, Texto) VALUES ('%1', 'malo')").arg(m),
@@ -192,8 +200,8 @@ TEST_F(Fechas, UnTextoQueNoEsFechaFallaConElErrorDelServidor) {
       a.ConexionADO().Errors().Clear();
       EXPECT_FALSE(a.EjecutarSQL(sql));
       ASSERT_GE(a.ConexionADO().Errors().Count(), 1);
-      EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 241);
-      EXPECT_TRUE(a.ConexionADO().Errors().Item(0).Description.contains(QLatin1StringView(malo)));
+      EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, nativo);
+      if (nativo == 241) EXPECT_TRUE(a.ConexionADO().Errors().Item(0).Description.contains(QLatin1StringView(malo)));
     }
   }
   a.ConexionADO().Errors().Clear();
