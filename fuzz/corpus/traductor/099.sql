@@ -1,0 +1,1 @@
+SELECT * FROM (SELECT Localidad, COUNT(*) FROM H_HUESPED GROUP BY Localidad) AS Consulta ([Localidad], [Columna2]) WHERE CONVERT(NVARCHAR,[Columna2]) LIKE '%1%' OR Consulta.Columna2 = 5; SELECT x.B FROM T JOIN (SELECT * FROM (SELECT 1, 2) i (A, B)) AS x (A, B) ON x.A = T.ID
