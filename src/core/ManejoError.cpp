@@ -15,6 +15,12 @@
 
 namespace tamblor {
 
+namespace {
+
+constexpr long kBloqueoAgotado = 1222;  // the lock wait outlasted the command's time-out
+
+}  // namespace
+
 QString CarpetaTemporalErrores() {
   QString carpeta = qEnvironmentVariable("TEMP").trimmed();
   if (carpeta.isEmpty()) carpeta = gEquipo().CarpetaTemporal();
@@ -98,25 +104,42 @@ void GrabarError(const QString& sql, QString& proceso, long error, const QString
   }
   const QString nombreProceso = proceso;
   Recordset rs;
-  EjecutarIgnorando({
-      [&] {
-        gConexion().AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, nullptr, 2, 3,
-                                   -1, true);
-      },
-      [&] { rs.AddNew(); },
-      [&] { rs.Fields(QStringLiteral("Proceso")).Value(nombreProceso); },
-      [&] {
-        rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
-      },
-      [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
-      [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250)); },
-      [&] { rs.Fields(QStringLiteral("SQL")).Value(EnmascararClaves(sql)); },
-      // Cut to their columns, as the description is: a long host name must not lose the row.
-      [&] { rs.Fields(QStringLiteral("PC")).Value(gUtil().RecortarTexto(gEquipo().NombreEquipo(), kLargoMaquina)); },
-      [&] { rs.Fields(QStringLiteral("Usuario")).Value(gUtil().RecortarTexto(gConexion().Usuario(), kLargoMaquina)); },
-      [&] { rs.Update(); },
-      [&] { gConexion().CerrarRecordset(rs); },
-  });
+  bool grabado = false;
+  // A lock time-out means another workstation holds the write lock: the row
+  // would wait for it as long again, and fail; it goes to the log file.
+  if (error != kBloqueoAgotado) {
+    EjecutarIgnorando({
+        [&] {
+          gConexion().AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, nullptr, 2, 3,
+                                     -1, true);
+        },
+        [&] { rs.AddNew(); },
+        [&] { rs.Fields(QStringLiteral("Proceso")).Value(nombreProceso); },
+        [&] {
+          rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
+        },
+        [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
+        [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250)); },
+        [&] { rs.Fields(QStringLiteral("SQL")).Value(EnmascararClaves(sql)); },
+        // Cut to their columns, as the description is: a long host name must not lose the row.
+        [&] { rs.Fields(QStringLiteral("PC")).Value(gUtil().RecortarTexto(gEquipo().NombreEquipo(), kLargoMaquina)); },
+        [&] { rs.Fields(QStringLiteral("Usuario")).Value(gUtil().RecortarTexto(gConexion().Usuario(), kLargoMaquina)); },
+        [&] {
+          rs.Update();
+          grabado = true;
+        },
+        [&] { gConexion().CerrarRecordset(rs); },
+    });
+  }
+  if (!grabado) {
+    // Not lost: the record goes to the error log file, on one line.
+    const auto enUnaLinea = [](QString t) { return t.replace(u'\r', u' ').replace(u'\n', u' '); };
+    AnotarEnLogErrores(QStringLiteral("GrabarError"),
+                       QStringLiteral("No se pudo grabar en AUX_ERR. Proceso: %1 - Error %2: %3 - SQL: %4")
+                           .arg(nombreProceso)
+                           .arg(error)
+                           .arg(enUnaLinea(descripcion).trimmed(), enUnaLinea(sql).trimmed()));
+  }
   // Nothing of a failed write is left for the next statement to find.
   try {
     gConexion().ConexionADO().Errors().Clear();

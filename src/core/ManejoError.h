@@ -23,7 +23,8 @@ void AnotarEnLogErrores(const QString& rutina, const QString& texto);
 Manejador ManejadorError(const QString& rutina);
 
 // Records a failed batch as a row of AUX_ERR. An empty `proceso` becomes the
-// executable name, in the caller's variable too. Never raises.
+// executable name, in the caller's variable too. A row AUX_ERR cannot take,
+// and that of a lock time-out (1222), goes to "VRERR.LOG". Never raises.
 void GrabarError(const QString& sql, QString& proceso, long error, const QString& descripcion);
 
 // The folder of "VRERR.LOG": TEMP, or the workstation's temporary folder;

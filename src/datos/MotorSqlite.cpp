@@ -339,13 +339,18 @@ bool NombreValido(const QString& nombre) {
 int ProgresoSqlite(void* p) {
   auto* m = static_cast<MotorSqlite*>(p);
   if (m->tiempoEspera_ <= 0) return 0;
-  return QDateTime::currentMSecsSinceEpoch() - m->inicioSentencia_ > m->tiempoEspera_ * 1000 ? 1 : 0;
+  const qint64 desde = m->inicioComando_ ? m->inicioComando_ : m->inicioSentencia_;
+  if (QDateTime::currentMSecsSinceEpoch() - desde <= m->tiempoEspera_ * 1000) return 0;
+  m->tiempoAgotado_ = true;
+  return 1;
 }
 
 // Another connection holds the write lock: wait for it as a server waits
-// for a lock, up to the connection's command time-out (0: no limit), with
-// the wait cursor on and the windows repainted meanwhile. Nothing else may
-// run: an event handler could use this connection in mid-statement.
+// for a lock, up to the connection's command time-out (0: no limit) counted
+// from the command's start, so that a batch's statements do not each wait
+// it whole; with the wait cursor on and the windows repainted meanwhile.
+// Nothing else may run: an event handler could use this connection in
+// mid-statement.
 int EsperaBloqueoSqlite(void* p, int intentos) {
   constexpr qint64 kCadaRepintado = 200;  // ms
   auto* m = static_cast<MotorSqlite*>(p);
@@ -358,7 +363,11 @@ int EsperaBloqueoSqlite(void* p, int intentos) {
       m->cursorEspera_ = true;
     }
   }
-  if (m->tiempoEspera_ > 0 && ahora - m->inicioBloqueo_ >= m->tiempoEspera_ * 1000) return 0;
+  const qint64 desde = m->inicioComando_ ? m->inicioComando_ : m->inicioBloqueo_;
+  if (m->tiempoEspera_ > 0 && ahora - desde >= m->tiempoEspera_ * 1000) {
+    m->tiempoAgotado_ = true;
+    return 0;
+  }
   if (ahora - m->repintado_ >= kCadaRepintado) {
     RepintarVentanas();
     m->repintado_ = QDateTime::currentMSecsSinceEpoch();
@@ -535,8 +544,19 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
       puesto = false;
     }
   } quitarCursor{cursorEspera_};
+  // The command's one time-out starts now.
+  struct Comando {
+    qint64& inicio;
+    qint64 antes = inicio;
+    ~Comando() { inicio = antes; }
+  } comando{inicioComando_};
+  inicioComando_ = QDateTime::currentMSecsSinceEpoch();
+  tiempoAgotado_ = false;
   std::vector<int> condiciones(t.sentencias.size(), -1);  // of the IFs: 1 true, 0 false, -1 not run
   for (size_t i = 0; i < t.sentencias.size(); ++i) {
+    // A command whose time is spent runs nothing more: its failure is told
+    // once (a COMMIT after it would add "no BEGIN TRANSACTION").
+    if (tiempoAgotado_) break;
     if (!CorreSentencia(t.sentencias, condiciones, i)) continue;
     std::optional<SentenciaSqlite> conBases;
     if (!t.sentencias[i].bases.isEmpty()) {
@@ -782,7 +802,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       if (c >= 0 && c < n) campos[static_cast<size_t>(c)].nombre.clear();
     }
   };
-  while (resto < fin) {
+  while (resto < fin && !tiempoAgotado_) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
     const char* inicio = resto;

@@ -61,6 +61,10 @@ class MotorSqlite : public Motor {
   QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;
+  // A command (one call of Ejecutar) has one time-out for all it runs and
+  // waits for: when it began (0 outside one), and whether its time is spent.
+  qint64 inicioComando_ = 0;
+  bool tiempoAgotado_ = false;
   qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
   qint64 repintado_ = 0;       // the windows' last repaint during that wait
   bool cursorEspera_ = false;  // the wait cursor is shown while that lasts

@@ -163,6 +163,25 @@ TEST_F(ManejoErrorPrueba, GrabarErrorSinTablaNoDiceNada) {
   EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
 }
 
+// A row AUX_ERR cannot take is not lost: it goes to the error log file, on
+// one line, its password masked, and still without a box.
+TEST_F(ManejoErrorPrueba, GrabarErrorQueNoSeGrabaVaAlLog) {
+  ConectarHotel();
+  Ejecutar(QStringLiteral("DROP TABLE AUX_ERR"));
+  QString proceso;
+  GrabarError(QStringLiteral("BEGIN TRANSACTION \r\r\rEXEC sp_password @old = NULL, @new = 'nu;eva'\r"), proceso, 208,
+              QStringLiteral("208 : El nombre de objeto no es válido.\r\n"));
+  EXPECT_TRUE(guion->registros().empty());
+  EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
+  const QStringList lineas = TextoLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lineas.size(), 1) << TextoLog().toStdString();
+  EXPECT_TRUE(lineas[0].endsWith(QStringLiteral(" Rutina: GrabarError Mensaje No se pudo grabar en AUX_ERR. Proceso: ") +
+                                 NombreEjecutable() +
+                                 QStringLiteral(" - Error 208: 208 : El nombre de objeto no es válido. - SQL: BEGIN "
+                                                "TRANSACTION    EXEC sp_password @old = NULL, @new = '****'")))
+      << lineas[0].toStdString();
+}
+
 }  // namespace
 
 namespace {

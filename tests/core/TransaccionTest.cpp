@@ -4,6 +4,8 @@
 #include "core/Sentencias.h"
 #include "datos/ComponentesDatos.h"
 
+#include <QDateTime>
+
 using namespace tamblor;
 using tamblor::pruebas::EntornoCore;
 
@@ -142,6 +144,46 @@ TEST_F(Transaccion, CommitRechazadoEsFallo) {
   EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
   const Salida despues = Correr({kInsertA});
   EXPECT_FALSE(despues.hayError);
+}
+
+// Another workstation holds the write lock: the save waits one time-out,
+// tells one error, and its record goes to the error log file, since AUX_ERR
+// cannot be written while that lock is held.
+TEST_F(Transaccion, BloqueoDeOtroPuestoUnaEsperaUnErrorYElRegistroAlLog) {
+  constexpr qint64 kTiempo = 2000;  // ms
+  gConexion().ConexionADO().CommandTimeout(kTiempo / 1000);
+  AccesoDatos otro;
+  otro.BaseDatos(QStringLiteral("Hotel"));
+  otro.Conectar();
+  ASSERT_TRUE(otro.EjecutarSQL(QStringLiteral("BEGIN TRANSACTION")));
+
+  const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+  const Salida s = Correr({QString(), kInsertA, QString(), kInsertB, QString()});
+  const qint64 espera = QDateTime::currentMSecsSinceEpoch() - inicio;
+  ASSERT_TRUE(otro.EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION")));
+
+  // The batch, the rollback and the error record: about one time-out in all.
+  EXPECT_GE(espera, kTiempo - 100);
+  EXPECT_LT(espera, 2 * kTiempo - 100);
+  EXPECT_TRUE(s.hayError);
+  EXPECT_EQ(s.nroError, 1222);
+  EXPECT_TRUE(s.textoError.startsWith(QStringLiteral("1222 : "))) << s.textoError.toStdString();
+  EXPECT_EQ(s.textoError.count(QStringLiteral("\r\n")), 1) << s.textoError.toStdString();
+  ASSERT_EQ(guion->Mensajes().size(), 1u);
+  EXPECT_EQ(guion->Mensajes()[0], s.textoError);
+
+  EXPECT_EQ(Contar(QStringLiteral("TA_TIPODOCUMENTO")), 0);
+  EXPECT_EQ(Contar(QStringLiteral("AUX_ERR")), 0);
+  const QString log = TextoLog();
+  EXPECT_TRUE(log.contains(QStringLiteral(" Rutina: GrabarError Mensaje No se pudo grabar en AUX_ERR. Proceso: ") +
+                           NombreEjecutable() + QStringLiteral(" - Error 1222: ")))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral(" - SQL: BEGIN TRANSACTION    ") + kInsertA + u' ' + kInsertB + QStringLiteral("\r\n")))
+      << log.toStdString();
+  EXPECT_EQ(gConexion().ConexionADO().Errors().Count(), 0);
+  // With the lock gone the same save goes through.
+  EXPECT_FALSE(Correr({QString(), kInsertA, QString(), kInsertB, QString()}).hayError);
+  EXPECT_EQ(Contar(QStringLiteral("TA_TIPODOCUMENTO")), 2);
 }
 
 TEST_F(Transaccion, ConstruidoConElArmador) {

@@ -106,6 +106,91 @@ TEST_F(Escritores, LaEsperaDelBloqueoSigueElTiempoDeLaConexion) {
   EXPECT_EQ(N(), 5);
 }
 
+// Another workstation in this process: a second connection on the same file
+// whose open transaction holds the write lock until it rolls back.
+class OtroPuesto {
+ public:
+  OtroPuesto() {
+    a_.BaseDatos("Compartida");
+    a_.Conectar();
+    EXPECT_TRUE(a_.EjecutarSQL("BEGIN TRANSACTION")) << a_.ConexionADO().Errors().Texto().toStdString();
+  }
+  ~OtroPuesto() { a_.EjecutarSQL("ROLLBACK TRANSACTION"); }
+
+ private:
+  AccesoDatos a_;
+};
+
+struct LoteBloqueado {
+  const char* nombre;
+  const char* sql;
+};
+
+void PrintTo(const LoteBloqueado& c, std::ostream* os) { *os << c.nombre; }
+
+const LoteBloqueado kLotesBloqueados[] = {
+    {"TransaccionConCommit", "BEGIN TRANSACTION; INSERT INTO T VALUES (1); INSERT INTO T VALUES (2); COMMIT TRANSACTION"},
+    {"ComoElArmadorDeSentencias", "BEGIN TRANSACTION \r\r\rUPDATE T SET n = 5\rINSERT INTO T VALUES (3)\r"},
+    {"SinTransaccion", "UPDATE T SET n = 6; INSERT INTO T VALUES (4); UPDATE T SET n = 7"},
+};
+
+class LoteContraOtroEscritor : public Escritores, public ::testing::WithParamInterface<LoteBloqueado> {};
+
+// One command waits one time-out in all for the other's lock, however many
+// statements it holds; once spent, nothing more of it runs, and the
+// failure is told once.
+TEST_P(LoteContraOtroEscritor, EsperaUnTiempoYFallaUnaVez) {
+  constexpr qint64 kTiempo = 2000;  // ms
+  a_.ConexionADO().CommandTimeout(kTiempo / 1000);
+  qint64 espera = 0;
+  {
+    OtroPuesto otro;
+    const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_FALSE(a_.EjecutarSQL(QString::fromUtf8(GetParam().sql)));
+    espera = QDateTime::currentMSecsSinceEpoch() - inicio;
+  }
+  // About one time-out: each statement waiting it whole would take three.
+  EXPECT_GE(espera, kTiempo - 100);
+  EXPECT_LT(espera, 2 * kTiempo - 100);
+  ErroresADO& errores = a_.ConexionADO().Errors();
+  ASSERT_EQ(errores.Count(), 1) << errores.Texto().toStdString();
+  EXPECT_EQ(errores.Item(0).NativeError, 1222);
+  errores.Clear();
+  // Nothing of it stayed, and no transaction of it is left open.
+  EXPECT_EQ(N(), 0);
+  Recordset rs;
+  ASSERT_TRUE(a_.AbrirRecordset("SELECT COUNT(*), @@TRANCOUNT FROM T", rs));
+  EXPECT_EQ(rs.Fields(0).Value().AEntero(), 1);
+  EXPECT_EQ(rs.Fields(1).Value().AEntero(), 0);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, LoteContraOtroEscritor, ::testing::ValuesIn(kLotesBloqueados),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// The time the command waited for the lock counts against what it runs
+// after: a long query past the lock is stopped at the command's time-out.
+TEST_F(Escritores, ElTiempoDelComandoCuentaLaEsperaYLoQueCorre) {
+  ASSERT_TRUE(a_.EjecutarSQL("CREATE TABLE G (k INT)"));
+  ASSERT_TRUE(a_.EjecutarSQL("INSERT INTO G VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)"));
+  ASSERT_TRUE(a_.EjecutarSQL("INSERT INTO G SELECT a.k FROM G a, G b, G c"));
+  constexpr qint64 kTiempo = 2000;  // ms
+  a_.ConexionADO().CommandTimeout(kTiempo / 1000);
+  OtroEscribe(1700);
+  const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+  EXPECT_FALSE(a_.EjecutarSQL("UPDATE T SET n = 9; SELECT COUNT(*) FROM G a, G b, G c"));
+  const qint64 espera = QDateTime::currentMSecsSinceEpoch() - inicio;
+  // The wait and the query share the one time-out (the query alone runs far longer).
+  EXPECT_GE(espera, kTiempo - 100);
+  EXPECT_LT(espera, kTiempo + 900);
+  ErroresADO& errores = a_.ConexionADO().Errors();
+  ASSERT_EQ(errores.Count(), 1) << errores.Texto().toStdString();
+  EXPECT_EQ(errores.Item(0).NativeError, -2);
+  errores.Clear();
+  ASSERT_TRUE(otro_.waitForFinished(10000));
+  EXPECT_EQ(N(), 9);
+}
+
 // A window that notes its paints and its close, and whether each came while
 // this process waited for the lock.
 class VentanaTestigo : public QWidget {
