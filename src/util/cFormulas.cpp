@@ -30,12 +30,16 @@ const QStringList& ListaPlataforma() {
 }
 
 // The runtime's Trim: blanks only.
-QString Recortar(const QString& s) {
+QStringView Recortar(QStringView s) {
   qsizetype i = 0;
   qsizetype f = s.size();
   while (i < f && s[i] == u' ') ++i;
   while (f > i && s[f - 1] == u' ') --f;
   return s.mid(i, f - i);
+}
+QString Recortar(const QString& s) {
+  const QStringView v = Recortar(QStringView(s));
+  return v.size() == s.size() ? s : v.toString();
 }
 
 // What Calcular asks of a text's characters, found in one pass: whether it
@@ -73,6 +77,15 @@ bool EsCifraOHexa(QChar c) {
   return (u >= u'0' && u <= u'9') || u == u',' || u == u'.' || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
 }
 
+// Two pieces joined in one allocation.
+QString Unido(QStringView a, QStringView b) {
+  QString s;
+  s.reserve(a.size() + b.size());
+  s += a;
+  s += b;
+  return s;
+}
+
 bool Iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool EsLetraDeNombre(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
@@ -92,15 +105,16 @@ bool EsErrorDeLimite(const Error& e) {
 
 // A function's result as Calcular lets it through: without a leading "@",
 // trimmed, and without the parentheses around it.
-QString Desenvolver(QString t) {
-  if (t.startsWith(u'@')) t.remove(0, 1);
+QString Desenvolver(const QString& texto) {
+  QStringView t(texto);
+  if (t.startsWith(u'@')) t = t.mid(1);
   t = Recortar(t);
   while (t.startsWith(u'(')) {
-    t.remove(0, 1);
+    t = t.mid(1);
     if (t.endsWith(u')')) t.chop(1);
     t = Recortar(t);
   }
-  return t;
+  return t.toString();
 }
 
 // A text that takes insertions near a point moving through it, each at the
@@ -491,72 +505,86 @@ QString cFormulas::MTrim(const QString& sVar, const QString& NoEval) const {
 }
 
 QString cFormulas::AsignarVariables(const QString& sVar, const QString& NoEval) {
-  QString texto = MTrim(sVar, NoEval);
+  const QString texto = MTrim(sVar, NoEval);
   QString guardado;
-  if (NoEval.size() == 1) {
-    // One character cannot be formed anew where a quoted part is taken
-    // out, so the parts come out in one walk.
-    QString resto;
-    qsizetype desde = 0;
-    for (;;) {
-      const qsizetype a = texto.indexOf(NoEval, desde);
-      resto += QStringView(texto).mid(desde, a < 0 ? -1 : a - desde);
-      if (a < 0) break;
-      const qsizetype b = texto.indexOf(NoEval, a + 1);
-      const qsizetype fin = b < 0 ? texto.size() : b + 1;
-      guardado += QStringView(texto).mid(a, fin - a);
-      desde = fin;
+  // The quoted parts come out in one walk: what is kept so far, then the
+  // text not yet read from `desde`. Taking a part out of a longer quote
+  // mark may join a new mark across the cut, so its last characters are
+  // searched again with the text that follows.
+  QString resto;
+  qsizetype desde = 0;
+  const qsizetype m = NoEval.size();
+  while (m > 0) {
+    const qsizetype k = std::min(m - 1, resto.size());
+    if (k > 0) {
+      QString puente = resto.right(k);
+      puente += QStringView(texto).mid(desde, m - 1);
+      const qsizetype q = puente.indexOf(NoEval);
+      if (q >= 0 && q < k) {
+        const qsizetype cierre = texto.indexOf(NoEval, desde + q - k + m);
+        const qsizetype fin = cierre < 0 ? texto.size() : cierre + m;
+        guardado += QStringView(resto).mid(resto.size() - k + q);
+        guardado += QStringView(texto).mid(desde, fin - desde);
+        resto.truncate(resto.size() - k + q);
+        desde = fin;
+        continue;
+      }
     }
-    texto = resto;
-  } else if (!NoEval.isEmpty()) {
-    for (;;) {
-      const qsizetype a = texto.indexOf(NoEval);
-      if (a < 0) break;
-      const qsizetype b = texto.indexOf(NoEval, a + NoEval.size());
-      const qsizetype fin = b < 0 ? texto.size() : b + NoEval.size();
-      guardado += texto.mid(a, fin - a);
-      texto.remove(a, fin - a);
-    }
+    const qsizetype a = texto.indexOf(NoEval, desde);
+    if (a < 0) break;
+    const qsizetype cierre = texto.indexOf(NoEval, a + m);
+    const qsizetype fin = cierre < 0 ? texto.size() : cierre + m;
+    resto += QStringView(texto).mid(desde, a - desde);
+    guardado += QStringView(texto).mid(a, fin - a);
+    desde = fin;
   }
-  while (texto.contains(u'=')) {
-    const qsizetype igual = texto.indexOf(u'=');
-    QString nombre = texto.left(igual);
+  resto += QStringView(texto).mid(desde);
+
+  // Each assignment moves a position on instead of cutting the text.
+  desde = 0;
+  for (;;) {
+    const qsizetype igual = resto.indexOf(u'=', desde);
+    if (igual < 0) break;
+    QStringView nombre = QStringView(resto).mid(desde, igual - desde);
     const qsizetype dosPuntos = nombre.indexOf(u':');
     if (dosPuntos >= 0) {
       guardado += nombre.left(dosPuntos);
       nombre = nombre.mid(dosPuntos + 1);
     }
-    const qsizetype fin = texto.indexOf(u':', igual + 1);
-    const QString valor = fin < 0 ? texto.mid(igual + 1) : texto.mid(igual + 1, fin - igual - 1);
-    texto = fin < 0 ? QString() : texto.mid(fin + 1);
-    const long i = IsVariable(nombre);
+    const qsizetype fin = resto.indexOf(u':', igual + 1);
+    const QString valor = fin < 0 ? resto.mid(igual + 1) : resto.mid(igual + 1, fin - igual - 1);
+    desde = fin < 0 ? resto.size() : fin + 1;
+    const QString n = nombre.toString();
+    const long i = IsVariable(n);
     if (i > 0) {
-      QString resto = valor;
+      QString cola = valor;
       QString simbolo;
-      const QString primero = SiguienteToken(resto, simbolo);
-      if (Iguales(Recortar(primero), Recortar(nombre))) {
+      const QString primero = SiguienteToken(cola, simbolo);
+      if (Iguales(Recortar(primero), Recortar(n))) {
         const QString actual = variables_[i - 1].valor;
-        NewVariable(nombre, Calcular(ParseFormula(actual + simbolo + resto)));
+        NewVariable(n, Calcular(ParseFormula(actual + simbolo + cola)));
       } else {
-        NewVariable(nombre, valor);
+        NewVariable(n, valor);
       }
     } else {
-      NewVariable(nombre, valor);
+      NewVariable(n, valor);
     }
-    if (texto.isEmpty()) break;
+    if (desde >= resto.size()) break;
   }
-  return guardado + texto;
+  return Unido(guardado, QStringView(resto).mid(desde));
 }
 
 QString cFormulas::SiguienteToken(QString& texto, QString& simbolo) const {
   qsizetype inicio = 0;
   qsizetype comillas = texto.count(u'"');
-  const QString token = SiguienteToken(texto, inicio, comillas, simbolo);
-  texto = texto.mid(inicio);
+  QString delante;
+  const QString token = SiguienteToken(texto, inicio, comillas, delante, simbolo);
+  texto = Unido(delante, QStringView(texto).mid(inicio));
   return token;
 }
 
-QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& simbolo) const {
+QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& delante,
+                                  QString& simbolo) const {
   simbolo.clear();
   qsizetype k = inicio;
   while (k < texto.size() && texto[k] == u' ') ++k;
@@ -584,13 +612,14 @@ QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& 
       cierre = texto.size() - 1;
     }
     token = texto.mid(comilla, cierre - comilla + 1);
-    // A quoted part in front only moves the start; one further on is cut
-    // out of the text.
-    if (comilla == inicio) {
-      inicio = cierre + 1;
-    } else {
-      texto = texto.mid(inicio, comilla - inicio) + texto.mid(cierre + 1);
+    // The text before the part waits in front; the text is joined again
+    // once no quote is left in it.
+    delante += QStringView(texto).mid(inicio, comilla - inicio);
+    inicio = cierre + 1;
+    if (comillas == 0 && !delante.isEmpty()) {
+      texto = Unido(delante, QStringView(texto).mid(inicio));
       inicio = 0;
+      delante.clear();
     }
   } else {
     token = texto.mid(inicio, p - 1 - inicio);
@@ -613,23 +642,22 @@ QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& 
 }
 
 QString cFormulas::ExtraerParentesis(QString& texto) const {
-  QString t = Recortar(texto);
+  const QStringView t = Recortar(QStringView(texto));
   if (!t.startsWith(u'(')) return {};
-  t.remove(0, 1);
   int profundidad = 0;
-  for (qsizetype i = 0; i < t.size(); ++i) {
+  for (qsizetype i = 1; i < t.size(); ++i) {
     if (t[i] == u'(') {
       ++profundidad;
     } else if (t[i] == u')') {
       if (profundidad == 0) {
-        const QString dentro = t.left(i);
-        texto = t.mid(i + 1);
+        const QString dentro = t.mid(1, i - 1).toString();
+        texto = t.mid(i + 1).toString();
         return dentro;
       }
       --profundidad;
     }
   }
-  texto = t;
+  texto = t.mid(1).toString();
   return {};
 }
 
@@ -639,9 +667,10 @@ QString cFormulas::ParseFormula(const QString& sF) {
   QString texto = sF;
   qsizetype inicio = 0;
   qsizetype comillas = texto.count(u'"');
+  QString delante;
   QString simbolo;
-  while (inicio < texto.size()) {
-    QString token = SiguienteToken(texto, inicio, comillas, simbolo);
+  while (!delante.isEmpty() || inicio < texto.size()) {
+    QString token = SiguienteToken(texto, inicio, comillas, delante, simbolo);
     if (token.isEmpty() || !IsFuncOrVar(token)) {
       salida += token + simbolo;
       continue;
@@ -657,8 +686,9 @@ QString cFormulas::ParseFormula(const QString& sF) {
       continue;
     }
     // A call takes in all that follows it.
-    QString resto = texto.mid(inicio);
+    QString resto = Unido(delante, QStringView(texto).mid(inicio));
     texto.clear();
+    delante.clear();
     inicio = 0;
     const QString parametros = funciones_[f - 1].parametros;
     QString cuerpo = funciones_[f - 1].formula;

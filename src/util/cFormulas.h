@@ -105,8 +105,12 @@ class cFormulas {
   void SiguienteNumero(QString& texto, QString& num) const;
   // The same steps on the text from `inicio` on, moving `inicio` instead of
   // cutting the text, so that reading a long formula stays linear.
-  // `comillas` counts the double quotes left in the text.
-  QString SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& simbolo) const;
+  // `comillas` counts the double quotes left in the text. While quoted parts
+  // are taken out of the middle, the text is `delante` followed by the text
+  // from `inicio`: what lay before them gathers there instead of being
+  // joined to the rest at each one.
+  QString SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& comillas, QString& delante,
+                         QString& simbolo) const;
   // `tramo`, when given, remembers a run that failed to convert, so that
   // reading it again from a later start costs no rereading.
   void SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num, TramoDeCifras* tramo = nullptr) const;

@@ -564,6 +564,125 @@ TEST(cFormulasReparaciones, NumerosConPuntoBajoComa) {
   EXPECT_EQ(f.Formula(QStringLiteral("Max(2.5,3)")), QStringLiteral("3"));
 }
 
+// Quoted parts, assignments and groups are read in one walk over the text;
+// what each step gives is as when the text was cut at every step.
+TEST(cFormulasReparaciones, ComillasAsignacionesYGruposEnUnaPasada) {
+  // The result, then the variables the call left (Pi aside).
+  const auto asignar = [](cFormulas& f, const QString& texto, const QString& marca) {
+    QString r = O([&] { return f.AsignarVariables(texto, marca); });
+    QStringList variables;
+    ListaDeTextos destino(variables);
+    f.ShowVariables(destino);
+    for (const QString& v : variables.mid(1)) r += QStringLiteral(" ; ") + v;
+    return r;
+  };
+  struct Caso {
+    const char* miembro;
+    const char* entrada;
+    const char* esperado;
+    const char* marca = "\"";  // the quote mark of AsignarVariables
+  };
+  const Caso casos[] = {
+      {"ParseFormula", "1+\"a\"+2+\"b\"", "\"a\"\"b\"1++2+"},
+      {"ParseFormula", "\"a\"+1+\"b\"", "\"a\"\"b\"+1+"},
+      {"ParseFormula", "x\"a b\"y\"c\"z", "\"a b\"\"c\"xyz"},
+      {"ParseFormula", "1+\"a", "\"a\"1+"},
+      {"ParseFormula", "1 + \"a\" \"b\" + 2", "\"a\"\"b\"1 +   + 2"},
+      {"ParseFormula", "\"a\"+Int(2.5)+\"b\"+3", "\"a\"\"b\"+5"},
+      {"ParseFormula", "Int(2.5)+\"a\"+\"b\"", "\"a\"\"b\"2"},
+      {"ParseFormula", "2+\"a\"+Int(2.5)", "\"a\"2++2"},
+      {"ParseFormula", "1E\"a\"+05", "\"a\"1E+05"},
+      {"ParseFormula", "Sum(1,\"a\",2)", "\"a\"3"},
+      {"Formula", "1+\"a\"+2+\"b\"", "\"a\"\"b\"3"},
+      {"Formula", "x=2:\"a\"+x+\"b\"", "\"a\"\"b\"2"},
+      {"Formula", "\"a\"+Max(3,7)+\"b\"", "\"a\"\"b\"7"},
+      {"Formula", "\"x=1\":y=\"b\"+2:y", "\"x=1\"\"b\"2"},
+      {"AsignarVariables", "x=5:y=x*2:x+y", "x+y ; x = 5 ; y = x*2"},
+      {"AsignarVariables", "x=1:\"a=2\":x", "\"a=2\":x ; x = 1"},
+      {"AsignarVariables", "a=1:b=2:", " ; a = 1 ; b = 2"},
+      {"AsignarVariables", "1:2:b=2:3", "13 ; 2:b = 2"},
+      {"AsignarVariables", "x=1=2:x", "x ; x = 1=2"},
+      {"AsignarVariables", "x=1:x=x+1:x=x*3:x", "x ; x = 6"},
+      {"AsignarVariables", "\xC3\xB8:g=:g=:g=", "ø ; g = "},
+      {"AsignarVariables", "=:=:a", "a ;  =  ;  = "},
+      {"AsignarVariables", "\"u\"x=\"v\"1:\"w", "\"u\"\"v\"\"w\" ; x = 1"},
+      // A longer mark: taking a part out may join a new mark across the cut.
+      {"AsignarVariables", "aabXabb", "abXabab", "ab"},
+      {"AsignarVariables", "aaabXababb:c=1", "abXababb:c=1abaa", "ab"},
+      {"AsignarVariables", "x''a=1''y=2:''", "''a=1'''''' ; xy = 2", "''"},
+      {"AsignarVariables", "abab", "abababa", "aba"},
+      {"AsignarVariables", "a=1", " ; a = 1", ""},
+  };
+  for (const Caso& c : casos) {
+    cFormulas f(u'.');
+    const QString e = QString::fromUtf8(c.entrada);
+    const std::string m = c.miembro;
+    QString r;
+    if (m == "ParseFormula") r = O([&] { return f.ParseFormula(e); });
+    else if (m == "Formula") r = O([&] { return f.Formula(e); });
+    else r = asignar(f, e, QString::fromUtf8(c.marca));
+    EXPECT_EQ(r, QString::fromUtf8(c.esperado)) << c.miembro << "(" << c.entrada << ")";
+  }
+
+  // A function's result passes Calcular however many groups and blanks wrap it.
+  cFormulas f(u'.');
+  EXPECT_EQ(f.FunctionVal(QStringLiteral("@Int(3.5)")), QStringLiteral("(3)"));
+  EXPECT_EQ(f.Calcular(QStringLiteral("((( 3 )))")), QStringLiteral("3"));
+  EXPECT_EQ(f.Calcular(QStringLiteral("@ ( 3")), QStringLiteral("3"));
+  EXPECT_EQ(f.Calcular(QStringLiteral("((3)")), QStringLiteral("3"));
+  // The group reader with blanks in front and no group.
+  EXPECT_EQ(PruebaFormulas::ExtraerParentesis(f, QStringLiteral("  (a) b ")), QStringLiteral("a| b"));
+  EXPECT_EQ(PruebaFormulas::ExtraerParentesis(f, QStringLiteral("  ( a")), QStringLiteral("| a"));
+  EXPECT_EQ(PruebaFormulas::ExtraerParentesis(f, QStringLiteral("  a)")), QStringLiteral("|  a)"));
+
+  // Long texts of the same shapes.
+  const auto repetir = [](const char* pieza, int veces) {
+    QString t;
+    for (int i = 0; i < veces; ++i) t += QString::fromLatin1(pieza);
+    return t;
+  };
+  cFormulas g(u'.');
+  EXPECT_EQ(asignar(g, QStringLiteral("\u00F8:g=") + repetir(":g=", 60000), QStringLiteral("\"")), QStringLiteral("ø ; g = "));
+  EXPECT_EQ(O([&] { return g.Formula(QStringLiteral("\u00F8:g=") + repetir(":g=", 60000)); }), QStringLiteral(""));
+  EXPECT_EQ(O([&] { return g.Formula(repetir("+\"\"", 20000)); }), QStringLiteral("error 28"));
+  EXPECT_EQ(O([&] { return g.ParseFormula(repetir("1\"a\"", 20000)); }), repetir("\"a\"", 20000) + repetir("1", 20000));
+  EXPECT_EQ(O([&] { return g.ParseFormula(repetir("\"a\"1", 20000)); }), repetir("\"a\"", 20000) + repetir("1", 20000));
+}
+
+// The quoted parts under any mark, against the rule taken literally: take
+// the first part out of the text, search again from the start.
+TEST(cFormulasReparaciones, PartesEntreMarcasComoLaReglaLiteral) {
+  const auto literal = [](QString texto, const QString& marca) {
+    QString guardado;
+    for (;;) {
+      const qsizetype a = texto.indexOf(marca);
+      if (a < 0) break;
+      const qsizetype b = texto.indexOf(marca, a + marca.size());
+      const qsizetype fin = b < 0 ? texto.size() : b + marca.size();
+      guardado += texto.mid(a, fin - a);
+      texto.remove(a, fin - a);
+    }
+    return guardado + texto;
+  };
+  uint32_t semilla = 11;
+  const auto azar = [&semilla](uint32_t n) {
+    semilla = semilla * 1103515245u + 12345u;
+    return (semilla >> 8) % n;
+  };
+  const QString marcas[] = {QStringLiteral("\""), QStringLiteral("ab"), QStringLiteral("aa"), QStringLiteral("aba"),
+                            QStringLiteral("abab"), QStringLiteral("''")};
+  for (const QString& marca : marcas) {
+    cFormulas f(u'.');
+    for (int vez = 0; vez < 2000; ++vez) {
+      QString texto;
+      const int largo = static_cast<int>(azar(30));
+      for (int i = 0; i < largo; ++i) texto += QStringLiteral("aab'\"x")[static_cast<int>(azar(6))];
+      const QString esperado = literal(f.MTrim(texto, marca), marca);
+      EXPECT_EQ(f.AsignarVariables(texto, marca), esperado) << "marca " << marca.toStdString() << " texto " << texto.toStdString();
+    }
+  }
+}
+
 TEST(cFormulas, RndUsaElGeneradorDado) {
   float siguiente = 0.123456789f;
   cFormulas f(u'.', [&] { return siguiente; });
