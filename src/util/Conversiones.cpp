@@ -168,6 +168,12 @@ double TextoADoble(const QString& texto, QChar separador) {
   return *v;
 }
 
+std::optional<double> TextoADobleSiEs(const QString& texto, QChar separador) {
+  NumeroLeido n;
+  if (Leer(texto, separador, n) != Lectura::Numero) return std::nullopt;
+  return ADoble(n);
+}
+
 Decimal TextoADecimal(const QString& texto, QChar separador) {
   NumeroLeido n;
   const Lectura l = Leer(texto, separador, n);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace tamblor {
 
@@ -24,6 +25,10 @@ bool EsNumerico(const QString& texto, QChar separador);
 
 // A text read as a double by the lenient rules (13, 6).
 double TextoADoble(const QString& texto, QChar separador);
+
+// The same reading without raising: nothing where TextoADoble fails. For
+// readers that try many texts and go on after a failure.
+std::optional<double> TextoADobleSiEs(const QString& texto, QChar separador);
 
 // A text read as an exact decimal by the lenient rules, rounded half to even
 // to the places that fit (13, 6).

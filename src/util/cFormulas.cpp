@@ -259,12 +259,7 @@ class TramoDeCifras {
     QString digitos;
     for (qsizetype k = primera; k < coma; ++k)
       if ((*texto_)[k] >= u'0' && (*texto_)[k] <= u'9') digitos += (*texto_)[k];
-    bool cabe = true;
-    try {
-      TextoADoble(digitos, u'.');
-    } catch (const Error&) {
-      cabe = false;
-    }
+    const bool cabe = TextoADobleSiEs(digitos, u'.').has_value();
     enteros309_.insert(clave, cabe);
     return cabe;
   }
@@ -887,14 +882,15 @@ void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString
     } else {
       // A start that cannot convert fails as the conversion would.
       if (conocido && !tramo->Convierte(inicio)) return;
-      try {
-        QString d, dn;
-        num = DobleATexto(TextoADoble(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_) * signo,
-                          separador_);
-      } catch (const Error&) {
+      // Failures are common here, so they are answers rather than errors.
+      QString d, dn;
+      const std::optional<double> valor =
+          TextoADobleSiEs(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_);
+      if (!valor) {
         if (tramo && !conocido) tramo->Preparar(texto, inicio, fin, separador_);
-        throw;
+        return;
       }
+      num = DobleATexto(*valor * signo, separador_);
     }
     inicio = fin;
     blancos();
@@ -902,10 +898,14 @@ void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString
       long long exponente = 0;
       for (qsizetype i = inicio + 2; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i)
         if (exponente < 100000) exponente = exponente * 10 + (texto[i].unicode() - u'0');
-      const double factor = TextoADoble(QStringLiteral("1E") + QString::number(exponente), u'.');
-      const double valor = TextoADoble(num, separador_);
+      const std::optional<double> factor =
+          TextoADobleSiEs(QStringLiteral("1E") + QString::number(exponente), u'.');
+      const std::optional<double> valor = TextoADobleSiEs(num, separador_);
+      if (!factor || !valor) return;
       const bool divide = inicio + 1 < texto.size() && texto[inicio + 1] == u'-';
-      num = DobleATexto(ComprobarDoble(divide ? valor / factor : valor * factor), separador_);
+      const double resultado = divide ? *valor / *factor : *valor * *factor;
+      if (!std::isfinite(resultado)) return;
+      num = DobleATexto(resultado, separador_);
       // Two exponent digits are always taken off.
       inicio = std::min(texto.size(), inicio + 4);
     }
