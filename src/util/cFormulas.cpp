@@ -5,10 +5,12 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace tamblor {
 
@@ -49,6 +51,7 @@ struct Clases {
   bool productos = false;
   bool operadores = false;
   bool otros = false;
+  bool apertura = false;  // a "("
 };
 
 Clases Clasificar(const QString& s) {
@@ -60,6 +63,9 @@ Clases Clasificar(const QString& s) {
         break;
       case u'+': case u'-':
         c.operadores = c.otros = true;
+        break;
+      case u'(':
+        c.apertura = c.otros = true;
         break;
       case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
       case u',': case u'.': case u'A': case u'B': case u'C': case u'D': case u'E': case u'F':
@@ -120,40 +126,58 @@ QString Desenvolver(const QString& texto) {
 // A text that takes insertions near a point moving through it, each at the
 // cost of the distance moved: the precedence step puts its parentheses in
 // from the right end leftwards. Closing parentheses at the very end are
-// only counted.
+// only counted, and the text is only copied at the first insertion, since
+// most texts take none.
 class TextoConHueco {
  public:
   explicit TextoConHueco(const QString& s) { Reiniciar(s); }
 
   void Reiniciar(const QString& s) {
-    buf_.assign(s.begin(), s.end());
-    hueco_ = finHueco_ = static_cast<qsizetype>(buf_.size());
+    original_ = s;
+    copiado_ = false;
+    buf_.clear();
+    hueco_ = finHueco_ = 0;
     cierres_ = 0;
   }
   qsizetype size() const { return Base() + cierres_; }
   // 0-based, as QString.
   QChar operator[](qsizetype i) const {
     if (i >= Base()) return u')';
+    if (!copiado_) return original_[i];
     return i < hueco_ ? buf_[static_cast<size_t>(i)] : buf_[static_cast<size_t>(i + finHueco_ - hueco_)];
   }
   // Before the character at `i` (0-based), i up to the counted closings.
   void Insertar(qsizetype i, QChar c) {
+    if (!copiado_) Copiar();
     if (hueco_ == finHueco_) Agrandar();
     Mover(i);
     buf_[static_cast<size_t>(hueco_++)] = c;
   }
   void CerrarAlFinal() { ++cierres_; }
   QString Texto() const {
+    if (!copiado_ && cierres_ == 0) return original_;
     QString s;
     s.reserve(size());
-    s.append(buf_.data(), hueco_);
-    s.append(buf_.data() + finHueco_, static_cast<qsizetype>(buf_.size()) - finHueco_);
+    if (copiado_) {
+      s.append(buf_.data(), hueco_);
+      s.append(buf_.data() + finHueco_, static_cast<qsizetype>(buf_.size()) - finHueco_);
+    } else {
+      s.append(original_);
+    }
     s.append(QString(cierres_, u')'));
     return s;
   }
 
  private:
-  qsizetype Base() const { return static_cast<qsizetype>(buf_.size()) - (finHueco_ - hueco_); }
+  qsizetype Base() const {
+    return copiado_ ? static_cast<qsizetype>(buf_.size()) - (finHueco_ - hueco_) : original_.size();
+  }
+  void Copiar() {
+    buf_.assign(original_.begin(), original_.end());
+    hueco_ = finHueco_ = static_cast<qsizetype>(buf_.size());
+    original_ = QString();
+    copiado_ = true;
+  }
   void Mover(qsizetype i) {
     const auto b = buf_.begin();
     if (i < hueco_) {
@@ -172,20 +196,34 @@ class TextoConHueco {
     finHueco_ += extra;
   }
 
+  QString original_;
+  bool copiado_ = false;
   std::vector<QChar> buf_;
   qsizetype hueco_ = 0;
   qsizetype finHueco_ = 0;
   qsizetype cierres_ = 0;
 };
 
+// The operators and parentheses that bound an operand of the precedence
+// step: on its left % ^ * / \ + - ( ), on its right the same but ")".
+bool LimiteIzquierdo(QChar c) {
+  switch (c.unicode()) {
+    case u'%': case u'^': case u'*': case u'/': case u'\\': case u'+': case u'-': case u'(': case u')':
+      return true;
+    default:
+      return false;
+  }
+}
+bool LimiteDerecho(QChar c) { return c != u')' && LimiteIzquierdo(c); }
+
 // 0-based start of the first "*-", "/-" or "\-", -1 when none.
 qsizetype PrimerProductoNegativo(const QString& f) {
-  qsizetype m = -1;
-  for (const char16_t* par : {u"*-", u"/-", u"\\-"}) {
-    const qsizetype en = f.indexOf(QStringView(par));
-    if (en >= 0 && (m < 0 || en < m)) m = en;
+  for (qsizetype i = 1; i < f.size(); ++i) {
+    if (f[i] != u'-') continue;
+    const QChar a = f[i - 1];
+    if (a == u'*' || a == u'/' || a == u'\\') return i - 1;
   }
-  return m;
+  return -1;
 }
 
 }  // namespace
@@ -423,11 +461,22 @@ void cFormulas::ShowVariables(ListaDestino& aList) const {
 // tie the entry earlier in the list, with no search repeated per entry.
 long cFormulas::Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const {
   const QStringView t(texto);
-  QString primeras;  // each entry's first character, folded, to skip most positions cheaply
-  for (const QString& e : entradas) primeras += e.isEmpty() ? QChar() : e[0].toCaseFolded();
+  // Each entry's first character, folded, to skip most positions cheaply:
+  // the ASCII ones in a table, the others in a list.
+  bool ascii[128] = {};
+  QVarLengthArray<char16_t, 8> otras;
+  for (const QString& e : entradas) {
+    if (e.isEmpty()) continue;
+    const char16_t c = e[0].toCaseFolded().unicode();
+    if (c < 128) ascii[c] = true;
+    else otras.append(c);
+  }
   for (qsizetype p = std::max(1L, inicio) - 1; p < t.size(); ++p) {
-    const QChar c = t[p].toCaseFolded();
-    if (!primeras.contains(c)) continue;
+    const char16_t u = t[p].unicode();
+    // ASCII folds within ASCII; other characters (the Kelvin sign) may
+    // fold into it.
+    const char16_t c = u < 128 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : QChar(u).toCaseFolded().unicode();
+    if (c < 128 ? !ascii[c] : !otras.contains(c)) continue;
     const QStringView resto = t.mid(p);
     for (const QString& e : entradas) {
       if (!e.isEmpty() && e[0].toCaseFolded() == c && resto.startsWith(e, Qt::CaseInsensitive)) {
@@ -830,16 +879,22 @@ QString cFormulas::Formula(const QString& sExpresion) {
 QString cFormulas::ConvDecimal(const QString& strNum, QString& sDecimal, QString& sDecimalNo) const {
   sDecimal = separador_;
   sDecimalNo = separador_ == u'.' ? QStringLiteral(",") : QStringLiteral(".");
-  QString t = Recortar(strNum);
-  if (t.startsWith(sDecimalNo)) t.replace(0, 1, sDecimal);
-  const qsizetype cuantos = t.count(sDecimalNo);
+  return ConDecimalDelSistema(strNum);
+}
+
+QString cFormulas::ConDecimalDelSistema(QStringView numero) const {
+  const QChar decimal = separador_;
+  const QChar otro = separador_ == u'.' ? QChar(u',') : QChar(u'.');
+  QString t = Recortar(numero).toString();
+  if (t.startsWith(otro)) t[0] = decimal;
+  const qsizetype cuantos = t.count(otro);
   if (cuantos == 1) {
-    t.replace(sDecimalNo, t.contains(sDecimal) ? QStringLiteral(" ") : sDecimal);
+    t[t.indexOf(otro)] = t.contains(decimal) ? QChar(u' ') : decimal;
   } else if (cuantos >= 2) {
-    const qsizetype ultimo = t.lastIndexOf(sDecimalNo);
+    const qsizetype ultimo = t.lastIndexOf(otro);
     for (qsizetype i = 0; i < ultimo; ++i)
-      if (t[i] == sDecimalNo[0]) t[i] = u' ';
-    t[ultimo] = sDecimal[0];
+      if (t[i] == otro) t[i] = u' ';
+    t[ultimo] = decimal;
   }
   t.remove(u' ');
   return t;
@@ -848,8 +903,7 @@ QString cFormulas::ConvDecimal(const QString& strNum, QString& sDecimal, QString
 // A number text read the way the evaluator reads its operands, so that
 // "2.5" and the stored value of Pi mean the same under either separator.
 double cFormulas::LeerDoble(const QString& texto) const {
-  QString d, dn;
-  return TextoADoble(ConvDecimal(texto, d, dn), separador_);
+  return TextoADoble(ConDecimalDelSistema(texto), separador_);
 }
 
 void cFormulas::SiguienteNumero(QString& texto, QString& num) const {
@@ -883,9 +937,8 @@ void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString
       // A start that cannot convert fails as the conversion would.
       if (conocido && !tramo->Convierte(inicio)) return;
       // Failures are common here, so they are answers rather than errors.
-      QString d, dn;
       const std::optional<double> valor =
-          TextoADobleSiEs(ConvDecimal(texto.mid(inicio, fin - inicio), d, dn), separador_);
+          TextoADobleSiEs(ConDecimalDelSistema(QStringView(texto).mid(inicio, fin - inicio)), separador_);
       if (!valor) {
         if (tramo && !conocido) tramo->Preparar(texto, inicio, fin, separador_);
         return;
@@ -913,9 +966,8 @@ void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString
   }
 }
 
-QString cFormulas::Operar(const QString& a, const QString& op, const QString& b) const {
+QString cFormulas::Operar(const QString& a, QChar o, const QString& b) const {
   const auto decimal = [this](const QString& t) { return t.isEmpty() ? Decimal{} : TextoADecimal(t, separador_); };
-  const QChar o = op.isEmpty() ? QChar() : op[0];
   if (o == u'+' || o == u'-' || o == u'*' || o == u'%') {
     const Decimal x = decimal(a);
     const Decimal y = decimal(b);
@@ -967,16 +1019,16 @@ QString cFormulas::Precedencia(const QString& formula) const {
       if (f[i - 1] == c) return i;
     return 0L;
   };
-  static const QString kIzquierda = QStringLiteral("%^*/\\+-()");
-  static const QString kDerecha = QStringLiteral("%^*/\\+-(");
   for (QChar c : kProductos) {
+    // An operator the text does not hold needs no walk.
+    if (!formula.contains(c)) continue;
     long limite = static_cast<long>(f.size());
     for (;;) {
       const long pos = ultimo(limite, c);
       if (pos == 0) break;
       long l = 0;
       for (long i = pos - 1; i >= 1; --i) {
-        if (kIzquierda.contains(f[i - 1])) {
+        if (LimiteIzquierdo(f[i - 1])) {
           l = i;
           break;
         }
@@ -984,7 +1036,7 @@ QString cFormulas::Precedencia(const QString& formula) const {
       if (l != 0 && f[l - 1] != u')') {
         long r = 0;
         for (long i = pos + 1; i <= f.size(); ++i) {
-          if (kDerecha.contains(f[i - 1])) {
+          if (LimiteDerecho(f[i - 1])) {
             r = i;
             break;
           }
@@ -1035,11 +1087,12 @@ QString cFormulas::Grupos(const QString& texto) {
     QChar c = u')';
     if (!porLeer.empty()) {
       Pieza& p = porLeer.back();
-      c = p.texto[p.i];
+      const QStringView t(p.texto);  // read only: no copy of a shared text
+      c = t[p.i];
       if (c != u'(' && c != u')') {
         qsizetype j = p.i;
-        while (j < p.texto.size() && p.texto[j] != u'(' && p.texto[j] != u')') ++j;
-        salida += QStringView(p.texto).mid(p.i, j - p.i);
+        while (j < t.size() && t[j] != u'(' && t[j] != u')') ++j;
+        salida += t.mid(p.i, j - p.i);
         p.i = j;
         continue;
       }
@@ -1083,7 +1136,7 @@ QString cFormulas::Calcular(const QString& sFormula) {
     marca_.reset();
   }
 
-  const bool grupos = f.contains(u'(');
+  const bool grupos = clases.apertura;
   if (clases.productos) f = Precedencia(f);
   if (grupos || clases.productos) {
     if (f.contains(u'(')) f = Grupos(f);
@@ -1092,28 +1145,33 @@ QString cFormulas::Calcular(const QString& sFormula) {
 
   if (!clases.operadores) {
     if (f.startsWith(u'"') || !clases.otros) return f;
-    QString limpio;
-    limpio.reserve(f.size());
-    for (QChar c : f)
-      if (EsCifraOHexa(c)) limpio += c;
+    QString limpio(f.size(), Qt::Uninitialized);
+    QChar* d = limpio.data();
+    qsizetype n = 0;
+    for (QChar c : QStringView(f))
+      if (EsCifraOHexa(c)) d[n++] = c;
+    limpio.truncate(n);
     return limpio;
   }
 
-  QString a, op, b;
+  QString a, b;
   qsizetype pos = 0;
   TramoDeCifras tramo;
   while (pos < f.size()) {
     if (a.isEmpty()) SiguienteNumero(f, pos, a, &tramo);
-    op = f.mid(pos, 1);
-    pos += op.size();
+    // At the end of the text there is no operator, which is not the same
+    // as a NUL character read as one.
+    const bool hayOperador = pos < f.size();
+    const QChar op = hayOperador ? std::as_const(f)[pos] : QChar();
+    if (hayOperador) ++pos;
     SiguienteNumero(f, pos, b, &tramo);
-    if (op == u'"') {
+    if (hayOperador && op == u'"') {
       const qsizetype comilla = f.indexOf(u'"', pos);
       if (comilla >= 0) return u'"' + f.mid(pos, comilla - pos + 1) + Calcular(f.mid(comilla + 1));
       return u'"' + f.mid(pos);
     }
     a = Operar(a, op, b);
-    if (op.isEmpty()) break;
+    if (!hayOperador) break;
   }
   return a;
 }

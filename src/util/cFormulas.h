@@ -115,10 +115,13 @@ class cFormulas {
   // reading it again from a later start costs no rereading.
   void SiguienteNumero(const QString& texto, qsizetype& inicio, QString& num, TramoDeCifras* tramo = nullptr) const;
   QString ExtraerParentesis(QString& texto) const;
+  // ConvDecimal's text alone.
+  QString ConDecimalDelSistema(QStringView numero) const;
 
   long Buscar(const QString& texto, const QStringList& entradas, QString& sSimb, long inicio) const;
   long RInStrTexto(long inicio, const QString& texto, const QString& buscado) const;
-  QString Operar(const QString& a, const QString& op, const QString& b) const;
+  // `o` is the operator's character, a null one when there is none.
+  QString Operar(const QString& a, QChar o, const QString& b) const;
   QString Precedencia(const QString& formula) const;
   QString Grupos(const QString& texto);
   QString ValorFuncionPlataforma(const QString& nombre, const QString& x) const;
