@@ -83,6 +83,14 @@ bool EsCifraOHexa(QChar c) {
   return (u >= u'0' && u <= u'9') || u == u',' || u == u'.' || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
 }
 
+// Whether the text is 1 to `hasta` digits 0-9 and nothing else.
+bool SoloCifras(QStringView t, qsizetype hasta) {
+  if (t.isEmpty() || t.size() > hasta) return false;
+  for (QChar c : t)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
 // Two pieces joined in one allocation.
 QString Unido(QStringView a, QStringView b) {
   QString s;
@@ -435,7 +443,8 @@ void cFormulas::NewFunction(const QString& sName, const QString& sParams, const 
 }
 
 bool cFormulas::IsFuncOrVar(const QString& sName) const {
-  if (EsNumerico(sName, separador_)) return false;
+  // Plain digits are a number as long as a double holds them.
+  if (SoloCifras(sName, 300) || EsNumerico(sName, separador_)) return false;
   return IsFunction(sName) > 0 || IsVariable(sName) > 0;
 }
 
@@ -716,7 +725,8 @@ QString cFormulas::ParseFormula(const QString& sF) {
   while (!delante.isEmpty() || inicio < texto.size()) {
     QString token = SiguienteToken(texto, inicio, comillas, delante, simbolo);
     if (token.isEmpty() || !IsFuncOrVar(token)) {
-      salida += token + simbolo;
+      salida += token;
+      salida += simbolo;
       continue;
     }
     const long v = IsVariable(token);
@@ -726,7 +736,8 @@ QString cFormulas::ParseFormula(const QString& sF) {
     }
     const long f = IsFunction(token);
     if (f == 0) {
-      salida += token + simbolo;
+      salida += token;
+      salida += simbolo;
       continue;
     }
     // A call takes in all that follows it.
@@ -926,13 +937,22 @@ void cFormulas::SiguienteNumero(const QString& texto, qsizetype& inicio, QString
       ++inicio;
     }
     const bool conocido = tramo && tramo->Contiene(texto, inicio);
-    static const QString kCifras = QStringLiteral("0123456789., ");
+    // The run of "0123456789., ".
+    const auto deCifras = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u' '; };
     qsizetype fin = inicio;
     if (conocido) fin = tramo->Fin();
     else
-      while (fin < texto.size() && kCifras.contains(texto[fin])) ++fin;
+      while (fin < texto.size() && deCifras(texto[fin])) ++fin;
+    const QStringView tramoLeido = QStringView(texto).mid(inicio, fin - inicio);
     if (fin == inicio) {
       num.clear();
+    } else if (SoloCifras(tramoLeido, 15)) {
+      // Up to 15 digits a double holds the whole number and writes it
+      // back without leading zeros nor exponent: no conversion needed.
+      qsizetype cero = 0;
+      while (cero + 1 < tramoLeido.size() && tramoLeido[cero] == u'0') ++cero;
+      const QStringView cifras = tramoLeido.mid(cero);
+      num = signo < 0 && cifras != u"0" ? Unido(u"-", cifras) : cifras.toString();
     } else {
       // A start that cannot convert fails as the conversion would.
       if (conocido && !tramo->Convierte(inicio)) return;
