@@ -550,7 +550,7 @@ QString cFormulas::MTrim(const QString& sVar, const QString& NoEval) const {
       i = fin;
       continue;
     }
-    const QChar c = texto[i];
+    const QChar c = std::as_const(texto)[i];
     if (c != u' ' && c != u'\t' && c != QChar(0)) salida += c;
     ++i;
   }
@@ -640,7 +640,7 @@ QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& 
                                   QString& simbolo) const {
   simbolo.clear();
   qsizetype k = inicio;
-  while (k < texto.size() && texto[k] == u' ') ++k;
+  while (k < texto.size() && std::as_const(texto)[k] == u' ') ++k;  // read only: no copy
   if (k >= texto.size()) {
     texto.clear();
     inicio = 0;
@@ -697,6 +697,13 @@ QString cFormulas::SiguienteToken(QString& texto, qsizetype& inicio, qsizetype& 
 QString cFormulas::ExtraerParentesis(QString& texto) const {
   const QStringView t = Recortar(QStringView(texto));
   if (!t.startsWith(u'(')) return {};
+  const qsizetype delante = t.data() - texto.constData();
+  const qsizetype largo = t.size();
+  // What is left stays in the same text, moved to its front.
+  const auto dejar = [&](qsizetype desde) {
+    texto.truncate(delante + largo);
+    texto.remove(0, delante + desde);
+  };
   int profundidad = 0;
   for (qsizetype i = 1; i < t.size(); ++i) {
     if (t[i] == u'(') {
@@ -704,13 +711,13 @@ QString cFormulas::ExtraerParentesis(QString& texto) const {
     } else if (t[i] == u')') {
       if (profundidad == 0) {
         const QString dentro = t.mid(1, i - 1).toString();
-        texto = t.mid(i + 1).toString();
+        dejar(i + 1);
         return dentro;
       }
       --profundidad;
     }
   }
-  texto = t.mid(1).toString();
+  dejar(1);
   return {};
 }
 
@@ -741,30 +748,41 @@ QString cFormulas::ParseFormula(const QString& sF) {
       continue;
     }
     // A call takes in all that follows it.
-    QString resto = Unido(delante, QStringView(texto).mid(inicio));
+    const QString parametros = funciones_[f - 1].parametros;
+    QString cuerpo = funciones_[f - 1].formula;
+    // With parameters, a "(" that ended the name goes back in front of the
+    // rest; each text below is put together in one allocation.
+    const bool devolverParentesis = !parametros.isEmpty() && simbolo == u'(';
+    if (devolverParentesis) simbolo.clear();
+    const QStringView cola = QStringView(texto).mid(inicio);
+    QString resto;
+    resto.reserve((devolverParentesis ? 1 : 0) + delante.size() + cola.size());
+    if (devolverParentesis) resto += u'(';
+    resto += delante;
+    resto += cola;
     texto.clear();
     delante.clear();
     inicio = 0;
-    const QString parametros = funciones_[f - 1].parametros;
-    QString cuerpo = funciones_[f - 1].formula;
-    if (!parametros.isEmpty()) {
-      if (simbolo == u'(') {
-        resto.prepend(u'(');
-        simbolo.clear();
-      }
-      cuerpo = ConvertirParametros(cuerpo, parametros, resto);
-    }
+    if (!parametros.isEmpty()) cuerpo = ConvertirParametros(cuerpo, parametros, resto);
     const QString valor = FunctionVal(cuerpo);
     if (!valor.isEmpty()) cuerpo = ParseFormula(valor);
     if (simbolo != u'"') {
-      cuerpo = cuerpo + simbolo + resto;
-      if (salida == u'(') {
-        cuerpo.prepend(u'(');
+      const bool abre = salida == u'(';
+      QString todo;
+      todo.reserve((abre ? 1 : 0) + cuerpo.size() + simbolo.size() + resto.size());
+      if (abre) {
+        todo += u'(';
         salida.clear();
       }
-      salida += Calcular(ParseFormula(cuerpo));
+      todo += cuerpo;
+      todo += simbolo;
+      todo += resto;
+      resto.clear();
+      salida += Calcular(ParseFormula(todo));
     } else {
-      salida += Calcular(cuerpo) + simbolo + resto;
+      salida += Calcular(cuerpo);
+      salida += simbolo;
+      salida += resto;
     }
   }
   return salida;
