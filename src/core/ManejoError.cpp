@@ -119,11 +119,15 @@ void GrabarError(const QString& sql, QString& proceso, long error, const QString
           rs.Fields(QStringLiteral("Fecha")).Value(QDateTime::currentDateTime().toString(kPatronFechaHora));
         },
         [&] { rs.Fields(QStringLiteral("Error")).Value(Variante(static_cast<long long>(error))); },
-        [&] { rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250)); },
+        [&] {
+          rs.Fields(QStringLiteral("Descripcion")).Value(gUtil().RecortarTexto(EnmascararClaves(descripcion), 250));
+        },
         [&] { rs.Fields(QStringLiteral("SQL")).Value(EnmascararClaves(sql)); },
         // Cut to their columns, as the description is: a long host name must not lose the row.
         [&] { rs.Fields(QStringLiteral("PC")).Value(gUtil().RecortarTexto(gEquipo().NombreEquipo(), kLargoMaquina)); },
-        [&] { rs.Fields(QStringLiteral("Usuario")).Value(gUtil().RecortarTexto(gConexion().Usuario(), kLargoMaquina)); },
+        [&] {
+          rs.Fields(QStringLiteral("Usuario")).Value(gUtil().RecortarTexto(gConexion().Usuario(), kLargoMaquina));
+        },
         [&] {
           rs.Update();
           grabado = true;
