@@ -1760,7 +1760,8 @@ void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, Colacion, nullptr);
   // Joins on the collation must find what = finds; the switch replaces the
-  // connection's set of disabled optimisations (none by default).
+  // connection's set of disabled optimisations (none by default). The
+  // filter's pull-down into an outer loop has nothing to move once it is off.
   if (FiltroBloomPierdeCoincidencias()) sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kFiltroBloom);
   for (const Registro& r : kFunciones)
     sqlite3_create_function_v2(db, r.nombre, r.argumentos,
