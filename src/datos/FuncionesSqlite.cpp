@@ -869,6 +869,14 @@ void FnUnaFila(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 1);
 }
 
+// TSQL_RECURSION(nivel, maximo): the level of a recursive member's row; one
+// past the limit fails as on the server.
+void FnRecursion(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_int64(argv[0]) > sqlite3_value_int64(argv[1]))
+    return Error(ctx, Condicion::RecursionAgotada, {Texto(argv[1])});
+  sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+}
+
 // TSQL_DIVISOR(x): the right operand of / and %; zero fails as the server's
 // division does, where SQLite would give NULL.
 void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1694,7 +1702,8 @@ const Registro kFunciones[] = {
     {"TSQL_FORMAT", 3, FnFormat, true},      {"TSQL_DATALENGTH", 3, FnDataLength, true},
     {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
     {"TSQL_BINARIO", 4, FnBinario, true},
-    {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_UNA_FILA", 1, FnUnaFila, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
+    {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
+    {"TSQL_UNA_FILA", 1, FnUnaFila, true},   {"TSQL_RECURSION", 2, FnRecursion, true},
     {"TSQL_LEFT", 2, FnLeft, true},
 };
 

@@ -982,4 +982,140 @@ void EscalaresEn(Secuencia& s, const Nodo* antes) {
 
 void SubconsultasEscalares(Secuencia& s) { EscalaresEn(s, nullptr); }
 
+// ---- the levels of a recursive common table expression ---------------------------
+
+namespace {
+
+// The level a recursive member's row stands at: a column of its own,
+// carried by a CTE of the same rows under another name.
+const QString kNivel = QStringLiteral("tsql_nivel");
+
+// The names of the CTE's columns: its list, or its anchor's items' names;
+// empty when an item has none.
+QStringList NombresDeColumnas(const Nodo* lista, const Secuencia& ancla) {
+  QStringList r;
+  if (lista) {
+    for (const Secuencia& a : Argumentos(lista->hijos)) {
+      if (a.size() != 1 || !a[0].EsNombre()) return {};
+      r << a[0].tok.texto;
+    }
+    return r;
+  }
+  for (const auto& [a, b] : ItemsDeSeleccion(ancla, 0)) {
+    QString alias;
+    const auto [e, f] = SinAlias(ancla, a, b, &alias);
+    const QString n = alias.isEmpty() ? ColumnaSimple(ancla, e, f) : alias;
+    if (n.isEmpty()) return {};
+    r << n;
+  }
+  return r;
+}
+
+Nodo Citado(const QString& nombre, bool espacio = true) { return Hoja(TipoToken::Citado, nombre, espacio); }
+
+// A list of names as a group.
+Nodo GrupoDeNombres(const QStringList& nombres) {
+  Secuencia g;
+  for (const QString& n : nombres) {
+    if (!g.empty()) g.push_back(Coma());
+    g.push_back(Citado(n, !g.empty()));
+  }
+  return Grupo(std::move(g));
+}
+
+// The CTE `nombre` [lista] AS (cuerpo) at s[desde, hasta) with its levels
+// counted; false when it is no recursive one this rewrite reads.
+bool ContarNiveles(Secuencia& s, size_t desde, size_t hasta, long maximo) {
+  const QString nombre = s[desde].tok.texto;
+  const Nodo* lista = hasta - desde == 4 ? &s[desde + 1] : nullptr;
+  Secuencia cuerpo = s[hasta - 1].hijos;
+  size_t union_ = cuerpo.size();
+  for (size_t k = 0; k + 1 < cuerpo.size(); ++k)
+    if (Es(cuerpo[k], "UNION") && Es(cuerpo[k + 1], "ALL")) {
+      if (union_ != cuerpo.size()) return false;  // more than one member
+      union_ = k;
+    }
+  if (union_ == cuerpo.size() || !Es(cuerpo[0], "SELECT") || union_ + 2 >= cuerpo.size() ||
+      !Es(cuerpo[union_ + 2], "SELECT"))
+    return false;
+  Secuencia ancla(cuerpo.begin(), cuerpo.begin() + static_cast<long>(union_));
+  Secuencia recursivo(cuerpo.begin() + static_cast<long>(union_) + 2, cuerpo.end());
+  // The member that reads the CTE itself, in its FROM or a JOIN.
+  size_t propia = recursivo.size();
+  for (size_t k = 1; k < recursivo.size(); ++k)
+    if (recursivo[k].EsNombre() && Igual(recursivo[k].tok.texto, nombre) && PalabraEn(recursivo[k - 1], {"FROM"_L1, "JOIN"_L1}))
+      propia = k;
+  if (propia == recursivo.size()) return false;
+  const QStringList columnas = NombresDeColumnas(lista, ancla);
+  if (columnas.isEmpty()) return false;
+  const QString conNiveles = nombre + QStringLiteral("_tsql_niveles");
+  // Read under the CTE's own name, so that what names it still does.
+  QString alias = nombre;
+  size_t a = propia + 1;
+  if (a < recursivo.size() && Es(recursivo[a], "AS")) ++a;
+  if (a < recursivo.size() && recursivo[a].EsNombre() && !NoEsAlias(recursivo[a])) alias = recursivo[a].tok.texto;
+  const bool conAlias = alias != nombre || (propia + 1 < recursivo.size() && Es(recursivo[propia + 1], "AS"));
+  recursivo[propia] = Citado(conNiveles);
+  if (!conAlias) recursivo.insert(recursivo.begin() + static_cast<long>(propia) + 1, Citado(nombre));
+  // The level: 0 for the anchor, one more than its row's for the recursive member.
+  const auto itemsAncla = ItemsDeSeleccion(ancla, 0);
+  const auto itemsRecursivo = ItemsDeSeleccion(recursivo, 0);
+  if (itemsAncla.empty() || itemsRecursivo.empty()) return false;
+  Secuencia cero{Coma(), Hoja(TipoToken::Numero, QStringLiteral("0"))};
+  ancla.insert(ancla.begin() + static_cast<long>(itemsAncla.back().second), cero.begin(), cero.end());
+  Secuencia nivel{Citado(alias, false), Operador(QStringLiteral("."), false), Citado(kNivel, false),
+                  Operador(QStringLiteral("+")), Hoja(TipoToken::Numero, QStringLiteral("1"))};
+  Secuencia siguiente{Coma()};
+  for (Nodo& n : Llamada(QStringLiteral("TSQL_RECURSION"),
+                         {nivel, Secuencia{Hoja(TipoToken::Numero, QString::number(maximo))}}, true))
+    siguiente.push_back(std::move(n));
+  recursivo.insert(recursivo.begin() + static_cast<long>(itemsRecursivo.back().second), siguiente.begin(),
+                   siguiente.end());
+  Secuencia nuevoCuerpo = ancla;
+  nuevoCuerpo.push_back(Palabra(QStringLiteral("UNION")));
+  nuevoCuerpo.push_back(Palabra(QStringLiteral("ALL")));
+  nuevoCuerpo.insert(nuevoCuerpo.end(), recursivo.begin(), recursivo.end());
+  // conNiveles (columns, level) AS (...), nombre (columns) AS (SELECT columns FROM conNiveles)
+  Secuencia lectura{Palabra(QStringLiteral("SELECT"), false)};
+  for (const QString& c : columnas) {
+    if (lectura.size() > 1) lectura.push_back(Coma());
+    lectura.push_back(Citado(c));
+  }
+  lectura.push_back(Palabra(QStringLiteral("FROM")));
+  lectura.push_back(Citado(conNiveles));
+  Secuencia r{Citado(conNiveles), GrupoDeNombres(columnas + QStringList{kNivel}), Palabra(QStringLiteral("AS")),
+              Grupo(std::move(nuevoCuerpo), true), Coma(), Citado(nombre), GrupoDeNombres(columnas),
+              Palabra(QStringLiteral("AS")), Grupo(std::move(lectura), true)};
+  r.front().tok.espacio = s[desde].tok.espacio;
+  s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  s.insert(s.begin() + static_cast<long>(desde), r.begin(), r.end());
+  return true;
+}
+
+}  // namespace
+
+void RecursionLimitada(Secuencia& s) {
+  if (s.empty() || !Es(s[0], "WITH")) return;
+  // OPTION (MAXRECURSION n): 0 is no limit; the server's default is 100.
+  long maximo = 100;
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (!Es(s[i], "OPTION") || !s[i + 1].EsGrupo()) continue;
+    const Secuencia& o = s[i + 1].hijos;
+    for (size_t k = 0; k + 1 < o.size(); ++k)
+      if (Es(o[k], "MAXRECURSION") && o[k + 1].Es(TipoToken::Numero)) maximo = o[k + 1].tok.texto.toLong();
+  }
+  if (maximo <= 0) return;
+  size_t i = 1;
+  while (i + 2 < s.size() && s[i].EsNombre()) {
+    size_t as = i + 1;
+    if (s[as].EsGrupo()) ++as;
+    if (as + 1 >= s.size() || !Es(s[as], "AS") || !s[as + 1].EsGrupo()) return;
+    const size_t antes = s.size();
+    ContarNiveles(s, i, as + 2, maximo);
+    const size_t fin = as + 2 + (s.size() - antes);
+    if (fin >= s.size() || !s[fin].Es(TipoToken::Coma)) return;
+    i = fin + 1;
+  }
+}
+
 }  // namespace tamblor::traductor

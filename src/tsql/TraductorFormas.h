@@ -103,6 +103,10 @@ void ErroresDeCompilacion(const Secuencia& s);
 // A parenthesised query that stands for one value and gives more than one
 // row fails (512), where SQLite would take its first row.
 void SubconsultasEscalares(Secuencia& s);
+// WITH of a recursive common table expression: its levels counted, and one
+// past OPTION (MAXRECURSION n), 100 by default, fails (530) as on the server
+// instead of running on.
+void RecursionLimitada(Secuencia& s);
 
 // A call of one of the functions added for real scripts (TRY_CAST, CONCAT,
 // IIF, FORMAT, LOG, ROUND, DATENAME, EOMONTH ...); empty when the name is

@@ -485,6 +485,7 @@ std::optional<QString> QuitarInto(Secuencia& s) {
 // WITH x [(cols)] AS (query) [, ...] statement: each query and the
 // statement take the rules; SQLite runs CTEs as written.
 std::vector<SentenciaSqlite> ConCte(Secuencia& s, Traduccion& tr) {
+  RecursionLimitada(s);
   size_t i = 1;
   while (i < s.size()) {
     if (s[i].EsPalabra(QLatin1StringView("AS")) && i + 1 < s.size() && s[i + 1].EsGrupo()) {

@@ -82,6 +82,12 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
       {"SELECT DISTINCT Nombre FROM H ORDER BY ID", 145, "42000",
        "Los elementos de ORDER BY deben aparecer en la lista de selección si se especifica SELECT DISTINCT."},
       {"CREATE TABLE S3 (a INT, b INT); SELECT DISTINCT a FROM S3 ORDER BY S3.b DESC", 145, "42000", "SELECT DISTINCT"},
+      {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 102) SELECT COUNT(*) FROM n", 530, "42000",
+       "La instrucción terminó. La recursividad máxima 100 se ha agotado antes de terminar la instrucción."},
+      {"CREATE TABLE S7 (id INT, jefe INT); INSERT INTO S7 VALUES (1, NULL); INSERT INTO S7 VALUES (2, 1); "
+       "INSERT INTO S7 VALUES (3, 2); WITH c (id, nivel) AS (SELECT id, 0 FROM S7 WHERE jefe IS NULL UNION ALL "
+       "SELECT s.id, c.nivel + 1 FROM S7 s JOIN c ON s.jefe = c.id) SELECT MAX(nivel) FROM c OPTION (MAXRECURSION 1)",
+       530, "42000", "La recursividad máxima 1 se ha agotado"},
       {"SELECT CAST(300 AS TINYINT)", 220, "22003",
        "Error de desbordamiento aritmético para el tipo de datos tinyint, valor = 300."},
       {"SELECT CAST(-40000 AS SMALLINT)", 220, "22003", "smallint, valor = -40000"},
@@ -133,6 +139,16 @@ TEST_F(ErroresServidor, LoQueElServidorResponde) {
       {"SELECT DISTINCT cli FROM R1 ORDER BY cli DESC", "b"},
       {"SELECT DISTINCT cli AS c FROM R1 ORDER BY c", "a"},
       {"SELECT DISTINCT R1.cli FROM R1 ORDER BY 1", "a"},
+      {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 101) SELECT COUNT(*) FROM n", "101"},
+      {"WITH n (i) AS (SELECT 1 UNION ALL SELECT x.i + 1 FROM n AS x WHERE x.i < 500) SELECT MAX(i) FROM n "
+       "OPTION (MAXRECURSION 600)",
+       "500"},
+      {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT * FROM n WHERE i = 1000 "
+       "OPTION (MAXRECURSION 0)",
+       "1000"},
+      {"WITH c (id, nivel) AS (SELECT id, 0 FROM R1 WHERE id = 1 UNION ALL SELECT r.id, c.nivel + 1 FROM R1 r "
+       "JOIN c ON r.id = c.id + 1) SELECT * FROM c ORDER BY nivel DESC",
+       "3"},
       {"SELECT CAST(255 AS TINYINT)", "255"},
       {"SELECT CAST('1.5' AS DECIMAL(10,2))", "1.5"},
       {"SELECT CONVERT(VARCHAR(10), DATEFROMPARTS(2024, 2, 29), 103)", "29/02/2024"},
@@ -147,6 +163,13 @@ TEST_F(ErroresServidor, LoQueElServidorResponde) {
     const Variante v = rs.Fields(0).Value();
     EXPECT_EQ(v.EsNulo() ? QStringLiteral("NULL") : v.ATexto(), QString::fromUtf8(c.valor)) << c.sql;
   }
+  // The level a recursive CTE counts is no column of its own.
+  Recordset rs;
+  a_.AbrirRecordset(QStringLiteral("WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 3) SELECT * FROM n"),
+                    rs);
+  ASSERT_EQ(a_.ConexionADO().Errors().Count(), 0) << a_.ConexionADO().Errors().Texto().toStdString();
+  EXPECT_EQ(rs.FieldCount(), 1);
+  EXPECT_EQ(rs.Fields(0).Name(), QStringLiteral("i"));
 }
 
 // A text longer than its column is refused, never stored nor taken for a
