@@ -21,6 +21,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -273,9 +274,30 @@ void Resultado(sqlite3_context* ctx, const QString& s) {
   sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
-// The user data of the _INTENTO variants (TRY_CAST, TRY_CONVERT): NULL
-// where the function would fail.
-char kIntento;
+// What a connection has set for itself: SET DATEFIRST and SET DATEFORMAT.
+// A Spanish-language session starts the week on Monday and reads day first.
+struct OpcionesConexion {
+  int primerDia = 1;  // 1 Monday ... 7 Sunday
+  char orden[4] = "dmy";
+  // The user data of the functions: the options, and whether the function
+  // is an _INTENTO variant (TRY_CAST, TRY_CONVERT), NULL where it would fail.
+  struct Uso {
+    OpcionesConexion* opciones;
+    bool intento;
+  };
+  Uso normal{this, false};
+  Uso intento{this, true};
+};
+
+const OpcionesConexion::Uso* UsoDe(sqlite3_context* ctx) {
+  return static_cast<const OpcionesConexion::Uso*>(sqlite3_user_data(ctx));
+}
+
+// The connection's order of day, month and year.
+const char* OrdenDe(sqlite3_context* ctx) {
+  const OpcionesConexion::Uso* u = UsoDe(ctx);
+  return u ? u->opciones->orden : "dmy";
+}
 
 // The condition noted last on this thread, with the connection and the
 // message it failed with: a step fails on the thread that runs it.
@@ -293,7 +315,7 @@ void Fallar(sqlite3_context* ctx, long nativo, const QString& texto) {
 }
 
 void Error(sqlite3_context* ctx, Condicion c, const QStringList& argumentos) {
-  if (sqlite3_user_data(ctx) == &kIntento) return sqlite3_result_null(ctx);
+  if (const OpcionesConexion::Uso* u = UsoDe(ctx); u && u->intento) return sqlite3_result_null(ctx);
   Fallar(ctx, NativoDe(c), TextoDe(c, argumentos));
 }
 
@@ -326,14 +348,28 @@ const char* kMesesCortos[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "
 
 int AnioDeDos(int a) { return a < 50 ? 2000 + a : 1900 + a; }
 
-// A stored or typed date: yyyy-mm-dd[ hh:mm[:ss[.fff]]], yyyymmdd[ ...],
-// or day first (the language of the suite's logins) with /, . or -.
-// `forma` tells whether the text has one of these forms, valid or not.
-QDateTime LeerFecha(const QString& s, int estilo = -1, bool* forma = nullptr) {
+// The order of day, month and year that a CONVERT style fixes; `sesion`
+// (SET DATEFORMAT) for a style that fixes none.
+const char* OrdenDeEstilo(int estilo, const char* sesion) {
+  switch (estilo) {
+    case 1: case 101: case 10: case 110: case 22: return "mdy";
+    case 3: case 103: case 4: case 104: case 5: case 105: return "dmy";
+    case 2: case 102: case 11: case 111: return "ymd";
+    default: return sesion;
+  }
+}
+
+// A stored or typed date: yyyy-mm-dd[ hh:mm[:ss[.fff]]] and yyyymmdd[ ...]
+// whatever the order, or three numbers with /, . or - in the order `orden`
+// gives (SET DATEFORMAT: dmy, the language of the suite's logins, unless
+// set otherwise); a year of four digits written first is read year, month,
+// day (year, day, month under ydm). `forma` tells whether the text has one
+// of these forms, valid or not.
+QDateTime LeerFecha(const QString& s, int estilo = -1, const char* orden = "dmy", bool* forma = nullptr) {
   static const QRegularExpression iso(QStringLiteral(
       "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,7}))?)?)?\\s*$"));
   static const QRegularExpression dmy(QStringLiteral(
-      "^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$"));
+      "^\\s*(\\d{1,4})[/.-](\\d{1,4})[/.-](\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$"));
   static const QRegularExpression hora(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,7}))?)?\\s*$"));
   int a = 1900, m = 1, d = 1, h = 0, mi = 0, se = 0, ms = 0;
   QRegularExpressionMatch r = iso.match(s);
@@ -342,11 +378,19 @@ QDateTime LeerFecha(const QString& s, int estilo = -1, bool* forma = nullptr) {
     m = r.captured(2).toInt();
     d = r.captured(3).toInt();
   } else if ((r = dmy.match(s)).hasMatch()) {
-    int p1 = r.captured(1).toInt(), p2 = r.captured(2).toInt();
-    a = r.captured(3).size() == 2 ? AnioDeDos(r.captured(3).toInt()) : r.captured(3).toInt();
-    const bool mesPrimero = estilo == 1 || estilo == 101 || estilo == 10 || estilo == 110 || estilo == 22;
-    d = mesPrimero ? p2 : p1;
-    m = mesPrimero ? p1 : p2;
+    const char* o = OrdenDeEstilo(estilo, orden);
+    if (r.capturedLength(1) == 4) o = std::strcmp(o, "ydm") == 0 ? "ydm" : "ymd";
+    for (int k = 0; k < 3; ++k) {
+      const qsizetype cifras = r.capturedLength(k + 1);
+      const int v = r.captured(k + 1).toInt();
+      if (o[k] == 'y') {
+        if (cifras != 2 && cifras != 4) return {};
+        a = cifras == 2 ? AnioDeDos(v) : v;
+      } else {
+        if (cifras > 2) return {};
+        (o[k] == 'm' ? m : d) = v;
+      }
+    }
     if (!r.captured(8).isEmpty()) {
       h = r.captured(4).toInt() % 12;
       if (r.captured(8).toUpper() == u"PM") h += 12;
@@ -470,7 +514,7 @@ void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void FnMasDias(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
-  const QDateTime f = LeerFecha(Texto(argv[0]));
+  const QDateTime f = LeerFecha(Texto(argv[0]), -1, OrdenDe(ctx));
   if (!f.isValid()) return Error(ctx, Condicion::ConversionFecha, {Texto(argv[0])});
   const double dias = sqlite3_value_double(argv[1]);
   Resultado(ctx, Iso(f.addMSecs(static_cast<qint64>(std::llround(dias * 86400000.0)))));
@@ -638,7 +682,7 @@ void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, c
 // form (day 30 of February, month 13), a failed conversion otherwise.
 void FechaNoValida(sqlite3_context* ctx, sqlite3_value* valor, const QString& tipo) {
   bool forma = sqlite3_value_type(valor) == SQLITE_INTEGER;
-  if (!forma) LeerFecha(Texto(valor), -1, &forma);
+  if (!forma) LeerFecha(Texto(valor), -1, OrdenDe(ctx), &forma);
   if (forma) return Error(ctx, Condicion::FechaFueraDeIntervalo, {QStringLiteral("varchar"), tipo.toLower()});
   Error(ctx, Condicion::ConversionFecha, {Texto(valor)});
 }
@@ -667,7 +711,7 @@ void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QS
   } else {
     const QString texto = Texto(valor);
     // The server reads an empty text as its first day.
-    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
+    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo, OrdenDe(ctx));
   }
   if (!f.isValid()) return FechaNoValida(ctx, valor, tipo);
   if (tipo == u"DATE") return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd")));
@@ -704,7 +748,7 @@ void ValorFechaPrecisa(sqlite3_context* ctx, sqlite3_value* valor, int estilo, c
     f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(valor) * 86400000.0)));
     fraccion = QString::number(f.time().msec()).rightJustified(3, u'0');
   } else {
-    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo);
+    f = texto.trimmed().isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : LeerFecha(texto, estilo, OrdenDe(ctx));
     fraccion = FraccionEscrita(texto);
   }
   if (!f.isValid()) return FechaNoValida(ctx, valor, tipo);
@@ -787,6 +831,16 @@ void FnFechaIso(sqlite3_context* ctx, int, sqlite3_value** argv) {
       return sqlite3_result_value(ctx, argv[0]);
   }
   ValorFecha(ctx, argv[0], -1, Texto(argv[1]));
+}
+
+// TSQL_FECHA_ESCRITA('dd/mm/yyyy ...'): a literal compared with a value,
+// in the stored form of a date when it is one in the connection's order of
+// day and month; as written when it is none (a text column may hold it).
+void FnFechaEscrita(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+  const QDateTime f = LeerFecha(Texto(argv[0]), -1, OrdenDe(ctx));
+  if (!f.isValid()) return sqlite3_result_value(ctx, argv[0]);
+  Resultado(ctx, Iso(f));
 }
 
 // TSQL_FECHA_SEGUN(valor, 'yyyymmdd'): the literal in the form the value
@@ -1086,20 +1140,14 @@ bool FechaDe(sqlite3_context* ctx, sqlite3_value* v, QDateTime& f) {
     f = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(static_cast<qint64>(std::llround(sqlite3_value_double(v) * 86400000.0)));
     return true;
   }
-  f = LeerFecha(Texto(v));
+  f = LeerFecha(Texto(v), -1, OrdenDe(ctx));
   if (!f.isValid()) Error(ctx, Condicion::ConversionFecha, {Texto(v)});
   return f.isValid();
 }
 
-// What a connection has set for itself: SET DATEFIRST. A Spanish-language
-// session starts the week on Monday.
-struct OpcionesConexion {
-  int primerDia = 1;  // 1 Monday ... 7 Sunday
-};
-
 // TSQL_DATEFIRST(): the first day of the week; TSQL_DATEFIRST(n) sets it.
 void FnDateFirst(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  auto* o = static_cast<OpcionesConexion*>(sqlite3_user_data(ctx));
+  OpcionesConexion* o = UsoDe(ctx)->opciones;
   if (argc == 1) {
     const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
     if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || n < 1 || n > 7)
@@ -1109,14 +1157,28 @@ void FnDateFirst(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, o->primerDia);
 }
 
+// TSQL_DATEFORMAT(): the order of day, month and year in a date text;
+// TSQL_DATEFORMAT('mdy') sets it (the translator checked the name).
+void FnDateFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  OpcionesConexion* o = UsoDe(ctx)->opciones;
+  if (argc == 0) return sqlite3_result_text(ctx, o->orden, 3, SQLITE_TRANSIENT);
+  const char* v = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (!v || std::strlen(v) != 3) return Error(ctx, Condicion::OrdenFechaNoValido, {Texto(argv[0])});
+  for (int i = 0; i < 3; ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(v[i])));
+    if (c != 'd' && c != 'm' && c != 'y') return Error(ctx, Condicion::OrdenFechaNoValido, {Texto(argv[0])});
+    o->orden[i] = c;
+  }
+  sqlite3_result_int(ctx, 1);
+}
+
 void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   QDateTime f;
   if (!FechaDe(ctx, argv[1], f)) return;
   const QDate d = f.date();
   const QTime t = f.time();
-  const auto* o = static_cast<const OpcionesConexion*>(sqlite3_user_data(ctx));
-  const int primero = o ? o->primerDia : 1;
+  const int primero = UsoDe(ctx) ? UsoDe(ctx)->opciones->primerDia : 1;
   // Days from the first day of the week to `dia`.
   auto desdeInicio = [primero](const QDate& dia) { return (dia.dayOfWeek() - primero + 7) % 7; };
   switch (LeerParte(Texto(argv[0]))) {
@@ -1509,7 +1571,7 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Error(ctx, Condicion::NoCalculable, {QStringLiteral("FORMAT con el formato '%1'").arg(formato)});
   };
   if (!EsNumero(argv[0])) {
-    const QDateTime f = LeerFecha(Texto(argv[0]));
+    const QDateTime f = LeerFecha(Texto(argv[0]), -1, OrdenDe(ctx));
     if (!f.isValid()) return sqlite3_result_null(ctx);
     if (formato == u"d") return Resultado(ctx, FormatoFecha(f, QStringLiteral("dd/MM/yyyy")));
     if (formato == u"D") return Resultado(ctx, FormatoFecha(f, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")));
@@ -1679,6 +1741,7 @@ const Registro kFunciones[] = {
     {"TSQL_SUMA", 2, FnSuma, true},          {"TSQL_MASDIAS", 2, FnMasDias, true},
     {"TSQL_TEXTO", 4, FnTexto, true},        {"TSQL_FECHA", 3, FnFecha, true},
     {"TSQL_FECHA_ISO", 2, FnFechaIso, true}, {"TSQL_FECHA_SEGUN", 2, FnFechaSegun, true},
+    {"TSQL_FECHA_ESCRITA", 1, FnFechaEscrita, true},
     {"TSQL_COMO", 5, FnComo, true},
     {"TSQL_ENTERO", 2, FnEntero, true},      {"TSQL_BIT", 1, FnBit, true},
     {"TSQL_DECIMAL", 2, FnDecimal, true},    {"TSQL_SUBSTRING", 3, FnSubstring, true},
@@ -1772,25 +1835,45 @@ void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
   // connection's set of disabled optimisations (none by default). The
   // filter's pull-down into an outer loop has nothing to move once it is off.
   if (FiltroBloomPierdeCoincidencias()) sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kFiltroBloom);
-  for (const Registro& r : kFunciones)
-    sqlite3_create_function_v2(db, r.nombre, r.argumentos,
-                               SQLITE_UTF8 | (r.determinista ? SQLITE_DETERMINISTIC : 0), nullptr, r.funcion, nullptr,
-                               nullptr, nullptr);
-  for (const Registro& r : kIntentos)
-    sqlite3_create_function_v2(db, r.nombre, r.argumentos, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &kIntento, r.funcion,
-                               nullptr, nullptr, nullptr);
-  sqlite3_create_window_function(db, "TSQL_PROMEDIO", 3, SQLITE_UTF8, nullptr, PasoPromedio, ValorPromedio,
-                                 ValorPromedio, InversoPromedio, nullptr);
   // The connection's options, shared by the functions that read them; the
   // setter registered last owns them, so a new registration replaces the
   // readers before the old options go.
   auto* opciones = new OpcionesConexion;
-  sqlite3_create_function_v2(db, "TSQL_DATEPART", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, opciones, FnDatePart, nullptr,
-                             nullptr, nullptr);
-  sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 0, SQLITE_UTF8, opciones, FnDateFirst, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 1, SQLITE_UTF8, opciones, FnDateFirst, nullptr, nullptr,
-                             [](void* p) { delete static_cast<OpcionesConexion*>(p); });
+  for (const Registro& r : kFunciones)
+    sqlite3_create_function_v2(db, r.nombre, r.argumentos,
+                               SQLITE_UTF8 | (r.determinista ? SQLITE_DETERMINISTIC : 0), &opciones->normal, r.funcion,
+                               nullptr, nullptr, nullptr);
+  for (const Registro& r : kIntentos)
+    sqlite3_create_function_v2(db, r.nombre, r.argumentos, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &opciones->intento,
+                               r.funcion, nullptr, nullptr, nullptr);
+  sqlite3_create_window_function(db, "TSQL_PROMEDIO", 3, SQLITE_UTF8, nullptr, PasoPromedio, ValorPromedio,
+                                 ValorPromedio, InversoPromedio, nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEPART", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &opciones->normal, FnDatePart,
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEFORMAT", 0, SQLITE_UTF8, &opciones->normal, FnDateFormat, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEFORMAT", 1, SQLITE_UTF8, &opciones->normal, FnDateFormat, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 0, SQLITE_UTF8, &opciones->normal, FnDateFirst, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 1, SQLITE_UTF8, &opciones->normal, FnDateFirst, nullptr, nullptr,
+                             [](void* p) { delete static_cast<OpcionesConexion::Uso*>(p)->opciones; });
   FijarUsuarioSqlite(db, usuario);
+}
+
+void CopiarOpcionesSqlite(sqlite3* desde, sqlite3* hacia) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(desde, "SELECT TSQL_DATEFIRST(), TSQL_DATEFORMAT()", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    sqlite3_stmt* fijar = nullptr;
+    if (sqlite3_prepare_v2(hacia, "SELECT TSQL_DATEFIRST(?), TSQL_DATEFORMAT(?)", -1, &fijar, nullptr) == SQLITE_OK) {
+      sqlite3_bind_value(fijar, 1, sqlite3_column_value(st, 0));
+      sqlite3_bind_value(fijar, 2, sqlite3_column_value(st, 1));
+      sqlite3_step(fijar);
+    }
+    sqlite3_finalize(fijar);
+  }
+  sqlite3_finalize(st);
 }
 
 void FijarUsuarioSqlite(sqlite3* db, const QString& usuario) {

@@ -15,6 +15,9 @@ namespace tamblor {
 // returns can be given now or later.
 void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario = {});
 void FijarUsuarioSqlite(sqlite3* db, const QString& usuario);
+// The session's options (SET DATEFIRST, DATEFORMAT) carried to the
+// connection that takes over from another one (USE).
+void CopiarOpcionesSqlite(sqlite3* desde, sqlite3* hacia);
 
 // The engine's functions and routines raise a condition by its native
 // number: noted here with the connection and the message it failed with, so

@@ -66,6 +66,7 @@ const Fila kErrores[] = {
     {Condicion::LongitudNoValida, 536, "42000", "Se pasó un parámetro de longitud no válido a la función %1."},
     {Condicion::EstiloNoValido, 281, "42000", "%1 no es un estilo de fecha válido."},
     {Condicion::PrimerDiaNoValido, 1005, "42000", "Parámetro %1 no válido especificado para datefirst."},
+    {Condicion::OrdenFechaNoValido, 2741, "42000", "No se admite el orden de fecha '%1' de SET DATEFORMAT."},
     {Condicion::ParteFechaNoValida, 155, "42000", "%1 no es una opción de %2 reconocida."},
     {Condicion::ComaFlotante, 3623, "22003", "Se ha producido una operación de coma flotante no válida."},
     {Condicion::ConversionFloatBinario, 529, "42000", "No se permite la conversión explícita del tipo de datos float a %1."},

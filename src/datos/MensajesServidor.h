@@ -36,6 +36,7 @@ enum class Condicion {
   LongitudNoValida,
   EstiloNoValido,
   PrimerDiaNoValido,
+  OrdenFechaNoValido,
   ParteFechaNoValida,
   ComaFlotante,
   ConversionFloatBinario,

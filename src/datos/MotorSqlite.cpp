@@ -477,7 +477,10 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
                              nullptr);
   InstalarLargosDeclarados(nuevo);
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
-  if (db_) sqlite3_close_v2(db_);
+  if (db_) {
+    CopiarOpcionesSqlite(db_, nuevo);
+    sqlite3_close_v2(db_);
+  }
   db_ = nuevo;
   transacciones_ = 0;
   adjuntas_.clear();
@@ -553,7 +556,16 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
   inicioComando_ = QDateTime::currentMSecsSinceEpoch();
   tiempoAgotado_ = false;
   std::vector<int> condiciones(t.sentencias.size(), -1);  // of the IFs: 1 true, 0 false, -1 not run
-  for (size_t i = 0; i < t.sentencias.size(); ++i) {
+  const int erroresAntes = errores.Count();
+  // Under XACT_ABORT an error ends the batch and rolls back the open
+  // transaction; what ran outside a transaction stays.
+  auto abortado = [&] {
+    if (!abortarAlFallar_ || errores.Count() == erroresAntes) return false;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    transacciones_ = 0;
+    return true;
+  };
+  for (size_t i = 0; i < t.sentencias.size() && !abortado(); ++i) {
     // A command whose time is spent runs nothing more: its failure is told
     // once (a COMMIT after it would add "no BEGIN TRANSACTION").
     if (tiempoAgotado_) break;
@@ -619,6 +631,9 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
       }
       case SentenciaSqlite::Clase::SinEfecto:
         break;
+      case SentenciaSqlite::Clase::AbortarAlFallar:
+        abortarAlFallar_ = s.argumentos.value(0) == QLatin1String("ON");
+        break;
       case SentenciaSqlite::Clase::CrearBase: {
         const QString nombre = s.argumentos.value(0);
         const QString ruta = ArchivoBase(nombre);
@@ -667,6 +682,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
       }
     }
   }
+  abortado();
 }
 
 static QString EsquemaPrincipal(const QString& sql, const QString& base);

@@ -71,6 +71,9 @@ class MotorSqlite : public Motor {
   // BEGIN TRANSACTIONs open, as @@TRANCOUNT counts them: only the outer one
   // is SQLite's; an inner COMMIT only counts down.
   long transacciones_ = 0;
+  // SET XACT_ABORT ON: an error rolls back the open transaction and ends
+  // the batch. The connection keeps it until it is set OFF.
+  bool abortarAlFallar_ = false;
   QSet<QString> adjuntas_;  // other databases attached, by lower-case name
   bool AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores);
   long Transacciones();

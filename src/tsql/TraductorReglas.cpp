@@ -512,6 +512,13 @@ void SumasDeTexto(Secuencia& raiz) {
 
 namespace {
 
+// Whether the text is a date of three numbers, read in the connection's
+// order (SET DATEFORMAT) when the statement runs.
+bool EnOrdenDeSesion(const QString& texto) {
+  static const QRegularExpression numeros(QStringLiteral("^\\s*\\d{1,2}[/.-]\\d{1,2}[/.-]\\d{4}(?:\\s|$)"));
+  return numeros.match(texto).hasMatch();
+}
+
 // 'dd/mm/yyyy[ hh:mm[:ss]]' or 'yyyymmdd hh:mm:ss' (the servers' literal) as
 // the stored 'yyyy-mm-dd hh:mm:ss'; empty when it is no such date.
 QString FechaIso(const QString& texto) {
@@ -578,16 +585,28 @@ void LiteralesDeFecha(Secuencia& raiz) {
                                        (s[i - 1].EsPalabra(QLatin1StringView("AND")) && i > 2 &&
                                         s[i - 3].EsPalabra(QLatin1StringView("BETWEEN"))));
       if (!trasComparacion && !anteComparacion && !enBetween) continue;
-      const QString iso = FechaIso(ContenidoCadena(s[i].tok));
-      if (iso.isEmpty()) continue;
-      const Nodo& op = trasComparacion ? s[i - 1] : s[i + 1];
-      const bool igual = op.EsOperador(QLatin1StringView("="));
-      const bool distinto = op.EsOperador(QLatin1StringView("<>")) || op.EsOperador(QLatin1StringView("!="));
+      const QString texto = ContenidoCadena(s[i].tok);
+      // Day and month in the connection's order: (TSQL_FECHA_ESCRITA(...))
+      // gives the stored form when the statement runs, one node in place of
+      // the literal.
+      const bool enSesion = EnOrdenDeSesion(texto);
+      const QString iso = enSesion ? QString() : FechaIso(texto);
+      if (!enSesion && iso.isEmpty()) continue;
+      auto enForma = [&](bool espacio) {
+        if (!enSesion) return Literal(iso, espacio);
+        Nodo literal = s[i];
+        literal.tok.espacio = false;
+        return Grupo(Llamada(QStringLiteral("TSQL_FECHA_ESCRITA"), {Secuencia{literal}}, false), espacio);
+      };
+      // The last term of a BETWEEN has no operator after it.
+      const Nodo* op = trasComparacion ? &s[i - 1] : anteComparacion ? &s[i + 1] : nullptr;
+      const bool igual = op && op->EsOperador(QLatin1StringView("="));
+      const bool distinto = op && (op->EsOperador(QLatin1StringView("<>")) || op->EsOperador(QLatin1StringView("!=")));
       if (!enBetween && (igual || distinto)) {
         // Equality keeps matching a text column that holds the literal as
         // written, and matches a date column in its stored form.
         const size_t posOp = trasComparacion ? i - 1 : i + 1;
-        Secuencia lista{s[i], Coma(), Literal(iso)};
+        Secuencia lista{s[i], Coma(), enForma(true)};
         lista.front().tok.espacio = false;
         Secuencia reemplazo;
         if (distinto) reemplazo.push_back(Palabra(QStringLiteral("NOT")));
@@ -609,8 +628,7 @@ void LiteralesDeFecha(Secuencia& raiz) {
           i += todo.size() - 1;
         }
       } else {
-        const bool espacio = s[i].tok.espacio;
-        s[i] = Literal(iso, espacio);
+        s[i] = enForma(s[i].tok.espacio);
       }
     }
   });

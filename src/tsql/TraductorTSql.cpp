@@ -529,6 +529,52 @@ SentenciaSqlite FijarPrimerDia(const Secuencia& s) {
   return r;
 }
 
+// The value of SET name value, as written: a word, a name in brackets or a
+// text; empty when it is none of those.
+QString ValorDeOpcion(const Secuencia& s, const QString& opcion) {
+  if (s.size() > 2 && s[2].Es(TipoToken::Variable))
+    throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[2].tok.texto), 137);
+  if (s.size() != 3 || !(s[2].EsNombre() || s[2].Es(TipoToken::Cadena)))
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(opcion), kErrorSintaxis);
+  return NombreSimple(s[2]);
+}
+
+// SET XACT_ABORT ON/OFF: the engine keeps it for the connection.
+SentenciaSqlite AbortarAlFallar(const Secuencia& s) {
+  const QString v = ValorDeOpcion(s, QStringLiteral("XACT_ABORT")).toUpper();
+  if (!s[2].Es(TipoToken::Palabra) || (v != u"ON" && v != u"OFF"))
+    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(s[2].tok.texto), kErrorSintaxis);
+  return Especial(SentenciaSqlite::Clase::AbortarAlFallar, {v});
+}
+
+// SET DATEFORMAT: the order of day, month and year in the texts the
+// connection's functions read, set when the statement runs.
+SentenciaSqlite FijarFormatoFecha(const Secuencia& s) {
+  const QString v = ValorDeOpcion(s, QStringLiteral("DATEFORMAT")).toLower();
+  if (!EnLista(v, {"dmy", "mdy", "ymd", "ydm", "myd", "dym"}))
+    throw FalloTraduccion(QStringLiteral("No se admite el orden de fecha '%1' de SET DATEFORMAT.").arg(NombreSimple(s[2])),
+                          2741);
+  SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
+  r.condicion = QStringLiteral("SELECT TSQL_DATEFORMAT('%1')").arg(v);
+  return r;
+}
+
+// SET LANGUAGE: the engine speaks Spanish only. Spanish sets what a
+// server's language sets (the date order and the first day of the week);
+// any other language is refused, not taken as Spanish.
+SentenciaSqlite FijarIdioma(const Secuencia& s) {
+  const QString v = ValorDeOpcion(s, QStringLiteral("LANGUAGE"));
+  if (v.compare(QStringLiteral("Español"), Qt::CaseInsensitive) != 0 &&
+      v.compare(QStringLiteral("Spanish"), Qt::CaseInsensitive) != 0)
+    throw FalloTraduccion(QStringLiteral("El idioma '%1' no se puede usar en la base de datos embebida: solo admite "
+                                         "Español (Spanish).")
+                              .arg(v),
+                          kErrorRechazo);
+  SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
+  r.condicion = QStringLiteral("SELECT TSQL_DATEFORMAT('dmy') + TSQL_DATEFIRST(1)");
+  return r;
+}
+
 std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   const Nodo& primero = s[0];
   auto palabra = [&](size_t i, const char* p) { return i < s.size() && s[i].EsPalabra(QLatin1StringView(p)); };
@@ -553,6 +599,9 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[1].tok.texto), 137);
       if (palabra(1, "ROWCOUNT") && !(s.size() == 3 && s[2].tok.texto == u"0")) NoSoportada(QStringLiteral("SET ROWCOUNT"));
       if (palabra(1, "DATEFIRST")) return {FijarPrimerDia(s)};
+      if (palabra(1, "XACT_ABORT")) return {AbortarAlFallar(s)};
+      if (palabra(1, "DATEFORMAT")) return {FijarFormatoFecha(s)};
+      if (palabra(1, "LANGUAGE")) return {FijarIdioma(s)};
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
     }
     if (k == u"USE") {

@@ -21,6 +21,7 @@ struct SentenciaSqlite {
     UsarBase,      // USE argumentos[0]
     AgregarLogin,  // sp_addlogin: argumentos = login, password, default database[, language]
     SinEfecto,     // SET NOCOUNT ON, role procedures and the like: succeed, change nothing
+    AbortarAlFallar,  // SET XACT_ABORT argumentos[0] (ON or OFF)
     SeleccionarEn, // SELECT ... INTO: `sql` is the query, argumentos[0] the new table
     CambiarColumna,  // ALTER COLUMN: the table rebuilt with argumentos[1] defined as argumentos[2]
     QuitarRestriccion,  // DROP CONSTRAINT argumentos[1] of CREATE TABLE: the table argumentos[0] rebuilt

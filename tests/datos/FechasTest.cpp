@@ -362,10 +362,11 @@ TEST(FechasTraduccion, AsignarUnaFechaEnUnUpdateNoEsUnaComparacion) {
   const Caso casos[] = {
       {"UPDATE T SET F = '11/06/2024' WHERE ID = 1", "UPDATE T SET F = '11/06/2024' WHERE ID = 1"},
       {"UPDATE T SET A = 1, T.F = '11/06/2024' WHERE G = '11/06/2024'",
-       "UPDATE T SET A = 1, F = '11/06/2024' WHERE G IN ('11/06/2024', '2024-06-11 00:00:00')"},
+       "UPDATE T SET A = 1, F = '11/06/2024' WHERE G IN ('11/06/2024', (TSQL_FECHA_ESCRITA('11/06/2024')))"},
       {"UPDATE T SET A = CASE WHEN G = '11/06/2024' THEN 1 ELSE 0 END",
-       "UPDATE T SET A = CASE WHEN G IN ('11/06/2024', '2024-06-11 00:00:00') THEN 1 ELSE 0 END"},
-      {"SELECT * FROM T WHERE F = '11/06/2024'", "SELECT * FROM T WHERE F IN ('11/06/2024', '2024-06-11 00:00:00')"},
+       "UPDATE T SET A = CASE WHEN G IN ('11/06/2024', (TSQL_FECHA_ESCRITA('11/06/2024'))) THEN 1 ELSE 0 END"},
+      {"SELECT * FROM T WHERE F = '11/06/2024'",
+       "SELECT * FROM T WHERE F IN ('11/06/2024', (TSQL_FECHA_ESCRITA('11/06/2024')))"},
   };
   for (const Caso& c : casos) {
     const ResultadoTraduccion r = TraducirLote(QString::fromLatin1(c.tsql));
