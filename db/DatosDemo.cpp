@@ -598,6 +598,8 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
     const std::array<const char*, 6> notas = {"Llega tarde", "Cuna para bebé", "Cama matrimonial",
                                               "Celíaco: desayuno sin TACC", "Pide habitación alta",
                                               "Viaje de bodas"};
+    // The reservations keep their numbers, as a server takes them.
+    a.EjecutarSQL(QStringLiteral("SET IDENTITY_INSERT H_RESERVAS ON"));
     int id = 0;
     for (const auto& r : reservas) {
       ++id;
@@ -619,6 +621,7 @@ QString CargarDatosDemo(AccesoDatos& a, QDate hoy, uint32_t semilla) {
                   Dinero(habitaciones[h].precio * r.desde.daysTo(r.hasta)), r.finalizada});
     }
     terminar(cab);
+    a.EjecutarSQL(QStringLiteral("SET IDENTITY_INSERT H_RESERVAS OFF"));
     terminar(det);
   }
 

@@ -217,6 +217,16 @@ void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto) {
       Colacionar(a, desde, a.size(), contexto);
       continue;
     }
+    // NULLIF(x, y) compares with its first argument's collation.
+    if (Es(s[i], "NULLIF") && i + 1 < s.size() && s[i + 1].EsGrupo() &&
+        !(i > 0 && s[i - 1].EsOperador(QLatin1StringView(".")))) {
+      Secuencia& a = s[i + 1].hijos;
+      size_t coma = 0;
+      while (coma < a.size() && !a[coma].Es(TipoToken::Coma)) ++coma;
+      if (coma == a.size() || (coma >= 2 && Es(a[coma - 2], "COLLATE"))) continue;
+      Colacionar(a, 0, coma, contexto);
+      continue;
+    }
     // CASE x WHEN ...
     if (s[i].EsCaso() && !s[i].hijos.empty() && !Es(s[i].hijos[0], "WHEN")) {
       Secuencia& c = s[i].hijos;

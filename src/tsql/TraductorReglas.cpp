@@ -1,5 +1,6 @@
 #include "tsql/TraductorReglas.h"
 #include "tsql/TraductorFormas.h"
+#include "tsql/TraductorTipos.h"
 #include "tsql/TraductorTSql.h"
 
 #include <QRegularExpression>
@@ -1202,6 +1203,7 @@ void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
   OffsetFetch(s);
   if (ventanas) VentanaPaginaALimit(s);
   TopALimit(s);
+  ConversionesDelServidor(s, contexto);
   SumasDeTexto(s);
   LiteralesDeFecha(s);
   FechasCompactas(s);

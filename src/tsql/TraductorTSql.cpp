@@ -4,6 +4,7 @@
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorReglas.h"
 #include "tsql/TraductorFormas.h"
+#include "tsql/TraductorTipos.h"
 #include "tsql/FormaSentencia.h"
 
 #include <QHash>
@@ -602,6 +603,17 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       if (palabra(1, "XACT_ABORT")) return {AbortarAlFallar(s)};
       if (palabra(1, "DATEFORMAT")) return {FijarFormatoFecha(s)};
       if (palabra(1, "LANGUAGE")) return {FijarIdioma(s)};
+      if (palabra(1, "IDENTITY_INSERT")) {
+        // SET IDENTITY_INSERT t ON|OFF: the connection's switch, set when
+        // the statement runs.
+        QString tabla;
+        const size_t fin = LeerNombre(s, 2, tabla);
+        if (tabla.isEmpty() || fin + 1 != s.size() || !(palabra(fin, "ON") || palabra(fin, "OFF")))
+          throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de IDENTITY_INSERT."), kErrorSintaxis);
+        SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
+        r.condicion = QStringLiteral("SELECT TSQL_IDENTITY_INSERT(%1, %2)").arg(CadenaSql(tabla)).arg(palabra(fin, "ON") ? 1 : 0);
+        return {r};
+      }
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
     }
     if (k == u"USE") {
@@ -760,6 +772,14 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   ReglasDml(s, tr.contexto, tr.ventanas);
   SentenciaSqlite r = Sql(Imprimir(s));
   r.sinNombre = ColumnasSinNombre(s);
+  if (const std::optional<QString> tabla = InsertaIdentidad(s, tr.contexto)) {
+    // An explicit identity value: only with IDENTITY_INSERT ON for the
+    // table, which the connection knows when the statement runs.
+    SentenciaSqlite permiso = Especial(SentenciaSqlite::Clase::SinEfecto);
+    permiso.condicion = QStringLiteral("SELECT TSQL_IDENTIDAD_EXPLICITA(%1)").arg(CadenaSql(*tabla));
+    r.guardas.push_back(1);
+    return {permiso, r};
+  }
   return {r};
 }
 

@@ -111,10 +111,12 @@ const char* const kReservas =
     "INSERT INTO H_MA_HABITACIONES (IdHabitacion, Nombre, IdEstado) VALUES (' 901', 'Suite 901', 'R')\r\n"
     "INSERT INTO H_MA_HABITACIONES (IdHabitacion, Nombre, IdEstado) VALUES (' 902', 'Suite 902', 'R')\r\n"
     "INSERT INTO H_MA_HABITACIONES (IdHabitacion, Nombre, IdEstado) VALUES (' 903', 'Suite 903', 'R')\r\n"
+    "SET IDENTITY_INSERT H_RESERVAS ON\r\n"
     "INSERT INTO H_RESERVAS (IdReserva, NroDocumento, Desde, Hasta, Estado) VALUES (900, '20111222', "
     "'2024-07-01 14:00:00', '2024-07-04 10:00:00', 'RE')\r\n"
     "INSERT INTO H_RESERVAS (IdReserva, NroDocumento, Desde, Hasta, Estado) VALUES (901, '20111222', "
     "'2024-07-05 14:00:00', '2024-07-06 10:00:00', 'CO')\r\n"
+    "SET IDENTITY_INSERT H_RESERVAS OFF\r\n"
     "INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Finalizada) VALUES (900, ' 901', 0)\r\n"
     "INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Finalizada) VALUES (900, ' 902', 0)\r\n"
     "INSERT INTO H_RESERVAS_DET (IdReserva, IdHabitacion, Finalizada) VALUES (901, ' 903', 0)";

@@ -1,0 +1,865 @@
+// Expression types and the server's implicit conversions that need them.
+#include "tsql/TraductorTipos.h"
+
+#include "tsql/TraductorFormas.h"
+#include "tsql/TraductorTSql.h"
+
+#include <algorithm>
+
+namespace tamblor::traductor {
+
+namespace {
+
+// The nodes of a type's name, for a rewrite.
+Secuencia DesdeTextoDeTipo(const QString& tipo) {
+  const std::vector<Token> t = Tokenizar(tipo);
+  Secuencia r = ConstruirArbol(t, 0, t.size());
+  if (!r.empty()) r.front().tok.espacio = true;
+  return r;
+}
+
+using B = TipoSql::Base;
+
+bool Es(const Nodo& n, const char* palabra) { return n.EsPalabra(QLatin1StringView(palabra)); }
+
+bool EsLlamada(const Secuencia& s, size_t i) {
+  return i + 1 < s.size() && s[i].Es(TipoToken::Palabra) && s[i + 1].EsGrupo();
+}
+
+bool EsSubconsulta(const Nodo& n) {
+  return n.EsGrupo() && !n.hijos.empty() && (Es(n.hijos[0], "SELECT") || Es(n.hijos[0], "WITH"));
+}
+
+bool EsNulo(const Secuencia& s, size_t desde, size_t hasta) { return hasta == desde + 1 && Es(s[desde], "NULL"); }
+
+bool EsNumerico(const TipoSql& t) {
+  return t.EsEntero() || t.base == B::Decimal || t.base == B::Money || t.base == B::SmallMoney || t.base == B::Float ||
+         t.base == B::Real;
+}
+// Texts a comparison or an operation converts: not TEXT/NTEXT, which the
+// server refuses there.
+bool EsTextoCorto(const TipoSql& t) { return t.base == B::Char || t.base == B::VarChar; }
+
+int Rango(const TipoSql& t) {
+  switch (t.base) {
+    case B::Binary: case B::VarBinary: return 1;
+    case B::Char: case B::VarChar: return t.unicode ? 3 : 2;
+    case B::UniqueIdentifier: return 4;
+    case B::Image: return 5;
+    case B::Text: return t.unicode ? 7 : 6;
+    case B::Bit: return 8;
+    case B::TinyInt: return 9;
+    case B::SmallInt: return 10;
+    case B::Int: return 11;
+    case B::BigInt: return 12;
+    case B::SmallMoney: return 13;
+    case B::Money: return 14;
+    case B::Decimal: return 15;
+    case B::Real: return 16;
+    case B::Float: return 17;
+    case B::Time: return 18;
+    case B::Date: return 19;
+    case B::SmallDateTime: return 20;
+    case B::DateTime: return 21;
+    case B::DateTime2: return 22;
+    case B::DateTimeOffset: return 23;
+    case B::Xml: return 24;
+    case B::SqlVariant: return 25;
+    case B::Desconocido: return 0;
+  }
+  return 0;
+}
+
+TipoSql Tipo(B base, long largo = 0, bool unicode = false) {
+  TipoSql t;
+  t.base = base;
+  t.largo = largo;
+  t.unicode = unicode;
+  return t;
+}
+
+TipoSql Decimal(int precision, int escala) {
+  TipoSql t = Tipo(B::Decimal);
+  t.precision = precision;
+  t.escala = escala;
+  return t;
+}
+
+// An exact number as the DECIMAL(p, s) the server's arithmetic sees.
+std::optional<TipoSql> ComoDecimal(const TipoSql& t) {
+  switch (t.base) {
+    case B::Bit: return Decimal(1, 0);
+    case B::TinyInt: return Decimal(3, 0);
+    case B::SmallInt: return Decimal(5, 0);
+    case B::Int: return Decimal(10, 0);
+    case B::BigInt: return Decimal(19, 0);
+    case B::Decimal: return t;
+    default: return std::nullopt;
+  }
+}
+
+// A result beyond 38 digits loses scale, as the server's rules say.
+TipoSql Limitar(int p, int s, bool producto) {
+  if (p <= 38) return Decimal(std::max(p, 1), s);
+  const int entera = p - s;
+  if (!producto || entera < 32) s = std::max(0, std::min(s, 38 - entera));
+  else s = std::min(s, 6);
+  return Decimal(38, s);
+}
+
+TipoSql Aritmetica(QChar op, const TipoSql& a, const TipoSql& b) {
+  if (!a.Conocido() || !b.Conocido()) return {};
+  if (op == u'+' && EsTextoCorto(a) && EsTextoCorto(b)) {
+    const bool unicode = a.unicode || b.unicode;
+    const long tope = unicode ? 4000 : 8000;
+    const long largo = a.largo < 0 || b.largo < 0 ? -1 : std::min(a.largo + b.largo, tope);
+    return Tipo(B::VarChar, largo, unicode);
+  }
+  const TipoSql r = TipoPorPrecedencia(a, b);
+  if (!EsNumerico(r)) return Rango(r) >= Rango(Tipo(B::Time)) && (op == u'+' || op == u'-') ? r : TipoSql{};
+  if (r.base != B::Decimal) return Tipo(r.base);
+  const std::optional<TipoSql> da = EsNumerico(a) ? ComoDecimal(a) : ComoDecimal(r);
+  const std::optional<TipoSql> db = EsNumerico(b) ? ComoDecimal(b) : ComoDecimal(r);
+  if (!da || !db) return r;
+  const int p1 = da->precision, s1 = da->escala, p2 = db->precision, s2 = db->escala;
+  switch (op.unicode()) {
+    case u'+':
+    case u'-': {
+      const int s = std::max(s1, s2);
+      return Limitar(std::max(p1 - s1, p2 - s2) + s + 1, s, false);
+    }
+    case u'*': return Limitar(p1 + p2 + 1, s1 + s2, true);
+    case u'/': {
+      const int s = std::max(6, s1 + p2 + 1);
+      return Limitar(p1 - s1 + s2 + s, s, true);
+    }
+    case u'%': {
+      const int s = std::max(s1, s2);
+      return Limitar(std::min(p1 - s1, p2 - s2) + s, s, false);
+    }
+    default: return r;
+  }
+}
+
+// A column by its name alone or after its table's name or alias.
+TipoSql TipoDeColumna(const QString& calificador, const QString& columna, const Ambito* ambito) {
+  for (const Ambito* a = ambito; a; a = a->padre) {
+    if (!calificador.isEmpty()) {
+      for (const Ambito::Fuente& f : a->fuentes)
+        if (f.nombre.compare(calificador, Qt::CaseInsensitive) == 0) {
+          if (!f.tabla) return {};
+          const ColumnaConocida* c = f.tabla->Columna(columna);
+          return c ? c->tipo : TipoSql{};
+        }
+      continue;
+    }
+    const ColumnaConocida* hallada = nullptr;
+    for (const Ambito::Fuente& f : a->fuentes) {
+      if (!f.tabla) return {};  // it may be this source's
+      if (const ColumnaConocida* c = f.tabla->Columna(columna)) {
+        if (hallada) return {};  // ambiguous: the server refuses it
+        hallada = c;
+      }
+    }
+    if (hallada) return hallada->tipo;
+  }
+  return {};
+}
+
+TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido, const Ambito& ambito,
+                      const ContextoTraduccion& contexto);
+
+TipoSql TipoDeArgumento(const Secuencia& a, const Ambito& ambito, const ContextoTraduccion& contexto) {
+  return TipoDeExpresion(a, 0, a.size(), ambito, contexto);
+}
+
+// The type of the values of CASE (after THEN and ELSE) or of COALESCE:
+// the one of highest precedence, NULLs aside; unknown when one is.
+TipoSql TipoComun(const std::vector<TipoSql>& tipos) {
+  TipoSql r;
+  bool alguno = false;
+  for (const TipoSql& t : tipos) {
+    if (!t.Conocido()) return {};
+    r = alguno ? TipoPorPrecedencia(r, t) : t;
+    alguno = true;
+  }
+  return r;
+}
+
+// The ranges of the values of a CASE node's children.
+std::vector<std::pair<size_t, size_t>> ValoresDeCaso(const Secuencia& h) {
+  std::vector<std::pair<size_t, size_t>> r;
+  for (size_t i = 0; i < h.size(); ++i) {
+    if (!Es(h[i], "THEN") && !Es(h[i], "ELSE")) continue;
+    size_t j = i + 1;
+    while (j < h.size() && !Es(h[j], "WHEN") && !Es(h[j], "ELSE")) ++j;
+    r.emplace_back(i + 1, j);
+    i = j - 1;
+  }
+  return r;
+}
+
+std::vector<TipoSql> TiposDeValores(const Secuencia& s, const std::vector<std::pair<size_t, size_t>>& rangos,
+                                    const Ambito& ambito, const ContextoTraduccion& contexto) {
+  std::vector<TipoSql> r;
+  for (const auto& [d, h] : rangos)
+    if (!EsNulo(s, d, h)) r.push_back(TipoDeExpresion(s, d, h, ambito, contexto));
+  return r;
+}
+
+std::vector<std::pair<size_t, size_t>> RangosDeArgumentos(const Secuencia& contenido) {
+  std::vector<std::pair<size_t, size_t>> r;
+  size_t desde = 0;
+  for (size_t i = 0; i <= contenido.size(); ++i)
+    if (i == contenido.size() || contenido[i].Es(TipoToken::Coma)) {
+      r.emplace_back(desde, i);
+      desde = i + 1;
+    }
+  if (r.size() == 1 && r[0].first == r[0].second) r.clear();
+  return r;
+}
+
+TipoSql ComoTextoVariable(const TipoSql& t) {
+  if (!EsTextoCorto(t)) return {};
+  return Tipo(B::VarChar, t.largo, t.unicode);
+}
+
+TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido, const Ambito& ambito,
+                      const ContextoTraduccion& contexto) {
+  const QString n = nombre.toUpper();
+  const auto args = Argumentos(contenido);
+  auto arg = [&](size_t k) { return k < args.size() ? TipoDeArgumento(args[k], ambito, contexto) : TipoSql{}; };
+  if (n == u"CAST" || n == u"TRY_CAST") {
+    long as = -1;
+    for (size_t k = 0; k < contenido.size(); ++k)
+      if (Es(contenido[k], "AS")) as = static_cast<long>(k);
+    if (as < 0) return {};
+    return TipoDeDestino(Secuencia(contenido.begin() + as + 1, contenido.end()));
+  }
+  if (n == u"CONVERT" || n == u"TRY_CONVERT") return args.empty() ? TipoSql{} : TipoDeDestino(args[0]);
+  if (n == u"ISNULL" || n == u"NULLIF") return arg(0);
+  if (n == u"COALESCE") {
+    const auto rangos = RangosDeArgumentos(contenido);
+    return TipoComun(TiposDeValores(contenido, rangos, ambito, contexto));
+  }
+  if (EnLista(n, {"LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "ASCII", "UNICODE", "DATEDIFF", "DATEPART", "YEAR",
+                  "MONTH", "DAY", "ISNUMERIC", "COUNT"}))
+    return Tipo(B::Int);
+  if (n == u"COUNT_BIG") return Tipo(B::BigInt);
+  if (EnLista(n, {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "REVERSE"})) {
+    const TipoSql t = arg(0);
+    return EsTextoCorto(t) ? t : TipoSql{};
+  }
+  if (EnLista(n, {"LEFT", "RIGHT", "SUBSTRING"})) return ComoTextoVariable(arg(0));
+  if (n == u"REPLICATE" || n == u"REPLACE" || n == u"STUFF") {
+    const TipoSql t = arg(0);
+    if (!EsTextoCorto(t)) return {};
+    return Tipo(B::VarChar, t.largo < 0 ? -1 : (t.unicode ? 4000 : 8000), t.unicode);
+  }
+  if (n == u"SPACE") return Tipo(B::VarChar, 8000);
+  if (n == u"CHAR") return Tipo(B::Char, 1);
+  if (n == u"NCHAR") return Tipo(B::Char, 1, true);
+  if (n == u"STR") return Tipo(B::VarChar, 10);
+  if (n == u"NEWID") return Tipo(B::UniqueIdentifier);
+  if (EnLista(n, {"ABS", "CEILING", "FLOOR", "ROUND", "SIGN", "MIN", "MAX"})) {
+    const TipoSql t = arg(0);
+    return EsNumerico(t) || n == u"MIN" || n == u"MAX" ? t : TipoSql{};
+  }
+  if (n == u"SUM" || n == u"AVG") {
+    const TipoSql t = arg(0);
+    if (t.EsEntero()) return Tipo(t.base == B::BigInt ? B::BigInt : B::Int);
+    if (t.base == B::Decimal) return Decimal(38, n == u"AVG" ? std::max(t.escala, 6) : t.escala);
+    if (t.base == B::SmallMoney || t.base == B::Money) return Tipo(B::Money);
+    if (t.base == B::Real || t.base == B::Float) return Tipo(B::Float);
+    return {};
+  }
+  if (EnLista(n, {"SQRT", "LOG", "LOG10", "EXP", "RAND", "PI", "SIN", "COS", "TAN", "ATAN", "ASIN", "ACOS"}))
+    return Tipo(B::Float);
+  if (n == u"POWER") {
+    const TipoSql t = arg(0);
+    return EsNumerico(t) ? t : TipoSql{};
+  }
+  if (n == u"GETDATE" || n == u"GETUTCDATE") return Tipo(B::DateTime);
+  if (n == u"SYSDATETIME" || n == u"SYSUTCDATETIME") {
+    TipoSql t = Tipo(B::DateTime2);
+    t.escala = 7;
+    return t;
+  }
+  if (n == u"DATEADD") {
+    const TipoSql t = arg(2);
+    return EsTextoCorto(t) ? Tipo(B::DateTime) : t;
+  }
+  return {};
+}
+
+// One operand: a literal, a column, a call, a parenthesised expression or
+// CASE, with a sign before it.
+TipoSql TipoDeOperando(const Secuencia& s, size_t desde, size_t hasta, const Ambito& ambito,
+                       const ContextoTraduccion& contexto) {
+  if (desde >= hasta) return {};
+  if (s[desde].EsOperador(QLatin1StringView("-")) || s[desde].EsOperador(QLatin1StringView("+"))) {
+    const TipoSql t = TipoDeOperando(s, desde + 1, hasta, ambito, contexto);
+    return EsNumerico(t) ? t : TipoSql{};
+  }
+  const size_t n = hasta - desde;
+  const Nodo& p = s[desde];
+  if (n == 1) {
+    if (p.Es(TipoToken::Cadena) || p.Es(TipoToken::Numero)) return TipoDeLiteral(p);
+    if (p.EsGrupo()) return EsSubconsulta(p) ? TipoSql{} : TipoDeExpresion(p.hijos, 0, p.hijos.size(), ambito, contexto);
+    if (p.EsCaso()) return TipoComun(TiposDeValores(p.hijos, ValoresDeCaso(p.hijos), ambito, contexto));
+    if (Es(p, "CURRENT_TIMESTAMP")) return Tipo(B::DateTime);
+    if (Es(p, "NULL")) return {};
+    if (p.EsNombre()) return TipoDeColumna({}, p.tok.texto, &ambito);
+    return {};
+  }
+  if (n == 2 && EsLlamada(s, desde)) return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos, ambito, contexto);
+  if (n == 3 && p.EsNombre() && s[desde + 1].EsOperador(QLatin1StringView(".")) && s[desde + 2].EsNombre())
+    return TipoDeColumna(p.tok.texto, s[desde + 2].tok.texto, &ambito);
+  return {};
+}
+
+bool EsBinario(const Secuencia& s, size_t i, size_t desde) {
+  if (i <= desde) return false;
+  const Nodo& antes = s[i - 1];
+  return !antes.Es(TipoToken::Operador) || antes.EsOperador(QLatin1StringView("."));
+}
+
+// ---- where operands end --------------------------------------------------------------
+
+bool EsComparacion(const Nodo& n) {
+  return n.Es(TipoToken::Operador) && EnLista(n.tok.texto, {"=", "<", ">", "<=", ">=", "<>", "!=", "!<", "!>"});
+}
+
+bool EsLimite(const Nodo& n) {
+  if (n.Es(TipoToken::Coma) || n.Es(TipoToken::PuntoYComa) || EsComparacion(n)) return true;
+  return n.Es(TipoToken::Palabra) &&
+         EnLista(n.tok.texto, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "HAVING",
+                               "BY", "IN", "IS", "LIKE", "BETWEEN", "AS", "DISTINCT", "ALL", "UNION", "EXCEPT",
+                               "INTERSECT", "ASC", "DESC", "LIMIT", "OFFSET", "ESCAPE", "SET", "VALUES", "RETURN",
+                               "EXISTS", "JOIN", "INTO", "GROUP", "ORDER", "TOP", "CASE", "END", "UPDATE", "DELETE",
+                               "INSERT", "OUTPUT", "OVER", "PARTITION", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                               "OUTER", "WITH", "OPTION", "FOR"});
+}
+
+bool EsAditivo(const Nodo& n) { return n.EsOperador(QLatin1StringView("+")) || n.EsOperador(QLatin1StringView("-")); }
+bool EsMultiplicativo(const Nodo& n) {
+  return n.EsOperador(QLatin1StringView("*")) || n.EsOperador(QLatin1StringView("/")) ||
+         n.EsOperador(QLatin1StringView("%"));
+}
+
+// ---- rewrites --------------------------------------------------------------------------
+
+// s[desde, hasta) as CAST(... AS tipo); the new end.
+size_t Convertir(Secuencia& s, size_t desde, size_t hasta, const TipoSql& tipo) {
+  const bool espacio = s[desde].tok.espacio;
+  Secuencia dentro(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  dentro.front().tok.espacio = false;
+  dentro.push_back(Palabra(QStringLiteral("AS")));
+  for (Nodo& n : DesdeTextoDeTipo(NombreDeTipo(tipo))) dentro.push_back(std::move(n));
+  s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  const Secuencia llamada{Palabra(QStringLiteral("CAST"), espacio), Grupo(std::move(dentro), false)};
+  s.insert(s.begin() + static_cast<long>(desde), llamada.begin(), llamada.end());
+  return desde + 2;
+}
+
+// A text literal whose content is a whole number of an integer type: the
+// number itself (what the server's conversion gives); a text that is not
+// one is converted when the statement runs, and fails there (245).
+std::optional<QString> EnteroEscrito(const Nodo& n) {
+  if (!n.Es(TipoToken::Cadena)) return std::nullopt;
+  const QString c = ContenidoCadena(n.tok).trimmed();
+  if (c.isEmpty() || c.size() > 10) return std::nullopt;
+  for (qsizetype i = 0; i < c.size(); ++i)
+    if (!(c[i].isDigit() && c[i].unicode() <= u'9') && !(i == 0 && c[i] == u'-')) return std::nullopt;
+  bool ok = false;
+  const long long v = c.toLongLong(&ok);
+  if (!ok || v > 2147483647LL || v < -2147483648LL || c == u"-") return std::nullopt;
+  return QString::number(v);
+}
+
+// The text side of two operands converted to the number's type; the change
+// in the sequence's length.
+long ConvertirTexto(Secuencia& s, size_t a, size_t b, size_t c, size_t d, const TipoSql& ta, const TipoSql& tb) {
+  size_t desde, hasta;
+  TipoSql destino;
+  if (EsTextoCorto(ta) && EsNumerico(tb)) {
+    desde = a, hasta = b, destino = tb;
+  } else if (EsTextoCorto(tb) && EsNumerico(ta)) {
+    desde = c, hasta = d, destino = ta;
+  } else {
+    return 0;
+  }
+  if (destino.EsEntero() && hasta == desde + 1) {
+    if (const auto numero = EnteroEscrito(s[desde])) {
+      s[desde] = Hoja(TipoToken::Numero, *numero, s[desde].tok.espacio);
+      return 0;
+    }
+  }
+  const size_t fin = Convertir(s, desde, hasta, destino);
+  return static_cast<long>(fin) - static_cast<long>(hasta);
+}
+
+// The operand ranges around the comparison or operator at i.
+// The start of the term that ends before the operator at i: back to a
+// limit or to a + or - between terms.
+size_t InicioDeTermino(const Secuencia& s, size_t i, size_t desde) {
+  size_t k = i;
+  while (k > desde && !EsLimite(s[k - 1]) && !(EsAditivo(s[k - 1]) && EsBinario(s, k - 1, desde))) --k;
+  return k;
+}
+
+size_t FinDeOperando(const Secuencia& s, size_t i, size_t hasta, bool soloTermino) {
+  size_t k = i;
+  if (k < hasta && (EsAditivo(s[k]))) ++k;  // a sign
+  while (k < hasta && !EsLimite(s[k])) {
+    if (soloTermino && k > i && (EsAditivo(s[k]) || EsMultiplicativo(s[k])) && EsBinario(s, k, i)) break;
+    if (!soloTermino && k > i && EsAditivo(s[k]) && EsBinario(s, k, i)) break;
+    ++k;
+  }
+  return k;
+}
+
+bool EsAsignacionDeSet(const Secuencia& s, size_t i) {
+  if (s.empty() || !Es(s[0], "UPDATE")) return false;
+  size_t set = 0;
+  for (size_t k = 0; k < i; ++k) {
+    if (Es(s[k], "SET")) set = k;
+    if (Es(s[k], "FROM") || Es(s[k], "WHERE")) set = 0;
+  }
+  return set > 0;
+}
+
+// Comparisons and arithmetic at this level of `s`, in [desde, hasta).
+void ConvertirOperaciones(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambito,
+                          const ContextoTraduccion& contexto) {
+  for (size_t i = desde + 1; i + 1 < hasta; ++i) {
+    const Nodo& n = s[i];
+    const bool comparacion = EsComparacion(n);
+    const bool aditivo = EsAditivo(n) && EsBinario(s, i, desde);
+    const bool multiplicativo = EsMultiplicativo(n) && EsBinario(s, i, desde);
+    if (!comparacion && !aditivo && !multiplicativo) continue;
+    if (comparacion && EsAsignacionDeSet(s, i)) continue;
+    size_t a, b = i, c = i + 1, d;
+    if (comparacion) {
+      a = i;
+      while (a > desde && !EsLimite(s[a - 1])) --a;
+      d = i + 1;
+      while (d < hasta && !EsLimite(s[d])) ++d;
+    } else if (aditivo) {
+      a = i;
+      while (a > desde && !EsLimite(s[a - 1])) --a;
+      d = FinDeOperando(s, i + 1, hasta, false);
+    } else {
+      a = InicioDeTermino(s, i, desde);
+      d = FinDeOperando(s, i + 1, hasta, true);
+    }
+    if (a >= b || c >= d) continue;
+    const TipoSql ta = TipoDeExpresion(s, a, b, ambito, contexto);
+    const TipoSql tb = TipoDeExpresion(s, c, d, ambito, contexto);
+    if (!ta.Conocido() || !tb.Conocido()) continue;
+    const long cambio = ConvertirTexto(s, a, b, c, d, ta, tb);
+    hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
+    if (cambio != 0 && EsTextoCorto(ta) && EsNumerico(tb)) i = static_cast<size_t>(static_cast<long>(i) + cambio);
+  }
+}
+
+// The values of COALESCE or CASE: a text among numbers takes their type.
+void ConvertirValores(Secuencia& s, std::vector<std::pair<size_t, size_t>> rangos, const Ambito& ambito,
+                      const ContextoTraduccion& contexto) {
+  const TipoSql comun = TipoComun(TiposDeValores(s, rangos, ambito, contexto));
+  if (!EsNumerico(comun)) return;
+  for (auto it = rangos.rbegin(); it != rangos.rend(); ++it) {
+    const auto [d, h] = *it;
+    if (EsNulo(s, d, h)) continue;
+    const TipoSql t = TipoDeExpresion(s, d, h, ambito, contexto);
+    if (!EsTextoCorto(t)) continue;
+    if (comun.EsEntero() && h == d + 1)
+      if (const auto numero = EnteroEscrito(s[d])) {
+        s[d] = Hoja(TipoToken::Numero, *numero, s[d].tok.espacio);
+        continue;
+      }
+    Convertir(s, d, h, comun);
+  }
+}
+
+// A value written into a column of `destino` needs the server's
+// conversion: a non-integer into an integer column, a text of another
+// length into a fixed-length one.
+bool NecesitaConversion(const TipoSql& destino, const TipoSql& valor) {
+  if (!destino.Conocido() || !valor.Conocido()) return false;
+  if (destino.EsEntero() && destino.base != B::Bit) return !valor.EsEntero();
+  if (destino.base == B::Char && destino.largo > 0)
+    return !(valor.base == B::Char && valor.largo == destino.largo) && (EsTextoCorto(valor) || EsNumerico(valor));
+  return false;
+}
+
+// A value written into a column: an integer column's type, or a fixed
+// length's blanks, too long a text left for the length check to refuse.
+void Escribir(Secuencia& s, size_t desde, size_t hasta, const TipoSql& columna) {
+  if (columna.base != B::Char) {
+    Convertir(s, desde, hasta, columna);
+    return;
+  }
+  const bool espacio = s[desde].tok.espacio;
+  Secuencia valor(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  valor.front().tok.espacio = false;
+  const Secuencia llamada = Llamada(QStringLiteral("TSQL_RELLENO"),
+                                    {std::move(valor), Secuencia{Hoja(TipoToken::Numero, QString::number(columna.largo))}},
+                                    espacio);
+  s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  s.insert(s.begin() + static_cast<long>(desde), llamada.begin(), llamada.end());
+}
+
+// ISNULL's second value as the first's type, where that changes it.
+bool IsNullConvierte(const TipoSql& a, const TipoSql& b) {
+  if (!a.Conocido() || !b.Conocido()) return false;
+  if (a.EsEntero()) return !b.EsEntero();
+  if (a.base == B::Decimal || a.base == B::Money || a.base == B::SmallMoney) {
+    if (EsTextoCorto(b) || b.base == B::Float || b.base == B::Real) return true;
+    if (b.base == B::Decimal) return b.escala > a.escala || b.precision - b.escala > a.precision - a.escala;
+    return false;
+  }
+  if (a.base == B::Float || a.base == B::Real) return EsTextoCorto(b);
+  if (EsTextoCorto(a) && a.largo > 0) {
+    if (EsTextoCorto(b)) return b.largo < 0 || b.largo > a.largo;
+    return EsNumerico(b);
+  }
+  return false;
+}
+
+Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambito* padre,
+                      const ContextoTraduccion& contexto);
+
+void Procesar(Secuencia& s, const Ambito* padre, const ContextoTraduccion& contexto);
+
+// Every rule at one level, its nested sequences first.
+void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambito,
+                   const ContextoTraduccion& contexto) {
+  for (size_t i = desde; i < hasta; ++i) {
+    Nodo& n = s[i];
+    if (n.EsGrupo()) {
+      if (EsSubconsulta(n)) {
+        Procesar(n.hijos, &ambito, contexto);
+      } else {
+        size_t fin = n.hijos.size();
+        ProcesarNivel(n.hijos, 0, fin, ambito, contexto);
+      }
+    } else if (n.EsCaso()) {
+      size_t fin = n.hijos.size();
+      ProcesarNivel(n.hijos, 0, fin, ambito, contexto);
+      ConvertirValores(n.hijos, ValoresDeCaso(n.hijos), ambito, contexto);
+    }
+  }
+  for (size_t i = desde; i + 1 < hasta; ++i) {
+    if (!EsLlamada(s, i) || (i > 0 && s[i - 1].EsOperador(QLatin1StringView(".")))) continue;
+    Secuencia& contenido = s[i + 1].hijos;
+    if (Es(s[i], "COALESCE")) {
+      ConvertirValores(contenido, RangosDeArgumentos(contenido), ambito, contexto);
+    } else if (Es(s[i], "DATALENGTH")) {
+      // A text that is no column counts the bytes of its type: one a
+      // character for VARCHAR, two for NVARCHAR (a column's own type is
+      // looked up when the statement runs).
+      const auto rangos = RangosDeArgumentos(contenido);
+      if (rangos.size() != 1) continue;
+      const auto [d, h] = rangos[0];
+      const bool columna = (h == d + 1 && contenido[d].EsNombre()) ||
+                           (h == d + 3 && contenido[d + 1].EsOperador(QLatin1StringView(".")));
+      const TipoSql t = TipoDeExpresion(contenido, d, h, ambito, contexto);
+      if (columna || !EsTextoCorto(t) || (h == d + 1 && contenido[d].Es(TipoToken::Cadena))) continue;
+      s[i] = Palabra(QStringLiteral("TSQL_DATALENGTH"), s[i].tok.espacio);
+      contenido.push_back(Coma());
+      contenido.push_back(Literal(QString(), true));
+      contenido.push_back(Coma());
+      contenido.push_back(Literal(t.unicode ? QStringLiteral("#NVARCHAR") : QStringLiteral("#VARCHAR"), true));
+    } else if (Es(s[i], "ISNULL")) {
+      const auto rangos = RangosDeArgumentos(contenido);
+      if (rangos.size() != 2 || EsNulo(contenido, rangos[1].first, rangos[1].second)) continue;
+      const TipoSql a = TipoDeExpresion(contenido, rangos[0].first, rangos[0].second, ambito, contexto);
+      const TipoSql b = TipoDeExpresion(contenido, rangos[1].first, rangos[1].second, ambito, contexto);
+      if (IsNullConvierte(a, b)) Convertir(contenido, rangos[1].first, rangos[1].second, a);
+    }
+  }
+  ConvertirOperaciones(s, desde, hasta, ambito, contexto);
+}
+
+// INSERT INTO t [(columns)] VALUES (...), ... and UPDATE t SET c = v: each
+// value as its column's type where the server converts it.
+void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTraduccion& contexto) {
+  if (s.empty()) return;
+  if (Es(s[0], "INSERT")) {
+    size_t i = 1;
+    if (i < s.size() && Es(s[i], "INTO")) ++i;
+    if (i >= s.size() || !s[i].EsNombre() || (i + 1 < s.size() && s[i + 1].EsOperador(QLatin1StringView("."))))
+      return;
+    const TablaConocida* tabla = contexto.Tabla(s[i].tok.texto);
+    if (!tabla) return;
+    ++i;
+    std::vector<const ColumnaConocida*> columnas;
+    if (i < s.size() && s[i].EsGrupo()) {
+      for (const Secuencia& a : Argumentos(s[i].hijos)) {
+        const ColumnaConocida* c = a.size() == 1 && a[0].EsNombre() ? tabla->Columna(a[0].tok.texto) : nullptr;
+        columnas.push_back(c);
+      }
+      ++i;
+    } else {
+      for (const ColumnaConocida& c : tabla->columnas)
+        if (!c.tipo.identidad && c.tipo.Conocido()) columnas.push_back(&c);
+        else if (!c.tipo.identidad) columnas.push_back(nullptr);
+    }
+    if (i >= s.size() || !Es(s[i], "VALUES")) return;
+    for (size_t k = i + 1; k < s.size(); ++k) {
+      if (!s[k].EsGrupo()) continue;
+      Secuencia& fila = s[k].hijos;
+      const auto rangos = RangosDeArgumentos(fila);
+      if (rangos.size() != columnas.size()) continue;
+      for (size_t v = rangos.size(); v-- > 0;) {
+        if (!columnas[v]) continue;
+        const auto [d, h] = rangos[v];
+        if (EsNulo(fila, d, h)) continue;
+        const TipoSql t = TipoDeExpresion(fila, d, h, ambito, contexto);
+        if (NecesitaConversion(columnas[v]->tipo, t)) Escribir(fila, d, h, columnas[v]->tipo);
+      }
+    }
+    return;
+  }
+  if (Es(s[0], "UPDATE") && s.size() > 3 && s[1].EsNombre()) {
+    const TablaConocida* tabla = nullptr;
+    for (const Ambito::Fuente& f : ambito.fuentes)
+      if (f.nombre.compare(s[1].tok.texto, Qt::CaseInsensitive) == 0) tabla = f.tabla;
+    if (!tabla) tabla = contexto.Tabla(s[1].tok.texto);
+    if (!tabla) return;
+    size_t set = 0;
+    while (set < s.size() && !Es(s[set], "SET")) ++set;
+    size_t fin = set;
+    while (fin < s.size() && !Es(s[fin], "FROM") && !Es(s[fin], "WHERE") && !Es(s[fin], "OUTPUT")) ++fin;
+    // c = v, ... from the last, so that the indexes before stay.
+    std::vector<std::pair<size_t, size_t>> asignaciones;
+    for (size_t k = set + 1; k < fin; ++k) {
+      if (!s[k].EsOperador(QLatin1StringView("="))) continue;
+      size_t h = k + 1;
+      while (h < fin && !s[h].Es(TipoToken::Coma)) ++h;
+      asignaciones.emplace_back(k, h);
+      k = h;
+    }
+    for (auto it = asignaciones.rbegin(); it != asignaciones.rend(); ++it) {
+      const auto [igual, h] = *it;
+      if (igual == 0 || !s[igual - 1].EsNombre()) continue;
+      const ColumnaConocida* c = tabla->Columna(s[igual - 1].tok.texto);
+      if (!c || EsNulo(s, igual + 1, h)) continue;
+      const TipoSql t = TipoDeExpresion(s, igual + 1, h, ambito, contexto);
+      if (NecesitaConversion(c->tipo, t)) Escribir(s, igual + 1, h, c->tipo);
+    }
+  }
+}
+
+// The blocks of a query at its top level (the parts of UNION and its kin).
+std::vector<std::pair<size_t, size_t>> Bloques(const Secuencia& s) {
+  std::vector<std::pair<size_t, size_t>> r;
+  size_t desde = 0;
+  for (size_t i = 0; i <= s.size(); ++i)
+    if (i == s.size() || Es(s[i], "UNION") || Es(s[i], "EXCEPT") || Es(s[i], "INTERSECT")) {
+      r.emplace_back(desde, i);
+      desde = i + 1;
+    }
+  return r;
+}
+
+bool EsPalabraDeFrom(const Nodo& n) {
+  return n.Es(TipoToken::Palabra) &&
+         EnLista(n.tok.texto, {"ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "WHERE", "GROUP",
+                               "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OPTION", "FOR", "WINDOW",
+                               "SET", "OUTPUT", "APPLY", "WITH", "VALUES", "SELECT"});
+}
+
+Ambito::Fuente LeerFuente(const Secuencia& s, size_t& i, size_t hasta, const ContextoTraduccion& contexto) {
+  Ambito::Fuente f;
+  if (s[i].EsGrupo()) {
+    ++i;
+  } else {
+    QString ultimo;
+    const size_t fin = LeerNombre(s, i, ultimo);
+    const bool otraBase = fin > i + 1;  // "base".T: not this database's
+    f.nombre = ultimo;
+    f.tabla = otraBase ? nullptr : contexto.Tabla(ultimo);
+    i = fin;
+  }
+  if (i < hasta && Es(s[i], "AS")) ++i;
+  if (i < hasta && s[i].EsNombre() && !EsPalabraDeFrom(s[i])) {
+    f.nombre = s[i].tok.texto;
+    ++i;
+  }
+  return f;
+}
+
+Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambito* padre,
+                      const ContextoTraduccion& contexto) {
+  Ambito a;
+  a.padre = padre;
+  // UPDATE t / DELETE [FROM] t / INSERT INTO t name a table of their own.
+  if (desde < hasta && (Es(s[desde], "UPDATE") || Es(s[desde], "DELETE"))) {
+    size_t i = desde + 1;
+    if (i < hasta && Es(s[i], "FROM")) ++i;
+    if (i < hasta && s[i].EsNombre()) {
+      size_t k = i;
+      a.fuentes.push_back(LeerFuente(s, k, hasta, contexto));
+    }
+  }
+  size_t from = desde;
+  for (; from < hasta; ++from)
+    if (Es(s[from], "FROM") && !(from == desde + 1 && Es(s[desde], "DELETE"))) break;
+  if (from >= hasta) return a;
+  size_t i = from + 1;
+  bool espera = true;
+  while (i < hasta) {
+    const Nodo& n = s[i];
+    if (n.Es(TipoToken::Coma) || Es(n, "JOIN") || Es(n, "APPLY")) {
+      espera = true;
+      ++i;
+      continue;
+    }
+    if (Es(n, "WHERE") || Es(n, "GROUP") || Es(n, "ORDER") || Es(n, "HAVING") || Es(n, "OPTION") ||
+        Es(n, "LIMIT") || Es(n, "WINDOW"))
+      break;
+    if (espera && (n.EsNombre() || n.EsGrupo()) && !EsPalabraDeFrom(n)) {
+      a.fuentes.push_back(LeerFuente(s, i, hasta, contexto));
+      espera = false;
+      continue;
+    }
+    ++i;
+  }
+  return a;
+}
+
+void Procesar(Secuencia& s, const Ambito* padre, const ContextoTraduccion& contexto) {
+  const auto bloques = Bloques(s);
+  for (auto it = bloques.rbegin(); it != bloques.rend(); ++it) {
+    const Ambito ambito = AmbitoDeBloque(s, it->first, it->second, padre, contexto);
+    size_t hasta = it->second;
+    ProcesarNivel(s, it->first, hasta, ambito, contexto);
+    if (it->first == 0) ConvertirEscrituras(s, ambito, contexto);
+  }
+}
+
+}  // namespace
+
+TipoSql TipoDeLiteral(const Nodo& n) {
+  if (n.Es(TipoToken::Cadena)) {
+    const bool unicode = n.tok.fin - n.tok.inicio > n.tok.texto.size();
+    const long largo = std::max<long>(1, ContenidoCadena(n.tok).size());
+    return Tipo(B::VarChar, largo > (unicode ? 4000 : 8000) ? -1 : largo, unicode);
+  }
+  if (!n.Es(TipoToken::Numero)) return {};
+  const QString& t = n.tok.texto;
+  if (t.startsWith(QLatin1StringView("0x"), Qt::CaseInsensitive)) return Tipo(B::VarBinary, std::max<long>(1, (t.size() - 2 + 1) / 2));
+  if (t.contains(u'e', Qt::CaseInsensitive)) return Tipo(B::Float);
+  const qsizetype punto = t.indexOf(u'.');
+  QString entera = punto < 0 ? t : t.left(punto);
+  const int escala = punto < 0 ? 0 : static_cast<int>(t.size() - punto - 1);
+  while (entera.size() > 1 && entera.front() == u'0') entera.remove(0, 1);
+  if (punto < 0) {
+    bool ok = false;
+    const long long v = entera.toLongLong(&ok);
+    if (ok && v <= 2147483647LL) return Tipo(B::Int);
+    return Decimal(std::min<int>(38, static_cast<int>(entera.size())), 0);
+  }
+  const int digitos = entera == u"0" || entera.isEmpty() ? 0 : static_cast<int>(entera.size());
+  return Decimal(std::min(38, std::max(1, digitos + escala)), std::min(escala, 38));
+}
+
+TipoSql TipoDeDestino(const Secuencia& tipo) {
+  if (tipo.empty() || !tipo[0].EsNombre()) return {};
+  QString declarado = tipo[0].tok.texto.toUpper();
+  const bool conLargo = tipo.size() > 1 && tipo[1].EsGrupo();
+  if (conLargo) declarado += u'(' + Imprimir(tipo[1].hijos) + u')';
+  TipoSql t = LeerTipoDeclarado(declarado);
+  // Without a length, a conversion's text or binary is 30 long.
+  if (!conLargo && (t.base == B::Char || t.base == B::VarChar || t.base == B::Binary || t.base == B::VarBinary) &&
+      declarado != u"SYSNAME")
+    t.largo = 30;
+  return t;
+}
+
+TipoSql TipoPorPrecedencia(const TipoSql& a, const TipoSql& b) {
+  if (!a.Conocido() || !b.Conocido()) return {};
+  if (EsTextoCorto(a) && EsTextoCorto(b)) {
+    const bool unicode = a.unicode || b.unicode;
+    const long largo = a.largo < 0 || b.largo < 0 ? -1 : std::max(a.largo, b.largo);
+    return Tipo(a.base == B::Char && b.base == B::Char ? B::Char : B::VarChar, largo, unicode);
+  }
+  if (a.base == B::Decimal && b.base == B::Decimal) {
+    const int s = std::max(a.escala, b.escala);
+    return Limitar(std::max(a.precision - a.escala, b.precision - b.escala) + s, s, false);
+  }
+  return Rango(a) >= Rango(b) ? a : b;
+}
+
+QString NombreDeTipo(const TipoSql& t) {
+  auto largo = [&t]() { return t.largo < 0 ? QStringLiteral("MAX") : QString::number(std::max(1L, t.largo)); };
+  switch (t.base) {
+    case B::Bit: return QStringLiteral("BIT");
+    case B::TinyInt: return QStringLiteral("TINYINT");
+    case B::SmallInt: return QStringLiteral("SMALLINT");
+    case B::Int: return QStringLiteral("INT");
+    case B::BigInt: return QStringLiteral("BIGINT");
+    case B::Decimal: return QStringLiteral("DECIMAL(%1,%2)").arg(t.precision).arg(t.escala);
+    case B::Money: return QStringLiteral("MONEY");
+    case B::SmallMoney: return QStringLiteral("SMALLMONEY");
+    case B::Float: return QStringLiteral("FLOAT");
+    case B::Real: return QStringLiteral("REAL");
+    case B::Char: return (t.unicode ? QStringLiteral("NCHAR(") : QStringLiteral("CHAR(")) + largo() + u')';
+    case B::VarChar: return (t.unicode ? QStringLiteral("NVARCHAR(") : QStringLiteral("VARCHAR(")) + largo() + u')';
+    case B::Text: return t.unicode ? QStringLiteral("NTEXT") : QStringLiteral("TEXT");
+    case B::Binary: return QStringLiteral("BINARY(") + largo() + u')';
+    case B::VarBinary: return QStringLiteral("VARBINARY(") + largo() + u')';
+    case B::Image: return QStringLiteral("IMAGE");
+    case B::Date: return QStringLiteral("DATE");
+    case B::Time: return QStringLiteral("TIME(%1)").arg(t.escala);
+    case B::DateTime: return QStringLiteral("DATETIME");
+    case B::DateTime2: return QStringLiteral("DATETIME2(%1)").arg(t.escala);
+    case B::SmallDateTime: return QStringLiteral("SMALLDATETIME");
+    case B::DateTimeOffset: return QStringLiteral("DATETIMEOFFSET(%1)").arg(t.escala);
+    case B::UniqueIdentifier: return QStringLiteral("UNIQUEIDENTIFIER");
+    case B::SqlVariant: return QStringLiteral("SQL_VARIANT");
+    case B::Xml: return QStringLiteral("XML");
+    case B::Desconocido: return {};
+  }
+  return {};
+}
+
+TipoSql TipoDeExpresion(const Secuencia& s, size_t desde, size_t hasta, const Ambito& ambito,
+                        const ContextoTraduccion& contexto) {
+  if (hasta > s.size()) hasta = s.size();
+  if (hasta >= desde + 3 && Es(s[hasta - 2], "COLLATE")) hasta -= 2;
+  if (desde >= hasta) return {};
+  // + and - bind last, left to right; then *, / and %.
+  for (const bool aditivo : {true, false}) {
+    std::vector<size_t> ops;
+    for (size_t i = desde + 1; i < hasta; ++i)
+      if ((aditivo ? EsAditivo(s[i]) : EsMultiplicativo(s[i])) && EsBinario(s, i, desde)) ops.push_back(i);
+    if (ops.empty()) continue;
+    TipoSql acc = TipoDeExpresion(s, desde, ops[0], ambito, contexto);
+    for (size_t k = 0; k < ops.size(); ++k) {
+      const size_t fin = k + 1 < ops.size() ? ops[k + 1] : hasta;
+      acc = Aritmetica(s[ops[k]].tok.texto.front(), acc, TipoDeExpresion(s, ops[k] + 1, fin, ambito, contexto));
+    }
+    return acc;
+  }
+  return TipoDeOperando(s, desde, hasta, ambito, contexto);
+}
+
+void ConversionesDelServidor(Secuencia& s, const ContextoTraduccion& contexto) { Procesar(s, nullptr, contexto); }
+
+std::optional<QString> InsertaIdentidad(const Secuencia& s, const ContextoTraduccion& contexto) {
+  if (s.size() < 3 || !Es(s[0], "INSERT")) return std::nullopt;
+  size_t i = 1;
+  if (Es(s[i], "INTO")) ++i;
+  if (i + 1 >= s.size() || !s[i].EsNombre() || !s[i + 1].EsGrupo()) return std::nullopt;
+  const TablaConocida* tabla = contexto.Tabla(s[i].tok.texto);
+  if (!tabla) return std::nullopt;
+  for (const Secuencia& a : Argumentos(s[i + 1].hijos))
+    if (a.size() == 1 && a[0].EsNombre())
+      if (const ColumnaConocida* c = tabla->Columna(a[0].tok.texto); c && c->tipo.identidad) return tabla->nombre;
+  return std::nullopt;
+}
+
+}  // namespace tamblor::traductor

@@ -1,0 +1,121 @@
+// The declared types on write and the types of expressions, as the server
+// applies them: integer columns, IDENTITY, fixed-length texts and their
+// bytes, and the precedence of types where a text meets a number. Each case
+// runs with its table made by an earlier batch, and made by the same one.
+#include "comun/BaseVacia.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace tamblor {
+namespace {
+
+constexpr const char* kTabla =
+    "CREATE TABLE TD (Id INT IDENTITY(1,1) PRIMARY KEY, N INT, C CHAR(5), NC NCHAR(4), V VARCHAR(10))";
+
+struct Caso {
+  const char* nombre;
+  const char* lote;      // its last statement gives the rows
+  const char* esperado;  // "a|b;c|d", or "ERROR n" with the first error's number
+  const char* despues;   // a query after it ("" for none): what was written
+  const char* filas;
+};
+
+class TiposDeclarados : public pruebas::BaseVacia, public ::testing::WithParamInterface<std::tuple<Caso, bool>> {
+ protected:
+  QString Filas(const QString& sql) {
+    a_.ConexionADO().Errors().Clear();
+    Recordset rs;
+    const bool ok = a_.AbrirRecordset(sql, rs);
+    if (!ok || a_.ConexionADO().Errors().Count() > 0) {
+      const long n = a_.ConexionADO().Errors().Count() > 0 ? a_.ConexionADO().Errors().Item(0).NativeError : -1;
+      a_.ConexionADO().Errors().Clear();
+      return QStringLiteral("ERROR %1").arg(n);
+    }
+    QStringList filas;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      QStringList fila;
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const Variante v = rs.Fields(i).Value();
+        fila << (v.EsNulo() ? QStringLiteral("NULL") : v.ATexto());
+      }
+      filas << fila.join(u'|');
+    }
+    a_.CerrarRecordset(rs);
+    return filas.join(u';');
+  }
+};
+
+TEST_P(TiposDeclarados, ComoElServidor) {
+  const auto& [c, mismoLote] = GetParam();
+  QString lote = QString::fromUtf8(c.lote);
+  if (mismoLote) lote = QLatin1StringView(kTabla) + QStringLiteral("; ") + lote;
+  else Ejecutar(kTabla);
+  EXPECT_EQ(Filas(lote).toStdString(), c.esperado) << c.lote;
+  if (*c.despues) EXPECT_EQ(Filas(QString::fromUtf8(c.despues)).toStdString(), c.filas) << c.despues;
+}
+
+const Caso kCasos[] = {
+    // integer columns: a number truncates, a text that is no integer fails
+    {"decimal en INT", "INSERT INTO TD (N) VALUES (1.99); SELECT N FROM TD", "1", "", ""},
+    {"negativo en INT", "INSERT INTO TD (N) VALUES (-1.99); SELECT N FROM TD", "-1", "", ""},
+    {"texto en INT", "INSERT INTO TD (N) VALUES ('abc')", "ERROR 245", "SELECT COUNT(*) FROM TD", "0"},
+    {"texto decimal en INT", "INSERT INTO TD (N, V) VALUES ('1.5', 'x')", "ERROR 245", "SELECT COUNT(*) FROM TD", "0"},
+    {"texto entero en INT", "INSERT INTO TD (N) VALUES (' 12 '); SELECT N FROM TD", "12", "", ""},
+    {"UPDATE de INT", "INSERT INTO TD (N) VALUES (1); UPDATE TD SET N = 2.7, V = 'x'; SELECT N, V FROM TD", "2|x", "", ""},
+    {"UPDATE de INT con texto", "INSERT INTO TD (N) VALUES (1); UPDATE TD SET N = 'abc'", "ERROR 245",
+     "SELECT N FROM TD", "1"},
+    // IDENTITY: an explicit value only with IDENTITY_INSERT ON
+    {"identidad explicita", "INSERT INTO TD (Id, N) VALUES (5, 1)", "ERROR 544", "SELECT COUNT(*) FROM TD", "0"},
+    {"identidad con IDENTITY_INSERT",
+     "SET IDENTITY_INSERT TD ON; INSERT INTO TD (Id, N) VALUES (5, 1); SET IDENTITY_INSERT TD OFF; "
+     "INSERT INTO TD (N) VALUES (2); SELECT Id, N FROM TD ORDER BY Id",
+     "5|1;6|2", "INSERT INTO TD (Id, N) VALUES (9, 1)", "ERROR 544"},
+    {"IDENTITY_INSERT en dbo.TD", "SET IDENTITY_INSERT dbo.TD ON; INSERT INTO dbo.TD (Id) VALUES (3); SELECT Id FROM TD",
+     "3", "", ""},
+    {"identidad omitida", "INSERT INTO TD (N) VALUES (1); SELECT Id FROM TD", "1", "", ""},
+    // CHAR(n) and NCHAR(n) hold n characters; DATALENGTH counts the type's bytes
+    {"CHAR rellena", "INSERT INTO TD (C) VALUES ('ab'); SELECT '[' + C + ']', DATALENGTH(C) FROM TD", "[ab   ]|5", "", ""},
+    {"NCHAR rellena", "INSERT INTO TD (NC) VALUES (N'x'); SELECT DATALENGTH(NC), LEN(NC) FROM TD", "8|1", "", ""},
+    {"CHAR demasiado largo", "INSERT INTO TD (C) VALUES ('abcdef')", "ERROR 8152", "SELECT COUNT(*) FROM TD", "0"},
+    {"UPDATE de CHAR", "INSERT INTO TD (N) VALUES (1); UPDATE TD SET C = 'a'; SELECT DATALENGTH(C) FROM TD", "5", "", ""},
+    {"CHAR de un numero", "INSERT INTO TD (C) VALUES (12); SELECT '[' + C + ']' FROM TD", "[12   ]", "", ""},
+    {"DATALENGTH de VARCHAR", "SELECT DATALENGTH(CAST('abc' AS VARCHAR(10))), DATALENGTH(CAST('abc' AS NVARCHAR(10)))",
+     "3|6", "", ""},
+    {"DATALENGTH de una funcion", "INSERT INTO TD (V) VALUES ('ab'); SELECT DATALENGTH(UPPER(V)) FROM TD", "2", "", ""},
+    // a text beside a number is converted to the number's type
+    {"numero y texto comparados", "SELECT CASE WHEN 10 > '9' THEN 1 ELSE 0 END", "1", "", ""},
+    {"texto y numero comparados", "SELECT CASE WHEN '10' < 9 THEN 1 ELSE 0 END", "0", "", ""},
+    {"columna INT y texto", "INSERT INTO TD (N) VALUES (10); SELECT COUNT(*) FROM TD WHERE N = 'abc'", "ERROR 245", "",
+     ""},
+    {"columna INT y texto numerico", "INSERT INTO TD (N) VALUES (10); SELECT COUNT(*) FROM TD WHERE N > '9'", "1", "", ""},
+    {"columna INT y columna de texto", "INSERT INTO TD (N, V) VALUES (10, '9'); SELECT COUNT(*) FROM TD t WHERE t.N > t.V",
+     "1", "", ""},
+    {"suma de numero y texto", "SELECT 10 + '5.5'", "ERROR 245", "", ""},
+    {"suma de numero y texto entero", "SELECT 10 + '5'", "15", "", ""},
+    {"COALESCE de texto y numero", "SELECT COALESCE('a', 1)", "ERROR 245", "", ""},
+    {"CASE de texto y numero", "SELECT CASE WHEN 1=1 THEN 'a' ELSE 1 END", "ERROR 245", "", ""},
+    {"CASE de texto numerico y numero", "SELECT CASE WHEN 1=1 THEN '7' ELSE 1 END + 1", "8", "", ""},
+    // ISNULL takes its first argument's type and length
+    {"ISNULL corta al largo", "SELECT ISNULL(CAST(NULL AS VARCHAR(3)), 'abcdef')", "abc", "", ""},
+    {"ISNULL a entero", "SELECT ISNULL(CAST(NULL AS INT), 1.9)", "1", "", ""},
+    {"ISNULL de texto a entero", "SELECT ISNULL(CAST(NULL AS INT), 'a')", "ERROR 245", "", ""},
+    {"ISNULL de columna", "INSERT INTO TD (N) VALUES (1); SELECT ISNULL(V, 'abcdefghijkl') FROM TD", "abcdefghij", "",
+     ""},
+    // NULLIF compares under the database collation
+    {"NULLIF sin distinguir", "SELECT NULLIF('a', 'A'), NULLIF('a', 'b')", "NULL|a", "", ""},
+};
+
+std::string Nombre(const ::testing::TestParamInfo<std::tuple<Caso, bool>>& i) {
+  std::string n = std::get<0>(i.param).nombre;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n + (std::get<1>(i.param) ? "_mismo_lote" : "_tabla_previa");
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TiposDeclarados, ::testing::Combine(::testing::ValuesIn(kCasos), ::testing::Bool()),
+                         Nombre);
+
+}  // namespace
+}  // namespace tamblor
