@@ -1,0 +1,1 @@
+WITH c (id, nivel) AS (SELECT id, 0 FROM T WHERE jefe IS NULL UNION ALL SELECT t.id, c.nivel + 1 FROM T t JOIN c ON t.jefe = c.id) SELECT * FROM c OPTION (MAXRECURSION 5)

@@ -1,0 +1,1 @@
+SELECT DISTINCT a AS x, T.b FROM T ORDER BY x, T.b DESC; SELECT cli, SUM(imp) total, Cant = COUNT(*) FROM T
