@@ -96,6 +96,7 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
        "La conversión del tipo de datos varchar en datetime produjo un valor fuera de intervalo."},
       {"SELECT CAST('x' AS DATETIME)", 241, "22007", "fecha y/u hora"},
       {"SELECT 'abc' + 1", 245, "22018", "Error de conversión al convertir el valor varchar 'abc' al tipo de datos int."},
+      {"CREATE TABLE S4 (t VARCHAR(5)); INSERT INTO S4 VALUES ('abc'); SELECT t + 1 FROM S4", 245, "22018", "'abc'"},
       {"SELECT CAST('' AS DECIMAL(10,2))", 8114, "22018", "Error al convertir el tipo de datos varchar a numeric."},
       {"SELECT CAST('1,5' AS DECIMAL(10,2))", 8114, "22018", "varchar a numeric"},
       {"SELECT DATEFROMPARTS(2024, 2, 30)", 289, "22008",
