@@ -151,7 +151,7 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
                             {tabla});
   codigo = SQLITE_ERROR;
   if (creada.empty()) {
-    error = QStringLiteral("No se encuentra el objeto \"%1\" porque no existe o no tiene permisos.").arg(tabla);
+    error = Anotar(db, Condicion::ObjetoNoEncontrado, {tabla});
     return false;
   }
   const QString nombre = creada[0].value(0);
@@ -345,7 +345,7 @@ bool AgregarPredeterminadoSqlite(sqlite3* db, const SentenciaSqlite& s, QString&
           d.insert(d.end(), agregado.begin(), agregado.end());
           return true;
         }
-        e = QStringLiteral("El nombre de columna '%1' no es válido.").arg(columna);
+        e = Anotar(db, Condicion::ColumnaNoValida, {columna});
         return false;
       },
       error, codigo);

@@ -168,6 +168,8 @@ const Fila kErrores[] = {
     {Condicion::OrdenFueraDeDistinct, 145, "42000",
      "Los elementos de ORDER BY deben aparecer en la lista de selección si se especifica SELECT DISTINCT."},
     {Condicion::RestriccionInexistente, 3728, "42000", "'%1' no es una restricción de la tabla '%2'."},
+    {Condicion::ObjetoNoEncontrado, 4902, "42000",
+     "No se encuentra el objeto \"%1\" porque no existe o no tiene permisos."},
     {Condicion::CambioDeColumna, 4924, "42000", "ALTER TABLE ALTER COLUMN no pudo realizarse porque la columna '%1' no existe en la tabla '%2'."},
     // the connection and its file
     {Condicion::CommitSinBegin, 3902, "25000", "La solicitud COMMIT TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.",

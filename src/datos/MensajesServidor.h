@@ -81,6 +81,7 @@ enum class Condicion {
   ColumnaSinAgrupar,
   OrdenFueraDeDistinct,
   RestriccionInexistente,
+  ObjetoNoEncontrado,
   CambioDeColumna,
   // the connection and its file
   CommitSinBegin,

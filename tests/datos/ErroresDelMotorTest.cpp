@@ -154,6 +154,8 @@ TEST_F(RespuestasServidor, CadaErrorConSuNumeroYSuEstado) {
       {"COMMIT TRANSACTION", 3902, "25000"},
       {"SELECT DATEPART(quincena, '2024-01-01')", 155, "42000"},
       {"CREATE TABLE A1 (c VARCHAR(5)); INSERT INTO A1 VALUES ('abc'); ALTER TABLE A1 ALTER COLUMN c INT", 245, "22018"},
+      {"ALTER TABLE Ninguna ALTER COLUMN c INT", 4902, "42000"},
+      {"CREATE TABLE A2 (c INT); ALTER TABLE A2 ADD CONSTRAINT DF_A2 DEFAULT 0 FOR Ninguna", 207, "42S22"},
   };
   for (const Caso& c : casos) {
     const ErrorADO e = Falla(QString::fromUtf8(c.sql));
