@@ -419,6 +419,19 @@ QDateTime LeerFecha(const QString& s, int estilo = -1, const char* orden = "dmy"
 
 QString Iso(const QDateTime& f) { return f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// A DATETIME keeps time in 1/300 s: its milliseconds end in 0, 3 or 7, and
+// .999 is the next second, as the server rounds.
+QDateTime EnTercios(const QDateTime& f) {
+  static const int kAjuste[10] = {0, -1, 1, 0, -1, 2, 1, 0, -1, 1};
+  return f.addMSecs(kAjuste[f.time().msec() % 10]);
+}
+
+// The stored text of a DATETIME: its milliseconds only when it has some.
+QString TextoDatetime(const QDateTime& valor) {
+  const QDateTime f = EnTercios(valor);
+  return f.time().msec() != 0 ? f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : Iso(f);
+}
+
 QString Doce(const QDateTime& f, bool segundos) {
   const int h = f.time().hour();
   const int h12 = h % 12 == 0 ? 12 : h % 12;
@@ -721,7 +734,7 @@ void ValorFecha(sqlite3_context* ctx, sqlite3_value* valor, int estilo, const QS
     f = f.addMSecs(-f.time().msec());
     f = f.addSecs(f.time().second() >= 30 ? 60 - f.time().second() : -f.time().second());
   }
-  if (tipo == u"DATETIME" && f.time().msec() != 0) return Resultado(ctx, f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+  if (tipo == u"DATETIME") return Resultado(ctx, TextoDatetime(f));
   Resultado(ctx, Iso(f));
 }
 
@@ -828,20 +841,25 @@ void FnFechaIso(sqlite3_context* ctx, int, sqlite3_value** argv) {
                         : std::strcmp(tipo, "DATE") == 0          ? TipoFecha::Dia
                         : std::strcmp(tipo, "SMALLDATETIME") == 0 ? TipoFecha::Corta
                                                                   : TipoFecha::Completa;
-    if (EnFormaGuardada(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), t))
-      return sqlite3_result_value(ctx, argv[0]);
+    const auto* v = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    // A DATETIME's milliseconds end in 0, 3 or 7.
+    const bool enTercios = n != 23 || !tipo || std::strcmp(tipo, "DATETIME") != 0 || v[22] == '0' || v[22] == '3' ||
+                           v[22] == '7';
+    if (EnFormaGuardada(v, n, t) && enTercios) return sqlite3_result_value(ctx, argv[0]);
   }
   ValorFecha(ctx, argv[0], -1, Texto(argv[1]));
 }
 
 // TSQL_FECHA_ESCRITA('dd/mm/yyyy ...'): a literal compared with a value,
-// in the stored form of a date when it is one in the connection's order of
-// day and month; as written when it is none (a text column may hold it).
+// in the stored form of a DATETIME when it is a date (day and month in the
+// connection's order, a fraction to 1/300 s); as written when it is none (a
+// text column may hold it).
 void FnFechaEscrita(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
   const QDateTime f = LeerFecha(Texto(argv[0]), -1, OrdenDe(ctx));
   if (!f.isValid()) return sqlite3_result_value(ctx, argv[0]);
-  Resultado(ctx, Iso(f));
+  Resultado(ctx, TextoDatetime(f));
 }
 
 // TSQL_FECHA_SEGUN(valor, 'yyyymmdd'): the literal in the form the value

@@ -615,7 +615,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
                                                           QRegularExpression::DotMatchesEverythingOption);
         if (quitarColumna.match(s.sql).hasMatch()) QuitarLargosTemporales(db_);
         EjecutarSql(empezar ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado, afectados, errores,
-                    s.sinNombre);
+                    s.sinNombre, s.fechas);
         if (empezar || confirmar || s.sql == QLatin1String("ROLLBACK")) transacciones_ = sqlite3_get_autocommit(db_) ? 0 : 1;
         // New tables and columns bring their length CHECKs; a changed table
         // of a file made before is looked at again, and so are the tables
@@ -777,7 +777,7 @@ static QString EsquemaPrincipal(const QString& sql, const QString& base) {
 
 void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                               ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
-                              const std::vector<int>& sinNombre) {
+                              const std::vector<int>& sinNombre, const std::vector<int>& fechas) {
   const QByteArray texto = sql.toUtf8();
   // SQLite reads a text only up to a NUL: the statement would run cut short
   // (and a literal holding one is left open). Refused whole, as the server's
@@ -809,6 +809,16 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
   auto comoEscrito = [&](const QString& nombre) {
     if (!escritos) escritos.emplace(sql);
     return (*escritos)(nombre);
+  };
+  // The declared type of column i, or DATETIME for a date of the
+  // statement's own that SQLite does not type.
+  auto declarado = [&](sqlite3_stmt* st, int i) {
+    const char* tipo = sqlite3_column_decltype(st, i);
+    if (tipo || fechas.empty()) return tipo;
+    const int n = sqlite3_column_count(st);
+    for (int f : fechas)
+      if ((f >= 0 ? f : n + f) == i) return "DATETIME";
+    return tipo;
   };
   // An expression without alias has no name, as the server gives it.
   auto sinNombrar = [&](std::vector<InfoCampo>& campos) {
@@ -853,7 +863,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       if (!llenar) continue;
       if (primera) {
         for (int i = 0; i < columnas; ++i) {
-          InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), sqlite3_column_decltype(st, i),
+          InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), declarado(st, i),
                                        sqlite3_column_type(st, i));
           if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
           resultado->campos.push_back(c);
@@ -877,7 +887,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     if (llenar && primera) {
       // No rows: the shape still comes from the declared types.
       for (int i = 0; i < columnas; ++i) {
-        InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), sqlite3_column_decltype(st, i),
+        InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), declarado(st, i),
                                      SQLITE_NULL);
         if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
         resultado->campos.push_back(c);

@@ -49,10 +49,11 @@ class MotorSqlite : public Motor {
 
  private:
   bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
-  // `sinNombre`: the columns that get an empty name (SentenciaSqlite::sinNombre).
+  // `sinNombre`: the columns that get an empty name (SentenciaSqlite::sinNombre);
+  // `fechas`: the ones typed DATETIME when SQLite gives no type.
   void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                    ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
-                   const std::vector<int>& sinNombre = {});
+                   const std::vector<int>& sinNombre = {}, const std::vector<int>& fechas = {});
 
   sqlite3* db_ = nullptr;
   QString base_;

@@ -152,7 +152,12 @@ bool TieneNombre(const Secuencia& s, size_t desde, size_t hasta) {
 
 }  // namespace
 
-std::vector<int> ColumnasSinNombre(const Secuencia& s) {
+namespace {
+
+// The items of the select list for which `cumple(desde, hasta)` holds, as
+// column positions (see ColumnasSinNombre).
+template <typename Predicado>
+std::vector<int> ColumnasQue(const Secuencia& s, Predicado cumple) {
   std::vector<int> r;
   if (s.empty() || !Es(s[0], "SELECT")) return r;
   const auto items = ItemsDeSeleccion(s, 0);
@@ -165,11 +170,30 @@ std::vector<int> ColumnasSinNombre(const Secuencia& s) {
     ultimaEstrella = k;
   }
   for (size_t k = 0; k < items.size(); ++k) {
-    if (TieneNombre(s, items[k].first, items[k].second)) continue;
+    if (!cumple(items[k].first, items[k].second)) continue;
     if (k < primeraEstrella) r.push_back(static_cast<int>(k));
     else if (k > ultimaEstrella) r.push_back(-static_cast<int>(items.size() - k));
   }
   return r;
+}
+
+}  // namespace
+
+std::vector<int> ColumnasSinNombre(const Secuencia& s) {
+  return ColumnasQue(s, [&](size_t desde, size_t hasta) { return !TieneNombre(s, desde, hasta); });
+}
+
+std::vector<int> ColumnasDeFecha(const Secuencia& s) {
+  return ColumnasQue(s, [&](size_t desde, size_t hasta) {
+    // The value without its alias: "x AS a", "x a" or "a = x".
+    if (hasta - desde >= 3 && (s[desde].EsNombre() || s[desde].Es(TipoToken::Cadena)) &&
+        s[desde + 1].EsOperador(QLatin1StringView("=")))
+      desde += 2;
+    else if (hasta - desde >= 2 && s[hasta - 1].EsNombre() && !s[hasta - 2].Es(TipoToken::Operador))
+      hasta -= Es(s[hasta - 2], "AS") ? 2 : 1;
+    if (hasta - desde == 1) return Es(s[desde], "CURRENT_TIMESTAMP");
+    return hasta - desde == 2 && Es(s[desde], "GETDATE") && s[desde + 1].EsGrupo() && s[desde + 1].hijos.empty();
+  });
 }
 
 void DerivadasConNombres(Secuencia& raiz) {

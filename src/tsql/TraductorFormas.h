@@ -60,6 +60,9 @@ Secuencia ObjetoId(const std::vector<Secuencia>& argumentos, bool espacio);
 // without alias), which the server gives an empty name: i counts from the
 // first column, -1 - i from the last (the items after a star).
 std::vector<int> ColumnasSinNombre(const Secuencia& s);
+// The columns of a SELECT, counted the same way, whose value is GETDATE()
+// or CURRENT_TIMESTAMP: a DATETIME, which SQLite does not type.
+std::vector<int> ColumnasDeFecha(const Secuencia& s);
 // A derived table (FROM (SELECT ...) alias) with a column without a name is
 // refused (8155), as on the server.
 void DerivadasConNombres(Secuencia& s);

@@ -520,6 +520,14 @@ bool EnOrdenDeSesion(const QString& texto) {
   return numeros.match(texto).hasMatch();
 }
 
+// Whether the text is a year-first date with a fraction of a second, which
+// a DATETIME holds to 1/300 s: .999 is the next second.
+bool ConFraccion(const QString& texto) {
+  static const QRegularExpression fraccion(
+      QStringLiteral("^\\s*\\d{4}-?\\d{2}-?\\d{2}[ T]\\d{1,2}:\\d{2}:\\d{2}[.]\\d+\\s*$"));
+  return fraccion.match(texto).hasMatch();
+}
+
 // 'dd/mm/yyyy[ hh:mm[:ss]]' or 'yyyymmdd hh:mm:ss' (the servers' literal) as
 // the stored 'yyyy-mm-dd hh:mm:ss'; empty when it is no such date.
 QString FechaIso(const QString& texto) {
@@ -575,8 +583,8 @@ bool EsAsignacion(const Secuencia& s, size_t i) {
 
 }  // namespace
 
-void LiteralesDeFecha(Secuencia& raiz) {
-  Recorrer(raiz, [&raiz](Secuencia& s) {
+void LiteralesDeFecha(Secuencia& raiz, const ContextoTraduccion* contexto) {
+  Recorrer(raiz, [&raiz, contexto](Secuencia& s) {
     for (size_t i = 0; i < s.size(); ++i) {
       if (!s[i].Es(TipoToken::Cadena)) continue;
       if (&s == &raiz && EsAsignacion(s, i)) continue;
@@ -590,7 +598,13 @@ void LiteralesDeFecha(Secuencia& raiz) {
       // Day and month in the connection's order: (TSQL_FECHA_ESCRITA(...))
       // gives the stored form when the statement runs, one node in place of
       // the literal.
-      const bool enSesion = EnOrdenDeSesion(texto);
+      // A fraction beside a DATETIME2 or TIME column keeps its digits.
+      auto deFraccion = [&] {
+        if (!ConFraccion(texto)) return false;
+        const size_t k = trasComparacion ? i - 2 : anteComparacion ? i + 2 : s[i - 1].EsPalabra(QLatin1StringView("AND")) ? i - 4 : i - 2;
+        return !(contexto && k < s.size() && s[k].EsNombre() && contexto->PrecisionDeColumna(s[k].tok.texto) >= 0);
+      };
+      const bool enSesion = EnOrdenDeSesion(texto) || deFraccion();
       const QString iso = enSesion ? QString() : FechaIso(texto);
       if (!enSesion && iso.isEmpty()) continue;
       auto enForma = [&](bool espacio) {
@@ -806,7 +820,18 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
           QStringLiteral("La función %1 requiere %2 argumento(s).").arg(nombre).arg(minimo == maximo ? QString::number(minimo) : QStringLiteral("%1 a %2").arg(minimo).arg(maximo)),
           174);
   };
-  if (nombre == u"GETDATE" || nombre == u"SYSDATETIME")
+  if (nombre == u"GETDATE") {
+    // A DATETIME: the milliseconds of the clock, to the server's 1/300 s.
+    const Secuencia ahora = Llamada(QStringLiteral("STRFTIME"),
+                                    {ComoSecuencia(Literal(QStringLiteral("%Y-%m-%d %H:%M:%f"), false)),
+                                     ComoSecuencia(Literal(QStringLiteral("now"))),
+                                     ComoSecuencia(Literal(QStringLiteral("localtime")))},
+                                    false);
+    return Llamada(QStringLiteral("TSQL_FECHA"),
+                   {ahora, ComoSecuencia(Palabra(QStringLiteral("NULL"))), ComoSecuencia(Literal(QStringLiteral("DATETIME")))},
+                   espacio);
+  }
+  if (nombre == u"SYSDATETIME")
     return Llamada(QStringLiteral("DATETIME"), {ComoSecuencia(Literal(QStringLiteral("now"), false)),
                                                  ComoSecuencia(Literal(QStringLiteral("localtime")))},
                    espacio);
@@ -1205,7 +1230,7 @@ void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
   TopALimit(s);
   ConversionesDelServidor(s, contexto);
   SumasDeTexto(s);
-  LiteralesDeFecha(s);
+  LiteralesDeFecha(s, &contexto);
   FechasCompactas(s);
   Promedios(s);
   Funciones(s, contexto);

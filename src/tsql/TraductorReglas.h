@@ -29,7 +29,9 @@ void TopALimit(Secuencia& s);
 // "+" between texts to "||"; between values of unknown type to TSQL_SUMA.
 void SumasDeTexto(Secuencia& s);
 // 'dd/mm/yyyy' literals compared with a value also match the stored form.
-void LiteralesDeFecha(Secuencia& s);
+// Beside a column of the context, a fraction of a second is read as that
+// column's type reads it.
+void LiteralesDeFecha(Secuencia& s, const ContextoTraduccion* contexto = nullptr);
 // T-SQL functions to SQLite's or to the ones FuncionesSqlite registers.
 void Funciones(Secuencia& s, const ContextoTraduccion& contexto);
 // CONVERT(NVARCHAR, x) [NOT] LIKE 'p', once Funciones made it TSQL_TEXTO, to

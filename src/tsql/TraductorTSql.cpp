@@ -758,6 +758,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       NoSoportada(k);
   }
   if (primero.EsPalabra(QLatin1StringView("WITH"))) return ConCte(s, tr);
+  const std::vector<int> fechas = ColumnasDeFecha(s);
   if (primero.EsPalabra(QLatin1StringView("SELECT"))) {
     std::optional<QString> destino = QuitarInto(s);
     if (destino) {
@@ -772,6 +773,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   ReglasDml(s, tr.contexto, tr.ventanas);
   SentenciaSqlite r = Sql(Imprimir(s));
   r.sinNombre = ColumnasSinNombre(s);
+  r.fechas = fechas;
   if (const std::optional<QString> tabla = InsertaIdentidad(s, tr.contexto)) {
     // An explicit identity value: only with IDENTITY_INSERT ON for the
     // table, which the connection knows when the statement runs.
@@ -827,7 +829,7 @@ ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& cont
 struct MoldeSentencia {
   bool sirve = false;  // false: the shape's translation depends on more than its literals' classes
   Molde sql, original;
-  std::vector<int> sinNombre;
+  std::vector<int> sinNombre, fechas;
 };
 
 // One plain statement, with nothing run apart from its text.
@@ -870,6 +872,7 @@ class Moldes {
       s.sql = molde->sql.Llenar(forma->valores);
       s.original = molde->original.Llenar(forma->valores);
       s.sinNombre = molde->sinNombre;
+      s.fechas = molde->fechas;
       r.sentencias.push_back(std::move(s));
       return r;
     }
@@ -885,11 +888,15 @@ class Moldes {
       // this statement's translation.
       const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
       const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
-      if (EsSimple(muestra) && EsSimple(otra) && muestra.sentencias[0].sinNombre == r.sentencias[0].sinNombre &&
-          otra.sentencias[0].sinNombre == r.sentencias[0].sinNombre) {
+      auto mismasColumnas = [&](const SentenciaSqlite& x) {
+        return x.sinNombre == r.sentencias[0].sinNombre && x.fechas == r.sentencias[0].fechas;
+      };
+      if (EsSimple(muestra) && EsSimple(otra) && mismasColumnas(muestra.sentencias[0]) &&
+          mismasColumnas(otra.sentencias[0])) {
         nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales[0]);
         nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales[0]);
         nuevo->sinNombre = r.sentencias[0].sinNombre;
+        nuevo->fechas = r.sentencias[0].fechas;
         nuevo->sirve = nuevo->sql == MoldeDe(otra.sentencias[0].sql, forma->senales[1]) &&
                        nuevo->original == MoldeDe(otra.sentencias[0].original, forma->senales[1]) &&
                        nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&

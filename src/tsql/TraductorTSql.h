@@ -43,6 +43,9 @@ struct SentenciaSqlite {
   // Columns without a name, as ColumnasSinNombre gives them: the server
   // gives them an empty name, not SQLite's text of the expression.
   std::vector<int> sinNombre;
+  // Columns, counted as `sinNombre`, that hold a DATETIME of the
+  // statement's own (GETDATE()): typed so when SQLite gives no type.
+  std::vector<int> fechas;
 };
 
 // Whether statement i of a batch runs, given the conditions evaluated so

@@ -301,7 +301,7 @@ TEST(FechasTraduccion, UnaTablaConFechasLlevaSusDisparadores) {
   EXPECT_EQ(r.sentencias[0].sql,
             QStringLiteral("CREATE TABLE \"T\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"N\" NVARCHAR(50) "
                            "COLLATE TAMBLOR_CI_AI NULL CONSTRAINT \"String or binary data would be truncated in table 'T', column "
-                           "'N'.\" CHECK (length(\"N\") <= 50), \"F\" DATETIME NULL DEFAULT (DATETIME('now', 'localtime')))"));
+                           "'N'.\" CHECK (length(\"N\") <= 50), \"F\" DATETIME NULL DEFAULT (TSQL_FECHA(STRFTIME('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), NULL, 'DATETIME')))"));
   EXPECT_TRUE(r.sentencias[1].sql.startsWith(QStringLiteral("CREATE TRIGGER \"T_F_fecha_alta\" AFTER INSERT ON \"T\" ")));
   EXPECT_TRUE(r.sentencias[2].sql.startsWith(
       QStringLiteral("CREATE TRIGGER \"T_F_fecha_cambio\" AFTER UPDATE OF \"F\" ON \"T\" ")));

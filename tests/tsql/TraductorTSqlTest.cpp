@@ -161,7 +161,9 @@ const CasoTexto kTextos[] = {
     {"top in insert", "INSERT INTO T (A) SELECT TOP 2 A FROM U ORDER BY A",
      "INSERT INTO T (A) SELECT A FROM U ORDER BY A LIMIT 2"},
     // functions
-    {"getdate", "select getDate() as fecha", "select DATETIME('now', 'localtime') as fecha"},
+    {"getdate", "select getDate() as fecha",
+     "select TSQL_FECHA(STRFTIME('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), NULL, 'DATETIME') as fecha"},
+    {"getdate", "select SYSDATETIME()", "select DATETIME('now', 'localtime')"},
     {"isnull", "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V",
      "SELECT *,IDUNIDAD AS UDBASE, IFNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V"},
     {"len", "SELECT LEN(A) FROM T", "SELECT LENGTH(RTRIM(A)) FROM T"},
@@ -567,7 +569,8 @@ const CasoLote kLotes[] = {
      "BEGIN SELECT RAISE(ABORT, 'La instrucción UPDATE está en conflicto con la restricción CHECK \"CK_T\". El "
      "conflicto apareció en la tabla \"T\".'); END"},
     {"ALTER TABLE T ADD CONSTRAINT DF_T_A DEFAULT (0) FOR A", "AgregarPredeterminado:T,DF_T_A,A,((0))"},
-    {"ALTER TABLE T ADD DEFAULT GETDATE() FOR F", "AgregarPredeterminado:T,DF_T_F,F,(DATETIME('now', 'localtime'))"},
+    {"ALTER TABLE T ADD DEFAULT GETDATE() FOR F",
+     "AgregarPredeterminado:T,DF_T_F,F,(TSQL_FECHA(STRFTIME('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), NULL, 'DATETIME'))"},
     {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V AS SELECT 1 AS A"},
     {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)", "Sql:CREATE UNIQUE INDEX UQ_T ON T(A, B)"},
     {"EXEC ('SELECT 1')", "Sql:SELECT 1"},
@@ -625,7 +628,9 @@ TEST_F(TraductorConBase, LaClaveAutonumericaSigueSiendoUnica) {
 
 TEST_F(TraductorConBase, LaFechaDelServidorTieneLaFormaGuardada) {
   const QString f = base.Ejecutar(QStringLiteral("select getDate() as fecha"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")).match(f).hasMatch()) << f.toStdString();
+  // A DATETIME: milliseconds, when it has some, in the server's 1/300 s.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d\\d[037])?$")).match(f).hasMatch())
+      << f.toStdString();
 }
 
 TEST_F(TraductorConBase, UnaConversionImposibleFallaEnVezDeMentir) {
