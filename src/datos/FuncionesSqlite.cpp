@@ -1115,12 +1115,15 @@ void FnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Resultado(ctx, Texto(argv[0]).repeated(std::min(n, 8000)));
 }
 
+// 1 when the text converts to some numeric type: MONEY takes a currency
+// sign and thousands separators ('$', '1,000'), FLOAT an exponent.
 void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 0);
   if (EsNumero(argv[0])) return sqlite3_result_int(ctx, 1);
-  double v = 0;
-  bool e = false;
-  sqlite3_result_int(ctx, ANumero(Texto(argv[0]), v, e));
+  static const QRegularExpression numero(
+      QStringLiteral(R"(^[+-]?\p{Sc}?[+-]?(?:[0-9,]*(?:\.[0-9]*)?|\.[0-9]+)(?:[eEdD][+-]?[0-9]+)?$)"));
+  const QString t = Texto(argv[0]).trimmed();
+  sqlite3_result_int(ctx, !t.isEmpty() && numero.match(t).hasMatch());
 }
 
 void FnNewId(sqlite3_context* ctx, int, sqlite3_value**) {

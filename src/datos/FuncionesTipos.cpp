@@ -76,6 +76,8 @@ void FnIdentidadExplicita(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 void RegistrarFuncionesTipos(sqlite3* db) {
+  RegistrarFuncionesTextos(db);
+  RegistrarFuncionesNumeros(db);
   sqlite3_create_function_v2(db, "TSQL_RELLENO", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnRelleno, nullptr,
                              nullptr, nullptr);
   // The reader first: the setter registered last owns the state, so a new

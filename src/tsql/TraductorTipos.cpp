@@ -226,7 +226,11 @@ TipoSql ComoTextoVariable(const TipoSql& t) {
 
 TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido, const Ambito& ambito,
                       const ContextoTraduccion& contexto) {
-  const QString n = nombre.toUpper();
+  QString n = nombre.toUpper();
+  // The rules' own calls, as the server's functions they stand for.
+  if (EnLista(n, {"TSQL_REPLICATE", "TSQL_LEN", "TSQL_LEFT", "TSQL_DATALENGTH"})) n = n.mid(5);
+  if (n == u"TSQL_FINITO") n = QStringLiteral("ABS");
+  if (n == u"TSQL_FLOTANTE_TEXTO") return Tipo(B::VarChar, 30);
   const auto args = Argumentos(contenido);
   auto arg = [&](size_t k) { return k < args.size() ? TipoDeArgumento(args[k], ambito, contexto) : TipoSql{}; };
   if (n == u"CAST" || n == u"TRY_CAST") {
@@ -530,6 +534,68 @@ bool IsNullConvierte(const TipoSql& a, const TipoSql& b) {
 Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambito* padre,
                       const ContextoTraduccion& contexto);
 
+// s[desde, hasta) as name(s[desde, hasta)); the index after the call.
+size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre) {
+  const bool espacio = s[desde].tok.espacio;
+  Secuencia dentro(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  dentro.front().tok.espacio = false;
+  const Secuencia llamada = Llamada(nombre, {std::move(dentro)}, espacio);
+  s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  s.insert(s.begin() + static_cast<long>(desde), llamada.begin(), llamada.end());
+  return desde + llamada.size();
+}
+
+// The declared lengths of the texts a chain of + joins; -1 when one is MAX
+// or not known.
+long LargoDeCadena(const Secuencia& s, size_t desde, size_t hasta, const Ambito& ambito,
+                   const ContextoTraduccion& contexto) {
+  long total = 0;
+  size_t termino = desde;
+  for (size_t i = desde; i <= hasta; ++i) {
+    if (i < hasta && !(EsAditivo(s[i]) && EsBinario(s, i, desde))) continue;
+    const TipoSql t = TipoDeExpresion(s, termino, i, ambito, contexto);
+    if (!EsTextoCorto(t) || t.largo < 0) return -1;
+    total += t.largo;
+    termino = i + 1;
+  }
+  return total;
+}
+
+// Texts joined by + beyond the server's 8000 bytes are cut there (not
+// VARCHAR(MAX)); a float operation beyond the float's range fails (8115).
+void OperacionesConTope(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambito,
+                        const ContextoTraduccion& contexto) {
+  for (size_t i = desde; i < hasta; ++i) {
+    // A run between limits with a + or another operator in it.
+    size_t fin = i;
+    bool operacion = false;
+    while (fin < hasta && !EsLimite(s[fin])) {
+      if ((EsAditivo(s[fin]) || EsMultiplicativo(s[fin])) && EsBinario(s, fin, i)) operacion = true;
+      ++fin;
+    }
+    if (!operacion || fin == i) {
+      i = fin;
+      continue;
+    }
+    const TipoSql t = TipoDeExpresion(s, i, fin, ambito, contexto);
+    size_t nuevo = fin;
+    if (EsTextoCorto(t) && t.largo > 0) {
+      const long tope = t.unicode ? 4000 : 8000;
+      const long largo = LargoDeCadena(s, i, fin, ambito, contexto);
+      if (largo > tope) {
+        TipoSql corte = t;
+        corte.base = B::VarChar;
+        corte.largo = tope;
+        nuevo = Convertir(s, i, fin, corte);
+      }
+    } else if (t.base == B::Float || t.base == B::Real) {
+      nuevo = Envolver(s, i, fin, QStringLiteral("TSQL_FINITO"));
+    }
+    hasta = hasta + nuevo - fin;
+    i = nuevo;
+  }
+}
+
 void Procesar(Secuencia& s, const Ambito* padre, const ContextoTraduccion& contexto);
 
 // Every rule at one level, its nested sequences first.
@@ -555,6 +621,57 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
     Secuencia& contenido = s[i + 1].hijos;
     if (Es(s[i], "COALESCE")) {
       ConvertirValores(contenido, RangosDeArgumentos(contenido), ambito, contexto);
+    } else if (Es(s[i], "REPLICATE") || Es(s[i], "LEN") || Es(s[i], "LEFT")) {
+      // Of a text of known type: REPLICATE cut at 8000 (4000 for an
+      // N-text) and never for MAX; LEN and LEFT of an N-text in UTF-16
+      // code units, as the server counts them.
+      const auto rangos = RangosDeArgumentos(contenido);
+      if (rangos.empty()) continue;
+      const TipoSql t = TipoDeExpresion(contenido, rangos[0].first, rangos[0].second, ambito, contexto);
+      if (!EsTextoCorto(t)) continue;
+      if (Es(s[i], "REPLICATE")) {
+        if (rangos.size() != 2) continue;
+        s[i] = Palabra(QStringLiteral("TSQL_REPLICATE"), s[i].tok.espacio);
+        contenido.push_back(Coma());
+        contenido.push_back(Hoja(TipoToken::Numero, QString::number(t.largo < 0 ? -1 : (t.unicode ? 4000 : 8000))));
+      } else if (t.unicode) {
+        s[i] = Palabra(Es(s[i], "LEN") ? QStringLiteral("TSQL_LEN") : QStringLiteral("TSQL_LEFT"), s[i].tok.espacio);
+      }
+    } else if ((Es(s[i], "CAST") || Es(s[i], "CONVERT")) && !contenido.empty()) {
+      // A float written as text takes the server's form (1.23457e+006).
+      const bool cast = Es(s[i], "CAST");
+      const auto rangos = RangosDeArgumentos(contenido);
+      size_t d = 0, h = 0;
+      TipoSql destino;
+      QString estilo = QStringLiteral("0");
+      if (cast) {
+        long as = -1;
+        for (size_t k = 0; k < contenido.size(); ++k)
+          if (Es(contenido[k], "AS")) as = static_cast<long>(k);
+        if (as < 1) continue;
+        h = static_cast<size_t>(as);
+        destino = TipoDeDestino(Secuencia(contenido.begin() + as + 1, contenido.end()));
+      } else {
+        if (rangos.size() < 2) continue;
+        destino = TipoDeDestino(Secuencia(contenido.begin(), contenido.begin() + static_cast<long>(rangos[0].second)));
+        d = rangos[1].first;
+        h = rangos[1].second;
+        if (rangos.size() > 2) {
+          const auto [e, f] = rangos[2];
+          if (f != e + 1 || !contenido[e].Es(TipoToken::Numero)) continue;
+          estilo = contenido[e].tok.texto;
+        }
+      }
+      if (!EsTextoCorto(destino) || d >= h) continue;
+      const TipoSql t = TipoDeExpresion(contenido, d, h, ambito, contexto);
+      if (t.base != B::Float && t.base != B::Real) continue;
+      const bool espacio = contenido[d].tok.espacio;
+      Secuencia valor(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
+      valor.front().tok.espacio = false;
+      const Secuencia llamada = Llamada(QStringLiteral("TSQL_FLOTANTE_TEXTO"),
+                                        {std::move(valor), Secuencia{Hoja(TipoToken::Numero, estilo)}}, espacio);
+      contenido.erase(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
+      contenido.insert(contenido.begin() + static_cast<long>(d), llamada.begin(), llamada.end());
     } else if (Es(s[i], "DATALENGTH")) {
       // A text that is no column counts the bytes of its type: one a
       // character for VARCHAR, two for NVARCHAR (a column's own type is
@@ -580,6 +697,7 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
     }
   }
   ConvertirOperaciones(s, desde, hasta, ambito, contexto);
+  OperacionesConTope(s, desde, hasta, ambito, contexto);
 }
 
 // INSERT INTO t [(columns)] VALUES (...), ... and UPDATE t SET c = v: each
@@ -786,11 +904,16 @@ TipoSql TipoPorPrecedencia(const TipoSql& a, const TipoSql& b) {
     const long largo = a.largo < 0 || b.largo < 0 ? -1 : std::max(a.largo, b.largo);
     return Tipo(a.base == B::Char && b.base == B::Char ? B::Char : B::VarChar, largo, unicode);
   }
-  if (a.base == B::Decimal && b.base == B::Decimal) {
-    const int s = std::max(a.escala, b.escala);
-    return Limitar(std::max(a.precision - a.escala, b.precision - b.escala) + s, s, false);
+  const TipoSql& mayor = Rango(a) >= Rango(b) ? a : b;
+  // A decimal with another exact number: room for both.
+  if (mayor.base == B::Decimal) {
+    const std::optional<TipoSql> da = ComoDecimal(a), db = ComoDecimal(b);
+    if (da && db) {
+      const int s = std::max(da->escala, db->escala);
+      return Limitar(std::max(da->precision - da->escala, db->precision - db->escala) + s, s, false);
+    }
   }
-  return Rango(a) >= Rango(b) ? a : b;
+  return mayor;
 }
 
 QString NombreDeTipo(const TipoSql& t) {

@@ -12,7 +12,8 @@ namespace tamblor {
 namespace {
 
 constexpr const char* kTabla =
-    "CREATE TABLE TD (Id INT IDENTITY(1,1) PRIMARY KEY, N INT, C CHAR(5), NC NCHAR(4), V VARCHAR(10))";
+    "CREATE TABLE TD (Id INT IDENTITY(1,1) PRIMARY KEY, N INT, C CHAR(5), NC NCHAR(4), V VARCHAR(10), "
+    "NV NVARCHAR(10), VM VARCHAR(MAX), F FLOAT)";
 
 struct Caso {
   const char* nombre;
@@ -53,7 +54,9 @@ TEST_P(TiposDeclarados, ComoElServidor) {
   if (mismoLote) lote = QLatin1StringView(kTabla) + QStringLiteral("; ") + lote;
   else Ejecutar(kTabla);
   EXPECT_EQ(Filas(lote).toStdString(), c.esperado) << c.lote;
-  if (*c.despues) EXPECT_EQ(Filas(QString::fromUtf8(c.despues)).toStdString(), c.filas) << c.despues;
+  if (*c.despues) {
+    EXPECT_EQ(Filas(QString::fromUtf8(c.despues)).toStdString(), c.filas) << c.despues;
+  }
 }
 
 const Caso kCasos[] = {
@@ -105,6 +108,27 @@ const Caso kCasos[] = {
      ""},
     // NULLIF compares under the database collation
     {"NULLIF sin distinguir", "SELECT NULLIF('a', 'A'), NULLIF('a', 'b')", "NULL|a", "", ""},
+    // texts: cut at 8000 where the server cuts, never for MAX; N-texts in UTF-16 units
+    {"suma de textos cortada", "SELECT LEN(REPLICATE('a', 8000) + 'b')", "8000", "", ""},
+    {"suma de N-textos cortada", "SELECT LEN(REPLICATE(N'a', 4000) + N'b')", "4000", "", ""},
+    {"REPLICATE cortado", "INSERT INTO TD (V) VALUES ('ab'); SELECT LEN(REPLICATE(V, 5000)) FROM TD", "8000", "", ""},
+    {"REPLICATE de MAX", "SELECT LEN(REPLICATE(CAST('x' AS VARCHAR(MAX)), 20000000))", "20000000", "", ""},
+    {"suma con MAX sin corte", "INSERT INTO TD (VM) VALUES ('x'); SELECT LEN(REPLICATE(VM, 9000) + 'b') FROM TD", "9001",
+     "", ""},
+    {"LEN y LEFT de N-texto", "SELECT LEN(N'\U0001F600'), LEN(LEFT(N'\U0001F600x', 1)), LEN(N'ab  ')", "2|1|2", "", ""},
+    {"LEN y LEFT de columna N", "INSERT INTO TD (NV) VALUES (N'\U0001F600a'); SELECT LEN(NV), LEN(LEFT(NV, 1)) FROM TD",
+     "3|1", "", ""},
+    // floats: the server's text, and an overflow refused
+    {"float como texto", "SELECT CAST(CAST(1234567.0 AS FLOAT) AS VARCHAR(30)), CAST(CAST(0.00001 AS FLOAT) AS VARCHAR(30))",
+     "1.23457e+006|1e-005", "", ""},
+    {"float de columna como texto",
+     "INSERT INTO TD (F) VALUES (1234567.0); SELECT CONVERT(VARCHAR(20), F), CONVERT(VARCHAR(20), F, 1), "
+     "CAST(F / 10000000 AS VARCHAR(20)) FROM TD",
+     "1.23457e+006|1.2345670e+006|0.123457", "", ""},
+    {"float desbordado", "SELECT CAST(1E308 AS FLOAT) * 10", "ERROR 8115", "", ""},
+    {"float de columna desbordado", "INSERT INTO TD (F) VALUES (1E308); SELECT F * 10 FROM TD", "ERROR 8115", "", ""},
+    {"ISNUMERIC de moneda", "SELECT ISNUMERIC('$'), ISNUMERIC('1,000'), ISNUMERIC('$1,000.50'), ISNUMERIC('abc')",
+     "1|1|1|0", "", ""},
 };
 
 std::string Nombre(const ::testing::TestParamInfo<std::tuple<Caso, bool>>& i) {
