@@ -467,6 +467,45 @@ void ConvertirOperaciones(Secuencia& s, size_t desde, size_t& hasta, const Ambit
   }
 }
 
+// x [NOT] IN (a, b) and x [NOT] BETWEEN a AND b: a text value beside a
+// number x takes x's type.
+void ConvertirListas(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambito,
+                     const ContextoTraduccion& contexto) {
+  for (size_t i = desde + 1; i + 1 < hasta; ++i) {
+    const bool en = Es(s[i], "IN") && s[i + 1].EsGrupo() && !EsSubconsulta(s[i + 1]);
+    const bool entre = Es(s[i], "BETWEEN");
+    if (!en && !entre) continue;
+    size_t fin = i;
+    if (fin > desde && Es(s[fin - 1], "NOT")) --fin;
+    size_t inicio = fin;
+    while (inicio > desde && !EsLimite(s[inicio - 1])) --inicio;
+    if (inicio >= fin) continue;
+    const TipoSql t = TipoDeExpresion(s, inicio, fin, ambito, contexto);
+    if (!EsNumerico(t)) continue;
+    auto convertir = [&](Secuencia& donde, size_t d, size_t h) -> long {
+      if (d >= h || EsNulo(donde, d, h)) return 0;
+      const TipoSql tv = TipoDeExpresion(donde, d, h, ambito, contexto);
+      if (!tv.Conocido()) return 0;
+      return ConvertirTexto(donde, d, h, h, h, tv, t);
+    };
+    if (en) {
+      Secuencia& lista = s[i + 1].hijos;
+      const auto rangos = RangosDeArgumentos(lista);
+      for (auto it = rangos.rbegin(); it != rangos.rend(); ++it) convertir(lista, it->first, it->second);
+      continue;
+    }
+    size_t y = i + 1;
+    while (y < hasta && !Es(s[y], "AND")) ++y;
+    if (y >= hasta) continue;
+    size_t h = y + 1;
+    while (h < hasta && !EsLimite(s[h])) ++h;
+    const long cambio = convertir(s, y + 1, h);
+    hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
+    const long antes = convertir(s, i + 1, y);
+    hasta = static_cast<size_t>(static_cast<long>(hasta) + antes);
+  }
+}
+
 // The values of COALESCE or CASE: a text among numbers takes their type.
 void ConvertirValores(Secuencia& s, std::vector<std::pair<size_t, size_t>> rangos, const Ambito& ambito,
                       const ContextoTraduccion& contexto) {
@@ -696,6 +735,7 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
       if (IsNullConvierte(a, b)) Convertir(contenido, rangos[1].first, rangos[1].second, a);
     }
   }
+  ConvertirListas(s, desde, hasta, ambito, contexto);
   ConvertirOperaciones(s, desde, hasta, ambito, contexto);
   OperacionesConTope(s, desde, hasta, ambito, contexto);
 }
@@ -723,6 +763,34 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
       for (const ColumnaConocida& c : tabla->columnas)
         if (!c.tipo.identidad && c.tipo.Conocido()) columnas.push_back(&c);
         else if (!c.tipo.identidad) columnas.push_back(nullptr);
+    }
+    if (i < s.size() && Es(s[i], "SELECT")) {
+      // INSERT ... SELECT: each item of the list as its column's type.
+      size_t desde = i + 1;
+      if (desde < s.size() && (Es(s[desde], "DISTINCT") || Es(s[desde], "ALL"))) ++desde;
+      if (desde < s.size() && Es(s[desde], "TOP")) return;
+      size_t fin = desde;
+      while (fin < s.size() && !Es(s[fin], "FROM") && !Es(s[fin], "WHERE") && !Es(s[fin], "GROUP") &&
+             !Es(s[fin], "ORDER") && !Es(s[fin], "UNION") && !Es(s[fin], "HAVING") && !Es(s[fin], "EXCEPT") &&
+             !Es(s[fin], "INTERSECT") && !s[fin].Es(TipoToken::PuntoYComa))
+        ++fin;
+      std::vector<std::pair<size_t, size_t>> items;
+      size_t d = desde;
+      for (size_t k = desde; k <= fin; ++k)
+        if (k == fin || s[k].Es(TipoToken::Coma)) {
+          size_t h = k;
+          if (h >= d + 3 && Es(s[h - 2], "AS")) h -= 2;  // expr AS alias
+          items.emplace_back(d, h);
+          d = k + 1;
+        }
+      if (items.size() != columnas.size()) return;
+      for (size_t v = items.size(); v-- > 0;) {
+        const auto [a, b] = items[v];
+        if (!columnas[v] || a >= b || EsNulo(s, a, b)) continue;
+        const TipoSql t = TipoDeExpresion(s, a, b, ambito, contexto);
+        if (NecesitaConversion(columnas[v]->tipo, t)) Escribir(s, a, b, columnas[v]->tipo);
+      }
+      return;
     }
     if (i >= s.size() || !Es(s[i], "VALUES")) return;
     for (size_t k = i + 1; k < s.size(); ++k) {

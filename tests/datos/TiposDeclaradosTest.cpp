@@ -67,6 +67,12 @@ const Caso kCasos[] = {
     {"texto decimal en INT", "INSERT INTO TD (N, V) VALUES ('1.5', 'x')", "ERROR 245", "SELECT COUNT(*) FROM TD", "0"},
     {"texto entero en INT", "INSERT INTO TD (N) VALUES (' 12 '); SELECT N FROM TD", "12", "", ""},
     {"UPDATE de INT", "INSERT INTO TD (N) VALUES (1); UPDATE TD SET N = 2.7, V = 'x'; SELECT N, V FROM TD", "2|x", "", ""},
+    {"INSERT SELECT en INT y CHAR",
+     "INSERT INTO TD (N, V) VALUES (1, 'ab'); INSERT INTO TD (N, C) SELECT t.N + 0.9, t.V FROM TD t WHERE t.N = 1; "
+     "SELECT N, '[' + C + ']' FROM TD WHERE C IS NOT NULL",
+     "1|[ab   ]", "", ""},
+    {"INSERT SELECT de texto en INT", "INSERT INTO TD (V) VALUES ('x'); INSERT INTO TD (N) SELECT V AS Valor FROM TD",
+     "ERROR 245", "SELECT COUNT(*) FROM TD", "1"},
     {"UPDATE de INT con texto", "INSERT INTO TD (N) VALUES (1); UPDATE TD SET N = 'abc'", "ERROR 245",
      "SELECT N FROM TD", "1"},
     // IDENTITY: an explicit value only with IDENTITY_INSERT ON
@@ -95,6 +101,12 @@ const Caso kCasos[] = {
     {"columna INT y texto numerico", "INSERT INTO TD (N) VALUES (10); SELECT COUNT(*) FROM TD WHERE N > '9'", "1", "", ""},
     {"columna INT y columna de texto", "INSERT INTO TD (N, V) VALUES (10, '9'); SELECT COUNT(*) FROM TD t WHERE t.N > t.V",
      "1", "", ""},
+    {"columna INT en lista de textos", "INSERT INTO TD (N) VALUES (10); SELECT COUNT(*) FROM TD WHERE N IN ('10', '7')",
+     "1", "", ""},
+    {"columna INT en lista con un texto", "INSERT INTO TD (N) VALUES (10); SELECT COUNT(*) FROM TD WHERE N IN (1, 'abc')",
+     "ERROR 245", "", ""},
+    {"columna INT entre textos", "INSERT INTO TD (N) VALUES (10); SELECT COUNT(*) FROM TD WHERE N BETWEEN '9' AND '11'",
+     "1", "", ""},
     {"suma de numero y texto", "SELECT 10 + '5.5'", "ERROR 245", "", ""},
     {"suma de numero y texto entero", "SELECT 10 + '5'", "15", "", ""},
     {"COALESCE de texto y numero", "SELECT COALESCE('a', 1)", "ERROR 245", "", ""},
@@ -118,6 +130,7 @@ const Caso kCasos[] = {
     {"LEN y LEFT de N-texto", "SELECT LEN(N'\U0001F600'), LEN(LEFT(N'\U0001F600x', 1)), LEN(N'ab  ')", "2|1|2", "", ""},
     {"LEN y LEFT de columna N", "INSERT INTO TD (NV) VALUES (N'\U0001F600a'); SELECT LEN(NV), LEN(LEFT(NV, 1)) FROM TD",
      "3|1", "", ""},
+    {"RIGHT de N-texto", "SELECT LEN(RIGHT(N'x\U0001F600', 1)), LEN(RIGHT(N'\U0001F600', 2))", "1|2", "", ""},
     // floats: the server's text, and an overflow refused
     {"float como texto", "SELECT CAST(CAST(1234567.0 AS FLOAT) AS VARCHAR(30)), CAST(CAST(0.00001 AS FLOAT) AS VARCHAR(30))",
      "1.23457e+006|1e-005", "", ""},
