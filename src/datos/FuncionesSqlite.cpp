@@ -185,10 +185,10 @@ bool Encaja(const Elemento& e, char32_t c) {
   return false;
 }
 
-bool Coincide(const std::u32string& t, const Patron& p) {
+bool Coincide(const char32_t* t, size_t n, const Patron& p) {
   size_t it = 0, ip = 0;
   size_t estrellaP = std::string::npos, estrellaT = 0;
-  while (it < t.size()) {
+  while (it < n) {
     if (ip < p.size() && p[ip].tipo == Elemento::Todos) {
       estrellaP = ip++;
       estrellaT = it;
@@ -204,6 +204,19 @@ bool Coincide(const std::u32string& t, const Patron& p) {
   }
   while (ip < p.size() && p[ip].tipo == Elemento::Todos) ++ip;
   return ip == p.size();
+}
+
+bool Coincide(const std::u32string& t, const Patron& p) { return Coincide(t.data(), t.size(), p); }
+
+// The match of a text whose trailing blanks may be left out, any number of
+// them: 'a ' matches 'a' and 'a ', 'a' does not match 'a '.
+bool CoincideSinBlancos(const std::u32string& t, const Patron& p) {
+  size_t n = t.size();
+  for (;;) {
+    if (Coincide(t.data(), n, p)) return true;
+    if (n == 0 || t[n - 1] != U' ') return false;
+    --n;
+  }
 }
 
 std::u32string PlegarUtf8(const unsigned char* s, int n) {
@@ -236,7 +249,11 @@ std::u32string PlegarTexto(QStringView s) {
 
 void Error(sqlite3_context* ctx, Condicion c, const QStringList& argumentos = {});
 
-void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// LIKE as the server matches: like(patron, texto[, escape]), and
+// TSQL_COMO_SIN_BLANCOS with the same arguments for texts none of which is
+// Unicode, where the text's trailing blanks are ignored.
+template <bool (*Comparar)(const std::u32string&, const Patron&)>
+void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   char32_t escape = 0;
@@ -257,12 +274,15 @@ void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       // SQLite may drop it at once when the pattern is not constant.
       Patron local = Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape);
       const auto* t = sqlite3_value_text(argv[1]);
-      return sqlite3_result_int(ctx, Coincide(PlegarUtf8(t, sqlite3_value_bytes(argv[1])), local));
+      return sqlite3_result_int(ctx, Comparar(PlegarUtf8(t, sqlite3_value_bytes(argv[1])), local));
     }
   }
   const auto* t = sqlite3_value_text(argv[1]);
-  sqlite3_result_int(ctx, Coincide(PlegarUtf8Reusado(t, sqlite3_value_bytes(argv[1])), *patron));
+  sqlite3_result_int(ctx, Comparar(PlegarUtf8Reusado(t, sqlite3_value_bytes(argv[1])), *patron));
 }
+
+void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Like<Coincide>(ctx, argc, argv); }
+void FnComoSinBlancos(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Like<CoincideSinBlancos>(ctx, argc, argv); }
 
 // ---- values ----------------------------------------------------------------------------
 
@@ -1760,6 +1780,7 @@ struct Registro {
 
 const Registro kFunciones[] = {
     {"like", 2, FuncionLike, true},          {"like", 3, FuncionLike, true},
+    {"TSQL_COMO_SIN_BLANCOS", 2, FnComoSinBlancos, true}, {"TSQL_COMO_SIN_BLANCOS", 3, FnComoSinBlancos, true},
     {"TSQL_SUMA", 2, FnSuma, true},          {"TSQL_MASDIAS", 2, FnMasDias, true},
     {"TSQL_TEXTO", 4, FnTexto, true},        {"TSQL_FECHA", 3, FnFecha, true},
     {"TSQL_FECHA_ISO", 2, FnFechaIso, true}, {"TSQL_FECHA_SEGUN", 2, FnFechaSegun, true},

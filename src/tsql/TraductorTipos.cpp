@@ -506,6 +506,56 @@ void ConvertirListas(Secuencia& s, size_t desde, size_t& hasta, const Ambito& am
   }
 }
 
+// x [NOT] LIKE p [ESCAPE e] between texts none of which is Unicode: the
+// server ignores the trailing blanks of x there (they count beside an
+// NCHAR or NVARCHAR). TSQL_COMO_SIN_BLANCOS(p, x[, e]) matches so; a text
+// of unknown type, or of a collation of its own, keeps LIKE.
+void ComoSinBlancos(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambito, const ContextoTraduccion& contexto) {
+  auto sinUnicode = [](const TipoSql& t) { return t.EsTexto() && !t.unicode && t.colacion.isEmpty(); };
+  auto conColacion = [&s](size_t a, size_t b) {
+    for (size_t k = a; k < b; ++k)
+      if (Es(s[k], "COLLATE")) return true;
+    return false;
+  };
+  for (size_t i = desde + 1; i + 1 < hasta; ++i) {
+    if (!Es(s[i], "LIKE")) continue;
+    const bool negado = Es(s[i - 1], "NOT");
+    const size_t b = negado ? i - 1 : i;
+    size_t a = b;
+    while (a > desde && !EsLimite(s[a - 1])) --a;
+    const size_t c = i + 1;
+    size_t d = c;
+    while (d < hasta && !EsLimite(s[d])) ++d;
+    size_t fin = d, e = d;
+    if (d + 1 < hasta && Es(s[d], "ESCAPE")) {
+      e = d + 1;
+      fin = e;
+      while (fin < hasta && !EsLimite(s[fin])) ++fin;
+      if (fin == e) continue;
+    }
+    if (a >= b || c >= d || conColacion(a, fin)) continue;
+    if (!sinUnicode(TipoDeExpresion(s, a, b, ambito, contexto)) || !sinUnicode(TipoDeExpresion(s, c, d, ambito, contexto)))
+      continue;
+    auto tramo = [&s](size_t x, size_t y) {
+      Secuencia t(s.begin() + static_cast<long>(x), s.begin() + static_cast<long>(y));
+      t.front().tok.espacio = false;
+      return t;
+    };
+    std::vector<Secuencia> args{tramo(c, d), tramo(a, b)};
+    if (e < fin) args.push_back(tramo(e, fin));
+    for (size_t k = 1; k < args.size(); ++k) args[k].front().tok.espacio = true;
+    Secuencia r;
+    const bool espacio = s[a].tok.espacio;
+    if (negado) r.push_back(Palabra(QStringLiteral("NOT"), espacio));
+    const Secuencia llamada = Llamada(QStringLiteral("TSQL_COMO_SIN_BLANCOS"), std::move(args), negado || espacio);
+    r.insert(r.end(), llamada.begin(), llamada.end());
+    s.erase(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(fin));
+    s.insert(s.begin() + static_cast<long>(a), r.begin(), r.end());
+    hasta = hasta - (fin - a) + r.size();
+    i = a + r.size() - 1;
+  }
+}
+
 // The values of COALESCE or CASE: a text among numbers takes their type.
 void ConvertirValores(Secuencia& s, std::vector<std::pair<size_t, size_t>> rangos, const Ambito& ambito,
                       const ContextoTraduccion& contexto) {
@@ -738,6 +788,7 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
   ConvertirListas(s, desde, hasta, ambito, contexto);
   ConvertirOperaciones(s, desde, hasta, ambito, contexto);
   OperacionesConTope(s, desde, hasta, ambito, contexto);
+  ComoSinBlancos(s, desde, hasta, ambito, contexto);
 }
 
 // INSERT INTO t [(columns)] VALUES (...), ... and UPDATE t SET c = v: each
