@@ -811,9 +811,23 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
       }
       ++i;
     } else {
-      for (const ColumnaConocida& c : tabla->columnas)
-        if (!c.tipo.identidad && c.tipo.Conocido()) columnas.push_back(&c);
-        else if (!c.tipo.identidad) columnas.push_back(nullptr);
+      bool identidad = false, todas = true;
+      for (const ColumnaConocida& c : tabla->columnas) {
+        identidad = identidad || c.tipo.identidad;
+        todas = todas && (c.tipo.identidad || c.tipo.Conocido());
+        if (!c.tipo.identidad) columnas.push_back(c.tipo.Conocido() ? &c : nullptr);
+      }
+      // Without a column list the server takes every column but the
+      // IDENTITY one; SQLite would count it too.
+      if (identidad && todas && i < s.size() && Es(s[i], "VALUES")) {
+        Secuencia lista;
+        for (const ColumnaConocida* c : columnas) {
+          if (!lista.empty()) lista.push_back(Coma());
+          lista.push_back(Hoja(TipoToken::Citado, c->nombre, !lista.empty()));
+        }
+        s.insert(s.begin() + static_cast<long>(i), Grupo(std::move(lista), true));
+        ++i;
+      }
     }
     if (i < s.size() && Es(s[i], "SELECT")) {
       // INSERT ... SELECT: each item of the list as its column's type.

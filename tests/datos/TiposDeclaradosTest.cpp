@@ -75,6 +75,8 @@ const Caso kCasos[] = {
      "ERROR 245", "SELECT COUNT(*) FROM TD", "1"},
     {"UPDATE de INT con texto", "INSERT INTO TD (N) VALUES (1); UPDATE TD SET N = 'abc'", "ERROR 245",
      "SELECT N FROM TD", "1"},
+    {"sin lista de columnas", "INSERT INTO TD VALUES (3.5, 'a', N'b', 'c', N'd', 'e', 1.5); SELECT Id, N, DATALENGTH(C) FROM TD",
+     "1|3|5", "", ""},
     // IDENTITY: an explicit value only with IDENTITY_INSERT ON
     {"identidad explicita", "INSERT INTO TD (Id, N) VALUES (5, 1)", "ERROR 544", "SELECT COUNT(*) FROM TD", "0"},
     {"identidad con IDENTITY_INSERT",
