@@ -1193,10 +1193,17 @@ QString cFormulas::Calcular(const QString& sFormula) {
   }
 
   QString a, b;
+  // Whether A is a result of Operar written from an exact decimal (every
+  // operator but "^", which writes a double), which adding an empty
+  // operand gives back unchanged.
+  bool aCalculado = false;
   qsizetype pos = 0;
   TramoDeCifras tramo;
   while (pos < f.size()) {
-    if (a.isEmpty()) SiguienteNumero(f, pos, a, &tramo);
+    if (a.isEmpty()) {
+      SiguienteNumero(f, pos, a, &tramo);
+      aCalculado = false;
+    }
     // At the end of the text there is no operator, which is not the same
     // as a NUL character read as one.
     const bool hayOperador = pos < f.size();
@@ -1208,7 +1215,9 @@ QString cFormulas::Calcular(const QString& sFormula) {
       if (comilla >= 0) return u'"' + f.mid(pos, comilla - pos + 1) + Calcular(f.mid(comilla + 1));
       return u'"' + f.mid(pos);
     }
+    if (!hayOperador && b.isEmpty() && aCalculado) break;
     a = Operar(a, op, b);
+    aCalculado = op != u'^';
     if (!hayOperador) break;
   }
   return a;
