@@ -78,6 +78,19 @@ Clases Clasificar(const QString& s) {
   return c;
 }
 
+// Whether the text holds one of % ^ * / \ + -.
+bool TieneOperador(QStringView t) {
+  for (QChar c : t) {
+    switch (c.unicode()) {
+      case u'%': case u'^': case u'*': case u'/': case u'\\': case u'+': case u'-':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 bool EsCifraOHexa(QChar c) {
   const char16_t u = c.unicode();
   return (u >= u'0' && u <= u'9') || u == u',' || u == u'.' || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
@@ -1117,6 +1130,20 @@ QString cFormulas::Grupos(const QString& texto) {
   std::vector<Pieza> porLeer{{texto, 0}};  // the last one is read first
   QString salida;
   salida.reserve(texto.size());
+  // From `limpio` on, the output holds only what a text without operators
+  // keeps (digits, separators, A-F), such as the value of a group that
+  // closed just before. A group around such a value and a piece without
+  // operators would give the piece filtered and the value as they are,
+  // which is worked out here instead of reading the value again, since
+  // nested groups left open would otherwise read their values over and
+  // over.
+  qsizetype limpio = 0;
+  const auto anadir = [&](QStringView t) {
+    qsizetype k = t.size();
+    while (k > 0 && EsCifraOHexa(t[k - 1])) --k;
+    if (k > 0) limpio = salida.size() + k;
+    salida += t;
+  };
   std::vector<qsizetype> abiertos;
   qsizetype pendientes = texto.count(u'(');  // "(" not yet read
   while (!abiertos.empty() || pendientes > 0) {
@@ -1130,7 +1157,7 @@ QString cFormulas::Grupos(const QString& texto) {
       if (c != u'(' && c != u')') {
         qsizetype j = p.i;
         while (j < t.size() && t[j] != u'(' && t[j] != u')') ++j;
-        salida += t.mid(p.i, j - p.i);
+        anadir(t.mid(p.i, j - p.i));
         p.i = j;
         continue;
       }
@@ -1138,7 +1165,7 @@ QString cFormulas::Grupos(const QString& texto) {
     }
     if (c == u'(') {
       abiertos.push_back(salida.size());
-      salida += c;
+      anadir(u"(");
       --pendientes;
       continue;
     }
@@ -1146,13 +1173,28 @@ QString cFormulas::Grupos(const QString& texto) {
     if (abiertos.empty()) throw ErrorEjecucion(kErrLlamadaNoValida);
     const qsizetype apertura = abiertos.back();
     abiertos.pop_back();
+    const qsizetype valorDesde = std::max(limpio, apertura + 1);
+    if (valorDesde < salida.size() && !marca_) {
+      const QStringView pieza = QStringView(salida).mid(apertura + 1, valorDesde - apertura - 1);
+      if (!TieneOperador(pieza) && !Recortar(pieza).startsWith(u'"')) {
+        // Counted as the evaluation it stands for.
+        { Anidado anidado(*this, salida.size() - apertura - 1); }
+        QString filtrada;
+        for (QChar ch : pieza)
+          if (EsCifraOHexa(ch)) filtrada += ch;
+        salida.replace(apertura, valorDesde - apertura, filtrada);
+        limpio = apertura;
+        continue;
+      }
+    }
     const QString valor = Calcular(salida.mid(apertura + 1));
     salida.truncate(apertura);
+    limpio = std::min(limpio, apertura);
     if (valor.contains(u'(') || valor.contains(u')')) {
       pendientes += valor.count(u'(');
       porLeer.push_back({valor, 0});
     } else {
-      salida += valor;
+      anadir(valor);
     }
   }
   for (auto p = porLeer.rbegin(); p != porLeer.rend(); ++p) salida += QStringView(p->texto).mid(p->i);
