@@ -408,9 +408,7 @@ cFormulas::cFormulas(QChar separadorDecimal, Aleatorio aleatorio)
 long cFormulas::IsVariable(const QString& sName) const {
   const QString n = Recortar(sName);
   if (n.isEmpty()) return 0;
-  for (size_t i = 0; i < variables_.size(); ++i)
-    if (Iguales(variables_[i].nombre, n)) return static_cast<long>(i) + 1;
-  return 0;
+  return indiceVariables_.value(n.toCaseFolded(), 0);
 }
 
 long cFormulas::IsFunction(const QString& sName) const {
@@ -440,8 +438,14 @@ void cFormulas::NewVariable(const QString& sName, const QString& sValue) {
   const QString nombre = Recortar(sName);
   const QString valor = Recortar(sValue);
   const long i = IsVariable(nombre);
-  if (i > 0) variables_[i - 1].valor = valor;
-  else variables_.push_back({nombre, valor});
+  if (i > 0) {
+    variables_[i - 1].valor = valor;
+  } else {
+    variables_.push_back({nombre, valor});
+    // A name found without regard to case is found by its folded form;
+    // an empty name is never found.
+    if (!nombre.isEmpty()) indiceVariables_.insert(nombre.toCaseFolded(), static_cast<long>(variables_.size()));
+  }
 }
 
 void cFormulas::NewFunction(const QString& sName, const QString& sParams, const QString& sFormula) {

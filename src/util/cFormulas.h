@@ -8,6 +8,7 @@
 #include "platform/Variante.h"
 
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -132,6 +133,8 @@ class cFormulas {
   QString separadores_;
   QStringList busquedaToken_;
   std::vector<Variable> variables_;
+  // Position (from 1) of each variable by its name case-folded.
+  QHash<QString, long> indiceVariables_;
   std::vector<Funcion> funciones_;
   long cantidadFuncionesInternas_ = 0;
   bool notacionCientifica_ = true;

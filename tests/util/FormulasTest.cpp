@@ -635,6 +635,20 @@ TEST(cFormulasReparaciones, ComillasAsignacionesYGruposEnUnaPasada) {
   EXPECT_EQ(PruebaFormulas::ExtraerParentesis(f, QStringLiteral("  ( a")), QStringLiteral("| a"));
   EXPECT_EQ(PruebaFormulas::ExtraerParentesis(f, QStringLiteral("  a)")), QStringLiteral("|  a)"));
 
+  // Variable names are found without regard to case, beyond ASCII too.
+  cFormulas h(u'.');
+  h.NewVariable(QStringLiteral("Ñandú"), QStringLiteral("1"));
+  h.NewVariable(QStringLiteral("\u212A1"), QStringLiteral("2"));  // the Kelvin sign folds to k
+  h.NewVariable(QStringLiteral("straße"), QStringLiteral("4"));
+  EXPECT_EQ(h.IsVariable(QStringLiteral("ñANDÚ")), 2);
+  EXPECT_EQ(h.IsVariable(QStringLiteral("k1")), 3);
+  EXPECT_EQ(h.IsVariable(QStringLiteral("STRAßE")), 4);
+  EXPECT_EQ(h.IsVariable(QStringLiteral("STRASSE")), 0);
+  EXPECT_EQ(h.Formula(QStringLiteral("ñandú+K1+Straße")), QStringLiteral("7"));
+  // Assignments with an empty name add entries that no name finds.
+  EXPECT_EQ(asignar(h, QStringLiteral("=1:=2:x"), QStringLiteral("\"")).count(QStringLiteral(" = ")), 5);
+  EXPECT_EQ(h.IsVariable(QString()), 0);
+
   // Long texts of the same shapes.
   const auto repetir = [](const char* pieza, int veces) {
     QString t;
