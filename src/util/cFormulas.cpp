@@ -239,8 +239,7 @@ bool LimiteDerecho(QChar c) { return c != u')' && LimiteIzquierdo(c); }
 
 // 0-based start of the first "*-", "/-" or "\-", -1 when none.
 qsizetype PrimerProductoNegativo(const QString& f) {
-  for (qsizetype i = 1; i < f.size(); ++i) {
-    if (f[i] != u'-') continue;
+  for (qsizetype i = f.indexOf(u'-', 1); i > 0; i = f.indexOf(u'-', i + 1)) {
     const QChar a = f[i - 1];
     if (a == u'*' || a == u'/' || a == u'\\') return i - 1;
   }
