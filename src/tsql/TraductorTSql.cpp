@@ -530,6 +530,36 @@ SentenciaSqlite FijarPrimerDia(const Secuencia& s) {
   return r;
 }
 
+// Whether a SET asks for what the engine does anyway: the server's
+// defaults of the options that change no answer here, and the options of
+// no answer at all (NOCOUNT, the isolation level of a file database that
+// isolates fully). Any other value of those options, and any other
+// option, would change an answer the engine cannot change: refused.
+bool OpcionSinEfecto(const Secuencia& s) {
+  struct Opcion {
+    const char* nombre;
+    const char* valor;  // the value the engine stands on; nullptr: any
+  };
+  static const Opcion kOpciones[] = {
+      {"NOCOUNT", nullptr},           {"ANSI_NULLS", "ON"},          {"QUOTED_IDENTIFIER", "ON"},
+      {"ANSI_PADDING", "ON"},         {"ANSI_WARNINGS", "ON"},       {"ARITHABORT", nullptr},
+      {"CONCAT_NULL_YIELDS_NULL", "ON"}, {"ANSI_NULL_DFLT_ON", "ON"}, {"NUMERIC_ROUNDABORT", "OFF"},
+      {"IMPLICIT_TRANSACTIONS", "OFF"}, {"NOEXEC", "OFF"},          {"PARSEONLY", "OFF"},
+      {"FMTONLY", "OFF"},             {"CURSOR_CLOSE_ON_COMMIT", "OFF"}, {"STATISTICS", "OFF"},
+      {"SHOWPLAN_ALL", "OFF"},        {"SHOWPLAN_TEXT", "OFF"},      {"SHOWPLAN_XML", "OFF"},
+      {"ROWCOUNT", "0"},              {"TRANSACTION", nullptr},      {"DEADLOCK_PRIORITY", nullptr},
+  };
+  if (s.size() < 3 || !s[1].Es(TipoToken::Palabra)) return false;
+  for (const Opcion& o : kOpciones) {
+    if (!s[1].EsPalabra(QLatin1StringView(o.nombre))) continue;
+    if (!o.valor) return true;
+    // SET STATISTICS IO OFF names its kind before the value.
+    const size_t valor = s[1].EsPalabra(QLatin1StringView("STATISTICS")) ? 3 : 2;
+    return s.size() == valor + 1 && s[valor].EsHoja() && s[valor].tok.texto.compare(QLatin1StringView(o.valor), Qt::CaseInsensitive) == 0;
+  }
+  return false;
+}
+
 // The value of SET name value, as written: a word, a name in brackets or a
 // text; empty when it is none of those.
 QString ValorDeOpcion(const Secuencia& s, const QString& opcion) {
@@ -614,7 +644,22 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         r.condicion = QStringLiteral("SELECT TSQL_IDENTITY_INSERT(%1, %2)").arg(CadenaSql(tabla)).arg(palabra(fin, "ON") ? 1 : 0);
         return {r};
       }
-      return {Especial(SentenciaSqlite::Clase::SinEfecto)};
+      if (OpcionSinEfecto(s)) return {Especial(SentenciaSqlite::Clase::SinEfecto)};
+      if (s.size() < 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de 'SET'."), kErrorSintaxis);
+      if (!s[1].Es(TipoToken::Palabra) ||
+          !EnLista(s[1].tok.texto,
+                   {"ANSI_DEFAULTS", "ANSI_NULL_DFLT_OFF", "ANSI_NULL_DFLT_ON", "ANSI_NULLS", "ANSI_PADDING",
+                    "ANSI_WARNINGS", "ARITHABORT", "ARITHIGNORE", "CONCAT_NULL_YIELDS_NULL", "CONTEXT_INFO",
+                    "CURSOR_CLOSE_ON_COMMIT", "DEADLOCK_PRIORITY", "FIPS_FLAGGER", "FMTONLY", "FORCEPLAN",
+                    "IMPLICIT_TRANSACTIONS", "LOCK_TIMEOUT", "NOCOUNT", "NOEXEC", "NUMERIC_ROUNDABORT", "OFFSETS",
+                    "PARSEONLY", "QUERY_GOVERNOR_COST_LIMIT", "QUOTED_IDENTIFIER", "REMOTE_PROC_TRANSACTIONS",
+                    "ROWCOUNT", "SHOWPLAN_ALL", "SHOWPLAN_TEXT", "SHOWPLAN_XML", "STATISTICS", "TEXTSIZE",
+                    "TRANSACTION"}))
+        throw FalloTraduccion(
+            QStringLiteral("'%1' no es una opción SET reconocida.").arg(NombreSimple(s[1])), 195);
+      QString opcion;
+      for (size_t i = 1; i < s.size(); ++i) opcion += (i > 1 && s[i].tok.espacio ? QStringLiteral(" ") : QString()) + Imprimir(Secuencia{s[i]});
+      NoSoportada(QStringLiteral("SET %1").arg(opcion.trimmed()));
     }
     if (k == u"USE") {
       if (s.size() != 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de USE."), kErrorSintaxis);

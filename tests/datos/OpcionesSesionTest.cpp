@@ -258,5 +258,58 @@ TEST(Idioma, OtroIdiomaSeRechazaYNadaCambia) {
   EXPECT_EQ(Errores(cn, QStringLiteral("SET LANGUAGE @idioma")), "137");
 }
 
+// ---- the other options ---------------------------------------------------------------------
+
+struct Opcion {
+  const char* sql;
+  const char* errores;  // "" when it is taken
+};
+
+// What the engine does anyway is taken; a value that would change an answer
+// is refused by name, and a name that is no option is the server's 195.
+const Opcion kOpciones[] = {
+    {"SET NOCOUNT ON", ""},
+    {"SET NOCOUNT OFF", ""},
+    {"SET ANSI_NULLS ON", ""},
+    {"SET QUOTED_IDENTIFIER ON", ""},
+    {"SET ANSI_PADDING ON", ""},
+    {"SET ANSI_WARNINGS ON", ""},
+    {"SET CONCAT_NULL_YIELDS_NULL ON", ""},
+    {"SET ARITHABORT ON", ""},
+    {"SET IMPLICIT_TRANSACTIONS OFF", ""},
+    {"SET STATISTICS IO OFF", ""},
+    {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", ""},
+    {"SET ROWCOUNT 0", ""},
+    {"SET ANSI_NULLS OFF", "40517"},
+    {"SET QUOTED_IDENTIFIER OFF", "40517"},
+    {"SET CONCAT_NULL_YIELDS_NULL OFF", "40517"},
+    {"SET ANSI_WARNINGS OFF", "40517"},
+    {"SET IMPLICIT_TRANSACTIONS ON", "40517"},
+    {"SET NOEXEC ON", "40517"},
+    {"SET FMTONLY ON", "40517"},
+    {"SET STATISTICS IO ON", "40517"},
+    {"SET SHOWPLAN_TEXT ON", "40517"},
+    {"SET ANSI_DEFAULTS ON", "40517"},
+    {"SET LOCK_TIMEOUT 1000", "40517"},
+    {"SET TEXTSIZE 100", "40517"},
+    {"SET ROWCOUNT 5", "40517"},
+    {"SET OPCION_INVENTADA ON", "195"},
+    {"SET Nombre = 'x'", "195"},
+    {"SET", "102"},
+};
+
+TEST(OtrasOpciones, SeTomanLasQueNoCambianNadaYSeRechazanLasDemas) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  ASSERT_EQ(Errores(cn, QStringLiteral("CREATE TABLE O (id INT)")), "");
+  for (const Opcion& o : kOpciones) {
+    // A batch with a refused option runs none of its statements.
+    EXPECT_EQ(Errores(cn, QStringLiteral("INSERT INTO O VALUES (1); %1").arg(QString::fromLatin1(o.sql))), o.errores)
+        << o.sql;
+    EXPECT_EQ(Texto(cn, "SELECT COUNT(*) FROM O"), *o.errores ? "0" : "1") << o.sql;
+    ASSERT_EQ(Errores(cn, QStringLiteral("DELETE FROM O")), "");
+  }
+}
+
 }  // namespace
 }  // namespace tamblor
