@@ -93,6 +93,8 @@ std::optional<TipoSql> ComoDecimal(const TipoSql& t) {
     case B::SmallInt: return Decimal(5, 0);
     case B::Int: return Decimal(10, 0);
     case B::BigInt: return Decimal(19, 0);
+    case B::SmallMoney: return Decimal(10, 4);
+    case B::Money: return Decimal(19, 4);
     case B::Decimal: return t;
     default: return std::nullopt;
   }

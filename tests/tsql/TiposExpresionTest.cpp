@@ -80,6 +80,7 @@ const Caso kCasos[] = {
     {"p.Id * 1.5", "DECIMAL(13,1)"},
     {"p.Medida * 2", "FLOAT"},
     {"p.Saldo / 3", "MONEY"},
+    {"p.Importe + p.Saldo", "DECIMAL(20,4)"},
     {"(p.Id + 1) * 2.0", "DECIMAL(13,1)"},
     {"CAST(1 AS DECIMAL(38,10)) * CAST(1 AS DECIMAL(38,10))", "DECIMAL(38,6)"},
     // texts
