@@ -1,5 +1,6 @@
 #include "datos/FuncionesSqlite.h"
 #include "datos/FuncionesComo.h"
+#include "datos/FuncionesDecimales.h"
 #include "datos/FuncionesTipos.h"
 #include "datos/MensajesServidor.h"
 #include "platform/Codificacion.h"
@@ -1902,6 +1903,7 @@ void RegistrarFuncionesSqlite(sqlite3* db, const QString& usuario) {
   sqlite3_create_function_v2(db, "TSQL_DATEFIRST", 1, SQLITE_UTF8, &opciones->normal, FnDateFirst, nullptr, nullptr,
                              [](void* p) { delete static_cast<OpcionesConexion::Uso*>(p)->opciones; });
   RegistrarFuncionesTipos(db);
+  RegistrarFuncionesDecimales(db);
   FijarUsuarioSqlite(db, usuario);
 }
 

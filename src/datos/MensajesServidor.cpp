@@ -51,6 +51,10 @@ const Fila kErrores[] = {
     {Condicion::Desbordamiento, 8115, "22003",
      "Error de desbordamiento aritmético al convertir expression al tipo de datos %1.",
      {"integer overflow", "hex literal too big"}},
+    // An exact number the embedded engine cannot hold without rounding.
+    {Condicion::CifrasExactas, 8115, "22003",
+     "Error de desbordamiento aritmético: la base de datos embebida guarda los números exactos con 15 cifras "
+     "significativas como máximo, y %1 tiene más."},
     {Condicion::DesbordamientoEntero, 220, "22003", "Error de desbordamiento aritmético para el tipo de datos %1, valor = %2."},
     {Condicion::ConversionValor, 245, "22018", "Error de conversión al convertir el valor %1 '%2' al tipo de datos %3."},
     {Condicion::ConversionValorDeColumna, 245, "22018",

@@ -25,6 +25,7 @@ enum class Condicion {
   // values, as the functions find them while a statement runs
   DivisionEntreCero,
   Desbordamiento,
+  CifrasExactas,
   DesbordamientoEntero,
   ConversionValor,
   ConversionValorDeColumna,

@@ -21,6 +21,7 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -118,6 +119,21 @@ ContextoTraduccion LeerTablasConocidas(sqlite3* db, const QString& base) {
   return ContextoTraduccion(std::move(tablas), base);
 }
 
+// An expression's exact-number type, as the translator worked it out.
+void AplicarTipoExacto(InfoCampo& c, const TipoSql& t) {
+  if (t.base == TipoSql::Base::Money || t.base == TipoSql::Base::SmallMoney) {
+    c.tipo = adtipo::Currency;
+    c.tamano = 8;
+  } else if (t.base == TipoSql::Base::Decimal) {
+    c.tipo = adtipo::Numeric;
+    c.tamano = 19;
+  } else {
+    return;
+  }
+  c.precision = t.precision;
+  c.escala = t.escala;
+}
+
 // Declared type to field type and size.
 InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int claseValor) {
   InfoCampo c;
@@ -151,6 +167,8 @@ InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int clase
     fijar(adtipo::Boolean, 2);
   } else if (t.contains(QLatin1String("MONEY"))) {
     fijar(adtipo::Currency, 8);
+    c.precision = t.contains(QLatin1String("SMALL")) ? 10 : 19;
+    c.escala = 4;
   } else if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) {
     fijar(adtipo::DBTimeStamp, 16);
   } else if (t.startsWith(QLatin1String("NTEXT")) || t.startsWith(QLatin1String("TEXT")) ||
@@ -167,6 +185,8 @@ InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int clase
     fijar(adtipo::VarBinary, n);
   } else if (t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("NUMERIC"))) {
     fijar(adtipo::Numeric, 19);
+    c.precision = m.hasMatch() && !esMax ? static_cast<int>(std::clamp(n, 1L, 38L)) : 18;
+    c.escala = m.hasMatch() && m.hasCaptured(2) ? std::min(m.captured(2).toInt(), c.precision) : 0;
   } else if (t.startsWith(QLatin1String("REAL"))) {
     fijar(adtipo::Single, 4);
   } else if (t.contains(QLatin1String("FLOAT")) || t.contains(QLatin1String("DOUBLE"))) {
@@ -615,7 +635,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
                                                           QRegularExpression::DotMatchesEverythingOption);
         if (quitarColumna.match(s.sql).hasMatch()) QuitarLargosTemporales(db_);
         EjecutarSql(empezar ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado, afectados, errores,
-                    s.sinNombre, s.fechas);
+                    s.sinNombre, s.fechas, s.tipos);
         if (empezar || confirmar || s.sql == QLatin1String("ROLLBACK")) transacciones_ = sqlite3_get_autocommit(db_) ? 0 : 1;
         // New tables and columns bring their length CHECKs; a changed table
         // of a file made before is looked at again, and so are the tables
@@ -777,7 +797,8 @@ static QString EsquemaPrincipal(const QString& sql, const QString& base) {
 
 void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                               ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
-                              const std::vector<int>& sinNombre, const std::vector<int>& fechas) {
+                              const std::vector<int>& sinNombre, const std::vector<int>& fechas,
+                              const std::vector<TipoSql>& tiposExactos) {
   const QByteArray texto = sql.toUtf8();
   // SQLite reads a text only up to a NUL: the statement would run cut short
   // (and a literal holding one is left open). Refused whole, as the server's
@@ -828,6 +849,11 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       if (c >= 0 && c < n) campos[static_cast<size_t>(c)].nombre.clear();
     }
   };
+  // An expression of an exact number gets its type from the translator.
+  auto exacto = [&](InfoCampo& c, int i, sqlite3_stmt* st) {
+    if (static_cast<size_t>(i) < tiposExactos.size() && !sqlite3_column_decltype(st, i))
+      AplicarTipoExacto(c, tiposExactos[static_cast<size_t>(i)]);
+  };
   while (resto < fin && !tiempoAgotado_) {
     sqlite3_stmt* st = nullptr;
     const char* cola = nullptr;
@@ -865,6 +891,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
         for (int i = 0; i < columnas; ++i) {
           InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), declarado(st, i),
                                        sqlite3_column_type(st, i));
+          exacto(c, i, st);
           if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
           resultado->campos.push_back(c);
           tipos.push_back(c.tipo);
@@ -889,6 +916,7 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
       for (int i = 0; i < columnas; ++i) {
         InfoCampo c = CampoDesdeTipo(comoEscrito(QString::fromUtf8(sqlite3_column_name(st, i))), declarado(st, i),
                                      SQLITE_NULL);
+        exacto(c, i, st);
         if (const char* tabla = sqlite3_column_table_name(st, i)) c.tablaOrigen = QString::fromUtf8(tabla);
         resultado->campos.push_back(c);
       }

@@ -53,7 +53,8 @@ class MotorSqlite : public Motor {
   // `fechas`: the ones typed DATETIME when SQLite gives no type.
   void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                    ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
-                   const std::vector<int>& sinNombre = {}, const std::vector<int>& fechas = {});
+                   const std::vector<int>& sinNombre = {}, const std::vector<int>& fechas = {},
+                   const std::vector<TipoSql>& tiposExactos = {});
 
   sqlite3* db_ = nullptr;
   QString base_;

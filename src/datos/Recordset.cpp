@@ -254,6 +254,8 @@ const InfoCampo& Campo::Info() const {
 const QString& Campo::Name() const { return Info().nombre; }
 int Campo::Type() const { return Info().tipo; }
 long Campo::DefinedSize() const { return Info().tamano; }
+int Campo::Precision() const { return Info().precision; }
+int Campo::NumericScale() const { return Info().escala; }
 
 Variante Campo::Value() const {
   Info();

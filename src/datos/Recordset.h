@@ -26,6 +26,9 @@ struct InfoCampo {
   QString nombre;
   int tipo = adtipo::VarWChar;
   long tamano = 0;  // DefinedSize
+  // Exact numbers (Numeric, Currency): digits in all and after the point.
+  int precision = 0;
+  int escala = 0;
   QString tablaOrigen;
 };
 
@@ -47,6 +50,8 @@ class Campo {
   const QString& Name() const;
   int Type() const;
   long DefinedSize() const;
+  int Precision() const;
+  int NumericScale() const;
   Variante Value() const;        // raises 3021 when there is no current row
   void Value(const Variante& v);  // only on updatable recordsets
   operator Variante() const { return Value(); }

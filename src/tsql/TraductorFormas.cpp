@@ -416,7 +416,8 @@ bool SinColacion(const Secuencia& s, size_t i) {
 // A function that gives a number, as the rules before have named it.
 bool DaNumero(const Nodo& n) {
   return PalabraEn(n, {"TSQL_DATEPART"_L1, "TSQL_DATEDIFF"_L1, "LENGTH"_L1, "TSQL_CHARINDEX"_L1, "COUNT"_L1, "SUM"_L1,
-                       "TSQL_PROMEDIO"_L1, "TSQL_ENTERO"_L1, "TSQL_DECIMAL"_L1, "ABS"_L1, "TSQL_ROUND"_L1, "UNICODE"_L1,
+                       "TSQL_PROMEDIO"_L1, "TSQL_ENTERO"_L1, "TSQL_DECIMAL"_L1, "TSQL_DEC"_L1, "TSQL_DECOP"_L1,
+                       "TSQL_DECROUND"_L1, "ABS"_L1, "TSQL_ROUND"_L1, "UNICODE"_L1,
                        "TSQL_ISNUMERIC"_L1, "TSQL_POWER"_L1, "TSQL_DATALENGTH"_L1, "CEIL"_L1, "FLOOR"_L1, "SIGN"_L1});
 }
 

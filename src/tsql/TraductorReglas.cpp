@@ -781,9 +781,17 @@ Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo,
   if (n == u"FLOAT" || n == u"REAL")
     return Llamada(QStringLiteral("TSQL_DECIMAL"), {std::move(valor), ComoSecuencia(Nulo())}, espacio);
   if (EnLista(n, {"DECIMAL", "NUMERIC", "DEC", "MONEY", "SMALLMONEY"})) {
-    long long escala = tipo.escala < 0 ? 0 : tipo.escala;
-    if (n.endsWith(QLatin1StringView("MONEY"))) escala = 4;
-    return Llamada(QStringLiteral("TSQL_DECIMAL"), {std::move(valor), ComoSecuencia(Numero(escala))}, espacio);
+    // TSQL_DEC(value, precision, scale, the server's name): rounded to the
+    // scale, refused beyond the precision.
+    long long precision = tipo.longitud < 0 ? 18 : std::clamp<long long>(tipo.longitud, 1, 38);
+    long long escala = tipo.escala < 0 ? 0 : std::min<long long>(tipo.escala, precision);
+    QString nombre = QStringLiteral("numeric");
+    if (n == u"MONEY") precision = 19, escala = 4, nombre = QStringLiteral("money");
+    if (n == u"SMALLMONEY") precision = 10, escala = 4, nombre = QStringLiteral("smallmoney");
+    return Llamada(QStringLiteral("TSQL_DEC"),
+                   {std::move(valor), ComoSecuencia(Numero(precision)), ComoSecuencia(Numero(escala)),
+                    ComoSecuencia(Literal(nombre))},
+                   espacio);
   }
   if (EnLista(n, {"VARBINARY", "BINARY", "IMAGE"})) {
     // TSQL_BINARIO(value, source type, length, fixed): the server's bytes.
@@ -1229,6 +1237,7 @@ void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
   if (ventanas) VentanaPaginaALimit(s);
   TopALimit(s);
   ConversionesDelServidor(s, contexto);
+  NumerosExactos(s, contexto);
   SumasDeTexto(s);
   LiteralesDeFecha(s, &contexto);
   FechasCompactas(s);

@@ -47,6 +47,21 @@ void InsertSinInto(Secuencia& s);
 // A T-SQL variable left in a statement cannot run on SQLite.
 void RechazarVariables(const Secuencia& s);
 
+// DECIMAL, NUMERIC, MONEY and SMALLMONEY where the operands' types are
+// known (literals, conversions, the context's columns): + - * / % of an
+// exact number to TSQL_DECOP with the server's precision and scale of the
+// result; SUM, AVG and ROUND of one to exact functions; one converted to
+// text to its text with its scale.
+void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto);
+// A numeric literal's own type: 10 INT, 1.50 DECIMAL(3,2), 1E3 FLOAT, an
+// integer beyond INT a DECIMAL(n,0).
+TipoSql TipoDeNumeroEscrito(const QString& texto);
+// The exact-number types of the outermost select list's columns of a
+// translated statement, as the exact functions and the literals give
+// them (unknown for the rest); empty when none is known or a star makes
+// the columns' places unknown.
+std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s);
+
 // Every DML rule above, in order; `ventanas` false leaves the page window
 // to the literal translation.
 void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas = true);

@@ -819,6 +819,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   SentenciaSqlite r = Sql(Imprimir(s));
   r.sinNombre = ColumnasSinNombre(s);
   r.fechas = fechas;
+  r.tipos = TiposDeSeleccion(s);
   if (const std::optional<QString> tabla = InsertaIdentidad(s, tr.contexto)) {
     // An explicit identity value: only with IDENTITY_INSERT ON for the
     // table, which the connection knows when the statement runs.
@@ -875,6 +876,7 @@ struct MoldeSentencia {
   bool sirve = false;  // false: the shape's translation depends on more than its literals' classes
   Molde sql, original;
   std::vector<int> sinNombre, fechas;
+  std::vector<TipoSql> tipos;
 };
 
 // One plain statement, with nothing run apart from its text.
@@ -918,6 +920,7 @@ class Moldes {
       s.original = molde->original.Llenar(forma->valores);
       s.sinNombre = molde->sinNombre;
       s.fechas = molde->fechas;
+      s.tipos = molde->tipos;
       r.sentencias.push_back(std::move(s));
       return r;
     }
@@ -934,7 +937,8 @@ class Moldes {
       const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
       const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
       auto mismasColumnas = [&](const SentenciaSqlite& x) {
-        return x.sinNombre == r.sentencias[0].sinNombre && x.fechas == r.sentencias[0].fechas;
+        return x.sinNombre == r.sentencias[0].sinNombre && x.fechas == r.sentencias[0].fechas &&
+               x.tipos == r.sentencias[0].tipos;
       };
       if (EsSimple(muestra) && EsSimple(otra) && mismasColumnas(muestra.sentencias[0]) &&
           mismasColumnas(otra.sentencias[0])) {
@@ -942,6 +946,7 @@ class Moldes {
         nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales[0]);
         nuevo->sinNombre = r.sentencias[0].sinNombre;
         nuevo->fechas = r.sentencias[0].fechas;
+        nuevo->tipos = r.sentencias[0].tipos;
         nuevo->sirve = nuevo->sql == MoldeDe(otra.sentencias[0].sql, forma->senales[1]) &&
                        nuevo->original == MoldeDe(otra.sentencias[0].original, forma->senales[1]) &&
                        nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&

@@ -46,6 +46,10 @@ struct SentenciaSqlite {
   // Columns, counted as `sinNombre`, that hold a DATETIME of the
   // statement's own (GETDATE()): typed so when SQLite gives no type.
   std::vector<int> fechas;
+  // The exact-number type (DECIMAL with precision and scale, MONEY) of each
+  // result column that is an expression of one, by place; the others are
+  // unknown (a column's own comes from the table). Empty when none is.
+  std::vector<TipoSql> tipos;
 };
 
 // Whether statement i of a batch runs, given the conditions evaluated so

@@ -1,0 +1,536 @@
+// Exact numbers: the server's precision and scale for DECIMAL, NUMERIC,
+// MONEY and SMALLMONEY results, worked out where the operands' types are
+// known, with the arithmetic done by the engine's exact functions.
+#include "tsql/TraductorReglas.h"
+
+#include "tsql/TraductorFormas.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace tamblor::traductor {
+
+namespace {
+
+using B = TipoSql::Base;
+
+bool EsExacto(const TipoSql& t) { return t.base == B::Decimal || t.base == B::Money || t.base == B::SmallMoney; }
+bool EsFlotante(const TipoSql& t) { return t.base == B::Float || t.base == B::Real; }
+
+TipoSql Dec(int precision, int escala) {
+  TipoSql t;
+  t.base = B::Decimal;
+  t.precision = precision;
+  t.escala = escala;
+  return t;
+}
+
+TipoSql DeBase(B base) {
+  TipoSql t;
+  t.base = base;
+  if (base == B::Money) t.precision = 19, t.escala = 4;
+  if (base == B::SmallMoney) t.precision = 10, t.escala = 4;
+  return t;
+}
+
+// An exact number as the DECIMAL(p, s) the server's arithmetic reads it as.
+std::optional<TipoSql> ComoDecimal(const TipoSql& t) {
+  switch (t.base) {
+    case B::Bit: return Dec(1, 0);
+    case B::TinyInt: return Dec(3, 0);
+    case B::SmallInt: return Dec(5, 0);
+    case B::Int: return Dec(10, 0);
+    case B::BigInt: return Dec(19, 0);
+    case B::Decimal:
+    case B::Money:
+    case B::SmallMoney: return Dec(t.precision, t.escala);
+    default: return std::nullopt;
+  }
+}
+
+// Beyond 38 digits the scale gives way to the integer part.
+TipoSql Limitar(int p, int s, bool producto) {
+  if (p <= 38) return Dec(std::max(p, 1), s);
+  const int entera = p - s;
+  if (!producto || entera < 32)
+    s = std::max(0, std::min(s, 38 - entera));
+  else
+    s = std::min(s, 6);
+  return Dec(38, s);
+}
+
+// The type of a op b when it is an exact number the functions work out;
+// nothing for any other (integers alone, a float, a text, unknown).
+std::optional<TipoSql> TipoDeOperacion(QChar op, const TipoSql& a, const TipoSql& b) {
+  if (!a.Conocido() || !b.Conocido() || EsFlotante(a) || EsFlotante(b)) return std::nullopt;
+  if (!EsExacto(a) && !EsExacto(b)) return std::nullopt;
+  const auto da = ComoDecimal(a), db = ComoDecimal(b);
+  if (!da || !db) return std::nullopt;
+  if (a.base != B::Decimal && b.base != B::Decimal) return DeBase(B::Money);  // money with money or integers
+  const int p1 = da->precision, s1 = da->escala, p2 = db->precision, s2 = db->escala;
+  switch (op.unicode()) {
+    case u'+':
+    case u'-': {
+      // Beyond 38 digits the scale leaves room for the integer digits.
+      const int entera = std::max(p1 - s1, p2 - s2);
+      const int s = std::max(s1, s2);
+      if (entera + s + 1 <= 38) return Dec(entera + s + 1, s);
+      return Dec(38, std::max(0, std::min(s, 38 - entera)));
+    }
+    case u'*': return Limitar(p1 + p2 + 1, s1 + s2, true);
+    case u'/': {
+      const int s = std::max(6, s1 + p2 + 1);
+      return Limitar(p1 - s1 + s2 + s, s, true);
+    }
+    case u'%': {
+      const int s = std::max(s1, s2);
+      return Limitar(std::min(p1 - s1, p2 - s2) + s, s, false);
+    }
+    default: return std::nullopt;
+  }
+}
+
+QString NombreServidor(const TipoSql& t) {
+  if (t.base == B::Money) return QStringLiteral("money");
+  if (t.base == B::SmallMoney) return QStringLiteral("smallmoney");
+  return QStringLiteral("numeric");
+}
+
+Nodo Entero(long long v) { return Hoja(TipoToken::Numero, QString::number(v), true); }
+Secuencia Una(Nodo n) { return Secuencia{std::move(n)}; }
+
+// The arguments that close each exact function's call: precision, scale and
+// the server's name of the type.
+void AgregarTipo(std::vector<Secuencia>& args, const TipoSql& t) {
+  args.push_back(Una(Entero(t.precision)));
+  args.push_back(Una(Entero(t.escala)));
+  args.push_back(Una(Literal(NombreServidor(t))));
+}
+
+bool EsCall(const Secuencia& s, size_t i) {
+  return i + 1 < s.size() && s[i].Es(TipoToken::Palabra) && s[i + 1].EsGrupo();
+}
+
+// An exact function's call, read back: the type its last arguments give.
+TipoSql TipoDeFuncionExacta(const QString& nombre, const Secuencia& contenido) {
+  if (!EnLista(nombre, {"TSQL_DEC", "TSQL_DEC_INTENTO", "TSQL_DECOP", "TSQL_DECROUND"})) return {};
+  const auto args = Argumentos(contenido);
+  if (args.size() < 3) return {};
+  const Secuencia& p = args[args.size() - 3];
+  const Secuencia& e = args[args.size() - 2];
+  const Secuencia& n = args[args.size() - 1];
+  if (p.size() != 1 || e.size() != 1 || n.size() != 1 || !n[0].Es(TipoToken::Cadena)) return {};
+  const QString clase = ContenidoCadena(n[0].tok);
+  TipoSql t = clase == u"money" ? DeBase(B::Money) : clase == u"smallmoney" ? DeBase(B::SmallMoney) : Dec(0, 0);
+  t.precision = p[0].tok.texto.toInt();
+  t.escala = e[0].tok.texto.toInt();
+  return t;
+}
+
+}  // namespace
+
+TipoSql TipoDeNumeroEscrito(const QString& texto) {
+  TipoSql t;
+  if (texto.contains(u'e', Qt::CaseInsensitive)) {
+    t.base = B::Float;
+    return t;
+  }
+  const qsizetype punto = texto.indexOf(u'.');
+  QString entera = punto < 0 ? texto : texto.left(punto);
+  const QString fraccion = punto < 0 ? QString() : texto.mid(punto + 1);
+  while (entera.size() > 1 && entera.startsWith(u'0')) entera.remove(0, 1);
+  if (punto < 0) {
+    bool ok = false;
+    const qulonglong v = entera.toULongLong(&ok);
+    if (ok && v <= 9223372036854775807ULL) {
+      t.base = v <= 2147483647ULL ? B::Int : B::BigInt;
+      return t;
+    }
+    return Dec(std::min<int>(static_cast<int>(entera.size()), 38), 0);
+  }
+  const int cifrasEnteras = entera == u"0" || entera.isEmpty() ? 0 : static_cast<int>(entera.size());
+  const int escala = static_cast<int>(fraccion.size());
+  return Dec(std::clamp(cifrasEnteras + escala, 1, 38), std::min(escala, 38));
+}
+
+namespace {
+
+class Exactos {
+ public:
+  explicit Exactos(const ContextoTraduccion& contexto) : contexto_(contexto) {}
+
+  // The tables the statement reads or writes, whose columns come first.
+  void Tablas(const Secuencia& s) {
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+      if (!s[i].EsHoja()) Tablas(s[i].hijos);
+      if (!(s[i].EsPalabra(QLatin1StringView("FROM")) || s[i].EsPalabra(QLatin1StringView("JOIN")) ||
+            s[i].EsPalabra(QLatin1StringView("UPDATE")) || s[i].EsPalabra(QLatin1StringView("INTO"))))
+        continue;
+      QString ultimo;
+      if (LeerNombre(s, i + 1, ultimo) == i + 1) continue;
+      if (const TablaConocida* t = contexto_.Tabla(ultimo)) tablas_.push_back(t);
+    }
+    if (!s.empty() && !s.back().EsHoja()) Tablas(s.back().hijos);
+  }
+
+  // A column by its name: the statement's tables' type when they agree,
+  // else what the context knows of the name.
+  TipoSql TipoDeColumna(const QString& nombre) const {
+    TipoSql hallado;
+    bool alguno = false;
+    for (const TablaConocida* t : tablas_) {
+      const ColumnaConocida* c = t->Columna(nombre);
+      if (!c) continue;
+      if (alguno && !(c->tipo == hallado)) return {};
+      hallado = c->tipo;
+      alguno = true;
+    }
+    return alguno ? hallado : contexto_.TipoNumericoDeColumna(nombre);
+  }
+
+  void Reescribir(Secuencia& s) {
+    for (Nodo& n : s)
+      if (!n.EsHoja()) Reescribir(n.hijos);
+    Llamadas(s);
+    Operaciones(s);
+  }
+
+  // The type of s[desde, hasta) when it is one operand.
+  TipoSql TipoDeRango(const Secuencia& s, size_t desde, size_t hasta) const {
+    if (desde >= hasta) return {};
+    if (s[desde].EsOperador(QLatin1StringView("-")) || s[desde].EsOperador(QLatin1StringView("+"))) {
+      const TipoSql t = TipoDeRango(s, desde + 1, hasta);
+      return EsExacto(t) || t.EsEntero() || EsFlotante(t) ? t : TipoSql{};
+    }
+    const size_t n = hasta - desde;
+    const Nodo& p = s[desde];
+    if (n == 1) {
+      if (p.Es(TipoToken::Numero)) return TipoDeNumeroEscrito(p.tok.texto);
+      if (p.EsGrupo()) {
+        if (!p.hijos.empty() && (p.hijos[0].EsPalabra(QLatin1StringView("SELECT")))) return {};
+        return TipoDeRango(p.hijos, 0, p.hijos.size());
+      }
+      if (p.EsNombre()) return TipoDeColumna(p.tok.texto);
+      return {};
+    }
+    if (n == 2 && EsCall(s, desde)) return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos);
+    // t.c, base.t.c
+    if (n % 2 == 1) {
+      for (size_t k = desde; k < hasta; ++k)
+        if ((k - desde) % 2 == 0 ? !s[k].EsNombre() : !s[k].EsOperador(QLatin1StringView("."))) return {};
+      return TipoDeColumna(s[hasta - 1].tok.texto);
+    }
+    return {};
+  }
+
+ private:
+  TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido) const {
+    const QString n = nombre.toUpper();
+    if (n.startsWith(QLatin1StringView("TSQL_DEC"))) return TipoDeFuncionExacta(n, contenido);
+    if (n == u"CAST") {
+      for (size_t k = 0; k < contenido.size(); ++k)
+        if (contenido[k].EsPalabra(QLatin1StringView("AS")))
+          return LeerTipoDeclarado(Imprimir(Secuencia(contenido.begin() + static_cast<long>(k) + 1, contenido.end())));
+      return {};
+    }
+    if (n == u"CONVERT") {
+      const auto args = Argumentos(contenido);
+      return args.empty() ? TipoSql{} : LeerTipoDeclarado(Imprimir(args[0]));
+    }
+    if (n == u"ABS") {
+      const auto args = Argumentos(contenido);
+      return args.size() == 1 ? TipoDeRango(args[0], 0, args[0].size()) : TipoSql{};
+    }
+    return {};
+  }
+
+  // SUM, AVG and ROUND of an exact number, and an exact number converted
+  // to text (shown with its scale).
+  void Llamadas(Secuencia& s) {
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+      if (!EsCall(s, i) || (i > 0 && s[i - 1].EsOperador(QLatin1StringView(".")))) continue;
+      const QString n = s[i].tok.texto.toUpper();
+      const bool espacio = s[i].tok.espacio;
+      std::optional<Secuencia> nueva;
+      // A window's SUM and AVG stay SQLite's (OVER needs the aggregate itself).
+      const bool ventana = i + 2 < s.size() && s[i + 2].EsPalabra(QLatin1StringView("OVER"));
+      if ((n == u"SUM" || n == u"AVG") && !ventana) nueva = Agregado(n, s[i + 1].hijos, espacio);
+      else if (n == u"ROUND") nueva = Redondeo(s[i + 1].hijos, espacio);
+      else if (n == u"CAST" || n == u"CONVERT") ATexto(n, s[i + 1].hijos);
+      if (!nueva) continue;
+      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
+      s.insert(s.begin() + static_cast<long>(i), nueva->begin(), nueva->end());
+      i += nueva->size() - 1;
+    }
+  }
+
+  std::optional<Secuencia> Agregado(const QString& n, const Secuencia& contenido, bool espacio) {
+    size_t desde = 0;
+    if (!contenido.empty() && (contenido[0].EsPalabra(QLatin1StringView("DISTINCT")) ||
+                               contenido[0].EsPalabra(QLatin1StringView("ALL"))))
+      desde = 1;
+    const TipoSql t = TipoDeRango(contenido, desde, contenido.size());
+    if (!EsExacto(t)) return std::nullopt;
+    Secuencia suma = Llamada(QStringLiteral("TSQL_DECSUM"), {contenido}, false);
+    TipoSql r = t.base == B::Decimal ? Dec(38, t.escala) : DeBase(B::Money);
+    if (n == u"SUM") {
+      std::vector<Secuencia> args{std::move(suma)};
+      AgregarTipo(args, r);
+      return Llamada(QStringLiteral("TSQL_DEC"), std::move(args), espacio);
+    }
+    // The exact sum over the count, cut at the average's scale.
+    if (t.base == B::Decimal) r.escala = std::max(t.escala, 6);
+    std::vector<Secuencia> args{std::move(suma), Una(Literal(QStringLiteral("/"))),
+                                Llamada(QStringLiteral("COUNT"), {contenido}, false)};
+    AgregarTipo(args, r);
+    return Llamada(QStringLiteral("TSQL_DECOP"), std::move(args), espacio);
+  }
+
+  std::optional<Secuencia> Redondeo(const Secuencia& contenido, bool espacio) {
+    auto args = Argumentos(contenido);
+    if (args.size() != 2 && args.size() != 3) return std::nullopt;
+    const TipoSql t = TipoDeRango(args[0], 0, args[0].size());
+    if (!EsExacto(t)) return std::nullopt;
+    if (args.size() == 2) args.push_back(Una(Entero(0)));
+    AgregarTipo(args, t);
+    return Llamada(QStringLiteral("TSQL_DECROUND"), std::move(args), espacio);
+  }
+
+  // CAST(x AS text type) and CONVERT(text type, x[, style]) of an exact x:
+  // x as its text with its scale (MONEY's by the style).
+  void ATexto(const QString& n, Secuencia& contenido) {
+    if (n == u"CAST") {
+      size_t as = contenido.size();
+      for (size_t k = 0; k < contenido.size(); ++k)
+        if (contenido[k].EsPalabra(QLatin1StringView("AS"))) as = k;
+      if (as == contenido.size() || as + 1 >= contenido.size()) return;
+      if (!EsTipoTexto(contenido[as + 1].tok.texto)) return;
+      const TipoSql t = TipoDeRango(contenido, 0, as);
+      if (!EsExacto(t)) return;
+      Secuencia valor(contenido.begin(), contenido.begin() + static_cast<long>(as));
+      Secuencia resto(contenido.begin() + static_cast<long>(as), contenido.end());
+      valor.front().tok.espacio = false;
+      Secuencia estilo = Una(t.base == B::Decimal ? Palabra(QStringLiteral("NULL")) : Entero(0));
+      std::vector<Secuencia> args{std::move(valor), Una(Entero(t.escala)), std::move(estilo)};
+      Destino(resto, 1, args);
+      Secuencia nuevo = Llamada(QStringLiteral("TSQL_DECTEXTO"), std::move(args), false);
+      nuevo.insert(nuevo.end(), resto.begin(), resto.end());
+      contenido = std::move(nuevo);
+      return;
+    }
+    auto args = Argumentos(contenido);
+    if (args.size() < 2 || args[0].empty() || !EsTipoTexto(args[0][0].tok.texto)) return;
+    const TipoSql t = TipoDeRango(args[1], 0, args[1].size());
+    if (!EsExacto(t)) return;
+    Secuencia estilo = t.base == B::Decimal ? Una(Palabra(QStringLiteral("NULL")))
+                       : args.size() > 2 ? args[2] : Una(Entero(0));
+    if (!estilo.empty()) estilo.front().tok.espacio = true;
+    std::vector<Secuencia> dentro{args[1], Una(Entero(t.escala)), std::move(estilo)};
+    Destino(args[0], 0, dentro);
+    args[1] = Llamada(QStringLiteral("TSQL_DECTEXTO"), std::move(dentro), true);
+    if (args.size() > 2) args.resize(2);
+    contenido = UnirArgumentos(std::move(args));
+  }
+
+  // The text type's length (30 when not given, -1 for MAX) and its name,
+  // read from tipo[desde...], added to the text function's arguments.
+  static void Destino(const Secuencia& tipo, size_t desde, std::vector<Secuencia>& args) {
+    long long largo = 30;
+    if (desde + 1 < tipo.size() && tipo[desde + 1].EsGrupo() && !tipo[desde + 1].hijos.empty()) {
+      const Nodo& n = tipo[desde + 1].hijos[0];
+      largo = n.EsPalabra(QLatin1StringView("MAX")) ? -1 : n.tok.texto.toLongLong();
+    }
+    const QString nombre = tipo[desde].tok.texto.toUpper();
+    if (nombre == u"TEXT" || nombre == u"NTEXT") largo = -1;
+    const bool unicode = nombre.startsWith(u'N') || nombre == u"SYSNAME";
+    args.push_back(Una(Entero(largo)));
+    args.push_back(Una(Literal(unicode ? QStringLiteral("nvarchar") : QStringLiteral("varchar"))));
+  }
+
+  // Where a run of operands and operators ends.
+  static bool EsLimite(const Nodo& n) {
+    if (n.Es(TipoToken::Coma) || n.Es(TipoToken::PuntoYComa)) return true;
+    if (n.Es(TipoToken::Operador))
+      return EnLista(n.tok.texto, {"=", "<", ">", "<=", ">=", "<>", "!=", "!<", "!>"});
+    return n.Es(TipoToken::Palabra) &&
+           EnLista(n.tok.texto, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE",
+                                 "BETWEEN", "ESCAPE", "ORDER", "GROUP", "BY", "HAVING", "UNION", "ALL", "EXCEPT",
+                                 "INTERSECT", "DISTINCT", "TOP", "LIMIT", "OFFSET", "SET", "VALUES", "INTO", "JOIN",
+                                 "INNER", "OUTER", "CROSS", "WHEN", "THEN", "ELSE", "END", "ASC", "DESC", "WITH",
+                                 "COLLATE", "DEFAULT", "CHECK", "OVER", "PARTITION", "RETURN", "FOR"});
+  }
+
+  static bool EsAritmetico(const Nodo& n) {
+    return n.Es(TipoToken::Operador) && EnLista(n.tok.texto, {"+", "-", "*", "/", "%"});
+  }
+
+  struct Termino {
+    Secuencia nodos;
+    TipoSql tipo;
+  };
+
+  void Operaciones(Secuencia& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+      if (EsLimite(s[i])) {
+        ++i;
+        continue;
+      }
+      size_t fin = i;
+      while (fin < s.size() && !EsLimite(s[fin])) ++fin;
+      std::optional<Secuencia> nuevo = Tramo(s, i, fin);
+      if (nuevo) {
+        s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
+        s.insert(s.begin() + static_cast<long>(i), nuevo->begin(), nuevo->end());
+        fin = i + nuevo->size();
+      }
+      i = fin;
+    }
+  }
+
+  // One operand from s[k]: one past its end, or k when none starts there.
+  static size_t FinDeOperando(const Secuencia& s, size_t k, size_t fin) {
+    size_t j = k;
+    while (j < fin && (s[j].EsOperador(QLatin1StringView("-")) || s[j].EsOperador(QLatin1StringView("+")))) ++j;
+    if (j >= fin) return k;
+    const Nodo& p = s[j];
+    if (p.EsNombre() && j + 1 < fin && s[j + 1].EsGrupo()) return j + 2;
+    if (p.EsNombre()) {
+      ++j;
+      while (j + 1 < fin && s[j].EsOperador(QLatin1StringView(".")) && s[j + 1].EsNombre()) j += 2;
+      return j;
+    }
+    if (p.Es(TipoToken::Numero) || p.Es(TipoToken::Cadena) || p.Es(TipoToken::Variable) || !p.EsHoja()) return j + 1;
+    return k;
+  }
+
+  std::optional<Secuencia> Tramo(const Secuencia& s, size_t i, size_t fin) {
+    std::vector<Termino> terminos;
+    std::vector<Nodo> ops;  // as written, for what stays
+    size_t k = i;
+    for (;;) {
+      const size_t f = FinDeOperando(s, k, fin);
+      if (f == k) return std::nullopt;
+      Termino t{Secuencia(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(f)), {}};
+      t.tipo = TipoDeRango(t.nodos, 0, t.nodos.size());
+      terminos.push_back(std::move(t));
+      if (f == fin) break;
+      if (!EsAritmetico(s[f])) return std::nullopt;
+      ops.push_back(s[f]);
+      k = f + 1;
+    }
+    if (ops.empty()) return std::nullopt;
+    bool cambio = false;
+    // * / % first, then + and -, each from the left.
+    for (const bool multiplicativos : {true, false}) {
+      for (size_t o = 0; o < ops.size();) {
+        const QString op = ops[o].tok.texto;
+        const bool es = op == u"*" || op == u"/" || op == u"%";
+        if (es != multiplicativos) {
+          ++o;
+          continue;
+        }
+        const auto tipo = TipoDeOperacion(op[0], terminos[o].tipo, terminos[o + 1].tipo);
+        Secuencia a = std::move(terminos[o].nodos), b = std::move(terminos[o + 1].nodos);
+        if (!tipo) {
+          // Stays as written, one operand of unknown type for the next
+          // operator of its level (a * b * c is (a * b) * c).
+          a.push_back(ops[o]);
+          a.insert(a.end(), b.begin(), b.end());
+          terminos[o].nodos = std::move(a);
+          terminos[o].tipo = {};
+          terminos.erase(terminos.begin() + static_cast<long>(o) + 1);
+          ops.erase(ops.begin() + static_cast<long>(o));
+          continue;
+        }
+        const bool espacio = a.front().tok.espacio;
+        a.front().tok.espacio = false;
+        b.front().tok.espacio = true;
+        std::vector<Secuencia> args{std::move(a), Una(Literal(op)), std::move(b)};
+        AgregarTipo(args, *tipo);
+        terminos[o].nodos = Llamada(QStringLiteral("TSQL_DECOP"), std::move(args), espacio);
+        terminos[o].tipo = *tipo;
+        terminos.erase(terminos.begin() + static_cast<long>(o) + 1);
+        ops.erase(ops.begin() + static_cast<long>(o));
+        cambio = true;
+      }
+    }
+    if (!cambio) return std::nullopt;
+    Secuencia r;
+    for (size_t t = 0; t < terminos.size(); ++t) {
+      if (t > 0) r.push_back(ops[t - 1]);
+      r.insert(r.end(), terminos[t].nodos.begin(), terminos[t].nodos.end());
+    }
+    return r;
+  }
+
+  const ContextoTraduccion& contexto_;
+  std::vector<const TablaConocida*> tablas_;
+};
+
+// A decimal literal of more significant digits than the engine holds
+// exactly: SQLite would read it as the nearest double.
+void RechazarLiteralesLargos(const Secuencia& s) {
+  for (const Nodo& n : s) {
+    if (!n.EsHoja()) {
+      RechazarLiteralesLargos(n.hijos);
+      continue;
+    }
+    if (!n.Es(TipoToken::Numero) || !n.tok.texto.contains(u'.') || n.tok.texto.contains(u'e', Qt::CaseInsensitive))
+      continue;
+    QString cifras = n.tok.texto;
+    cifras.remove(u'.');
+    while (cifras.startsWith(u'0')) cifras.remove(0, 1);
+    while (cifras.endsWith(u'0')) cifras.chop(1);
+    if (cifras.size() > 15)
+      throw FalloTraduccion(QStringLiteral("Error de desbordamiento aritmético: la base de datos embebida guarda los "
+                                           "números exactos con 15 cifras significativas como máximo, y %1 tiene más.")
+                                .arg(n.tok.texto),
+                            8115);
+  }
+}
+
+}  // namespace
+
+void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto) {
+  RechazarLiteralesLargos(s);
+  Exactos exactos(contexto);
+  exactos.Tablas(s);
+  exactos.Reescribir(s);
+}
+
+std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s) {
+  std::vector<TipoSql> r;
+  if (s.empty() || !s[0].EsPalabra(QLatin1StringView("SELECT"))) return r;
+  size_t i = 1;
+  if (i < s.size() && (s[i].EsPalabra(QLatin1StringView("DISTINCT")) || s[i].EsPalabra(QLatin1StringView("ALL")))) ++i;
+  size_t fin = i;
+  while (fin < s.size() &&
+         !(s[fin].Es(TipoToken::Palabra) && EnLista(s[fin].tok.texto, {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING",
+                                                                       "UNION", "EXCEPT", "INTERSECT", "LIMIT", "WINDOW"})))
+    ++fin;
+  bool alguno = false;
+  size_t desde = i;
+  const ContextoTraduccion vacio;
+  const Exactos tipos(vacio);
+  for (size_t k = i; k <= fin; ++k) {
+    if (k < fin && !s[k].Es(TipoToken::Coma)) continue;
+    size_t hasta = k;
+    for (size_t a = desde; a < k; ++a)
+      if (s[a].EsPalabra(QLatin1StringView("AS"))) hasta = a;
+    if (hasta == k && k - desde >= 2 && s[k - 1].EsNombre() && !s[k - 2].EsOperador(QLatin1StringView(".")) &&
+        !s[k - 2].Es(TipoToken::Operador))
+      hasta = k - 1;
+    if (hasta == desde + 1 && s[desde].EsOperador(QLatin1StringView("*"))) return {};
+    if (hasta >= desde + 3 && s[hasta - 1].EsOperador(QLatin1StringView("*"))) return {};
+    TipoSql t = tipos.TipoDeRango(s, desde, hasta);
+    if (!EsExacto(t)) t = {};
+    alguno = alguno || t.Conocido();
+    r.push_back(t);
+    desde = k + 1;
+  }
+  if (!alguno) r.clear();
+  return r;
+}
+
+}  // namespace tamblor::traductor
