@@ -585,6 +585,15 @@ bool NecesitaConversion(const TipoSql& destino, const TipoSql& valor) {
   if (destino.EsEntero() && destino.base != B::Bit) return !valor.EsEntero();
   if (destino.base == B::Char && destino.largo > 0)
     return !(valor.base == B::Char && valor.largo == destino.largo) && (EsTextoCorto(valor) || EsNumerico(valor));
+  if (destino.base == B::Decimal || destino.base == B::Money || destino.base == B::SmallMoney) {
+    // Rounded to the column's scale and held to its precision, where the
+    // value's own type may hold more.
+    if (valor.base == destino.base && valor.precision == destino.precision && valor.escala == destino.escala)
+      return false;
+    const std::optional<TipoSql> d = ComoDecimal(valor);
+    if (!d) return EsTextoCorto(valor) || EsNumerico(valor);
+    return d->escala > destino.escala || d->precision - d->escala > destino.precision - destino.escala;
+  }
   return false;
 }
 

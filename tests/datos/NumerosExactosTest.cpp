@@ -201,5 +201,33 @@ TEST_F(NumerosExactos, LosValoresGuardadosSonNumerosYLaEscalaLaDaElTipo) {
   EXPECT_EQ(Consultar(QStringLiteral("SELECT SUM(Imp) FROM Cuenta WHERE Id = 1")).filas, QStringLiteral("100.00"));
 }
 
+// A value written into an exact column is rounded to its scale; one
+// beyond its precision is refused (8115) and nothing of the statement is
+// written.
+TEST_F(NumerosExactos, LoEscritoSeRedondeaALaEscalaYFueraDeLaPrecisionNoSeEscribe) {
+  const Caso casos[] = {
+      {"CREATE TABLE e1 (d DECIMAL(5,2), m MONEY); INSERT INTO e1 VALUES (123.456, 1.23456); SELECT d, m FROM e1",
+       "123.46|1.2346", "5,2|19,4"},
+      {"CREATE TABLE e2 (d DECIMAL(5,2)); INSERT INTO e2 VALUES (1); UPDATE e2 SET d = 2.345; SELECT d FROM e2", "2.35",
+       "5,2"},
+      {"CREATE TABLE e3 (d DECIMAL(5,2)); INSERT INTO e3 VALUES (1.01); UPDATE e3 SET d = d * 1.5; SELECT d FROM e3",
+       "1.52", "5,2"},
+      {"CREATE TABLE e4 (d DECIMAL(5,2)); INSERT INTO e4 (d) SELECT 1.005; SELECT d FROM e4", "1.01", "5,2"},
+      {"CREATE TABLE e5 (d DECIMAL(5,0)); INSERT INTO e5 VALUES (-2.5); SELECT d FROM e5", "-3", "5,0"},
+  };
+  for (const Caso& c : casos) {
+    const Resultado r = Consultar(QString::fromUtf8(c.sql));
+    EXPECT_EQ(r.error, 0) << c.sql;
+    EXPECT_EQ(r.filas, QString::fromUtf8(c.filas)) << c.sql;
+    EXPECT_EQ(r.tipos, QString::fromUtf8(c.tipos)) << c.sql;
+  }
+  Ejecutar("CREATE TABLE Limite (Id INT, d DECIMAL(5,2)); INSERT INTO Limite VALUES (1, 1)");
+  for (const char* sql : {"INSERT INTO Limite VALUES (2, 1234.5)", "INSERT INTO Limite VALUES (2, 5), (3, 1234.5)",
+                          "UPDATE Limite SET d = d + 999.999", "INSERT INTO Limite (Id, d) SELECT 2, 1234.5"}) {
+    EXPECT_EQ(Falla(QString::fromUtf8(sql)).NativeError, 8115) << sql;
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT Id, d FROM Limite")).filas, QStringLiteral("1|1.00")) << sql;
+  }
+}
+
 }  // namespace
 }  // namespace tamblor
