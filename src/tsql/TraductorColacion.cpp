@@ -47,6 +47,53 @@ enum class Clase { Otra, Texto, Columna };
 
 Clase Clasificar(const Secuencia& e);
 
+bool EsSubconsulta(const Nodo& n) {
+  return n.EsGrupo() && !n.hijos.empty() && (Es(n.hijos[0], "SELECT") || Es(n.hijos[0], "WITH"));
+}
+
+// The first item of a subquery's select list (of its last SELECT when it
+// starts with WITH): what its value is.
+Secuencia PrimerTermino(const Secuencia& consulta) {
+  size_t i = 0;
+  if (!consulta.empty() && Es(consulta[0], "WITH"))
+    while (i < consulta.size() && !Es(consulta[i], "SELECT")) ++i;
+  if (i >= consulta.size()) return {};
+  ++i;
+  while (i < consulta.size() && PalabraEn(consulta[i], {"DISTINCT", "ALL"})) ++i;
+  size_t fin = i;
+  while (fin < consulta.size() && !consulta[fin].Es(TipoToken::Coma) &&
+         !PalabraEn(consulta[fin], {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT",
+                                    "INTERSECT", "LIMIT"}))
+    ++fin;
+  if (fin - i >= 2 && Es(consulta[fin - 2], "AS")) fin -= 2;
+  else if (fin - i >= 2 && consulta[fin - 1].EsNombre() && !consulta[fin - 2].Es(TipoToken::Operador) &&
+           !EsLimite(consulta[fin - 2]))
+    fin -= 1;
+  return Secuencia(consulta.begin() + static_cast<long>(i), consulta.begin() + static_cast<long>(fin));
+}
+
+// A value SQLite compares as binary that may be a text on the server: a
+// text expression, or a column read through a subquery or a CASE.
+bool PuedeSerTexto(const Secuencia& e) {
+  const Clase c = Clasificar(e);
+  if (c != Clase::Otra) return true;
+  // MIN/MAX of a column keep its text but not its collation.
+  return e.size() == 2 && EsLlamada(e, 0) && PalabraEn(e[0], {"MIN", "MAX"}) &&
+         Clasificar(e[1].hijos) == Clase::Columna;
+}
+
+// The results of a CASE node: each expression after THEN and ELSE.
+std::vector<Secuencia> ResultadosDeCaso(const Nodo& n) {
+  std::vector<Secuencia> r;
+  for (size_t i = 0; i < n.hijos.size(); ++i) {
+    if (!PalabraEn(n.hijos[i], {"THEN", "ELSE"})) continue;
+    size_t j = i + 1;
+    while (j < n.hijos.size() && !PalabraEn(n.hijos[j], {"WHEN", "ELSE", "END"})) ++j;
+    r.emplace_back(n.hijos.begin() + static_cast<long>(i) + 1, n.hijos.begin() + static_cast<long>(j));
+  }
+  return r;
+}
+
 // A text function as the function rule leaves it.
 bool DaTexto(const QString& nombre) {
   return EnLista(nombre, {"LTRIM", "RTRIM", "TRIM", "SUBSTR", "UPPER", "LOWER", "CHAR", "TSQL_SUBSTRING", "TSQL_RIGHT",
@@ -62,20 +109,19 @@ Clase Clasificar(const Secuencia& e) {
     const Nodo& n = e[0];
     if (n.Es(TipoToken::Cadena)) return Clase::Texto;
     if (n.EsGrupo()) {
+      // A subquery's value has no collation on SQLite, whatever its column's.
+      if (EsSubconsulta(n)) return PuedeSerTexto(PrimerTermino(n.hijos)) ? Clase::Texto : Clase::Otra;
       for (const Nodo& h : n.hijos)
         if (Es(h, "SELECT")) return Clase::Otra;
       return Clasificar(n.hijos) == Clase::Texto ? Clase::Texto : Clase::Otra;
     }
     if (n.EsCaso()) {
-      // Text when every result is.
+      // Text when every result is a text, a column or NULL (and one is not
+      // NULL): a CASE has no collation on SQLite, even of a column.
       bool alguno = false;
-      for (size_t i = 0; i < n.hijos.size(); ++i) {
-        if (!PalabraEn(n.hijos[i], {"THEN", "ELSE"})) continue;
-        size_t j = i + 1;
-        while (j < n.hijos.size() && !PalabraEn(n.hijos[j], {"WHEN", "ELSE"})) ++j;
-        if (Clasificar(Secuencia(n.hijos.begin() + static_cast<long>(i) + 1, n.hijos.begin() + static_cast<long>(j))) !=
-            Clase::Texto)
-          return Clase::Otra;
+      for (const Secuencia& r : ResultadosDeCaso(n)) {
+        if (r.size() == 1 && Es(r[0], "NULL")) continue;
+        if (!PuedeSerTexto(r)) return Clase::Otra;
         alguno = true;
       }
       return alguno ? Clase::Texto : Clase::Otra;
@@ -122,6 +168,19 @@ Secuencia Colacion(const QString& nombre) {
   return Secuencia{Palabra(QStringLiteral("COLLATE")), Palabra(nombre)};
 }
 
+// The collation the server gives a value: a subquery's is its column's, a
+// CASE's its results' (its conditions aside).
+QString ColacionDeValor(const Secuencia& e, const ContextoTraduccion& contexto) {
+  if (e.size() == 1 && EsSubconsulta(e[0])) return ColacionDeValor(PrimerTermino(e[0].hijos), contexto);
+  if (e.size() == 1 && e[0].EsCaso()) {
+    Secuencia resultados;
+    for (Secuencia& r : ResultadosDeCaso(e[0])) resultados.insert(resultados.end(), r.begin(), r.end());
+    return ColacionDeExpresion(resultados, contexto);
+  }
+  if (e.size() == 1 && e[0].EsGrupo()) return ColacionDeValor(e[0].hijos, contexto);
+  return ColacionDeExpresion(e, contexto);
+}
+
 // Puts the collation after s[desde, hasta) when that is a text expression of
 // no collation of its own; the index one past the expression.
 size_t Colacionar(Secuencia& s, size_t desde, size_t hasta, const ContextoTraduccion& contexto) {
@@ -129,9 +188,41 @@ size_t Colacionar(Secuencia& s, size_t desde, size_t hasta, const ContextoTraduc
   if (hasta < s.size() && Es(s[hasta], "COLLATE")) return hasta;
   const Secuencia e(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
   if (Clasificar(e) != Clase::Texto) return hasta;
-  const Secuencia c = Colacion(ColacionDeExpresion(e, contexto));
+  const Secuencia c = Colacion(ColacionDeValor(e, contexto));
   s.insert(s.begin() + static_cast<long>(hasta), c.begin(), c.end());
   return hasta + c.size();
+}
+
+bool EsFinDeClausula(const Nodo& n);
+size_t FinDeClausula(const Secuencia& s, size_t i);
+
+// A name without its quotes or brackets.
+QString NombreDe(const Nodo& n) {
+  QString t = n.tok.texto;
+  if (n.Es(TipoToken::Citado) && t.size() >= 2) t = t.mid(1, t.size() - 2);
+  return t;
+}
+
+// The expression a select item of s names `alias` (ORDER BY may name one);
+// empty when none does.
+Secuencia ExpresionDeAlias(const Secuencia& s, const QString& alias) {
+  size_t i = 0;
+  while (i < s.size() && !Es(s[i], "SELECT")) ++i;
+  if (i >= s.size()) return {};
+  ++i;
+  while (i < s.size() && PalabraEn(s[i], {"DISTINCT", "ALL"})) ++i;
+  const size_t hasta = FinDeClausula(s, i);
+  while (i < hasta) {
+    size_t fin = i;
+    while (fin < hasta && !s[fin].Es(TipoToken::Coma)) ++fin;
+    if (fin - i >= 2 && s[fin - 1].EsNombre() && NombreDe(s[fin - 1]).compare(alias, Qt::CaseInsensitive) == 0) {
+      size_t expr = fin - 1;
+      if (Es(s[expr - 1], "AS")) --expr;
+      return Secuencia(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(expr));
+    }
+    i = fin + 1;
+  }
+  return {};
 }
 
 // Each comma-separated term of s[desde, hasta), its trailing words (ASC,
@@ -155,6 +246,17 @@ void ColacionarTerminos(Secuencia& s, size_t desde, size_t& hasta, bool conAlias
       i = fin + 1;
       continue;
     }
+    // ORDER BY an alias of a text expression: SQLite sorts it as bytes.
+    if (!conAlias && expr == i + 1 && s[i].EsNombre()) {
+      const Secuencia e = ExpresionDeAlias(s, NombreDe(s[i]));
+      if (!e.empty() && !(e.size() >= 2 && Es(e[e.size() - 2], "COLLATE")) && Clasificar(e) == Clase::Texto) {
+        const Secuencia c = Colacion(ColacionDeValor(e, contexto));
+        s.insert(s.begin() + static_cast<long>(expr), c.begin(), c.end());
+        hasta += c.size();
+        i = fin + c.size() + 1;
+        continue;
+      }
+    }
     // A select item without alias stays without one: it is a column without
     // a name, as on a server.
     const size_t nuevo = Colacionar(s, i, expr, contexto);
@@ -174,15 +276,19 @@ size_t FinDeClausula(const Secuencia& s, size_t i) {
   return i;
 }
 
-void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto) {
+// `fuente`: the SELECTs of s give rows that are read again (a subquery, a
+// derived table, a CTE, a view), whose columns must carry the collation
+// their values have on the server.
+void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto, bool fuente) {
   const bool compuesto = std::any_of(s.begin(), s.end(), [](const Nodo& n) {
     return PalabraEn(n, {"UNION", "EXCEPT", "INTERSECT"});
   });
   for (size_t i = 0; i < s.size(); ++i) {
-    // The items of a part of UNION/INTERSECT/EXCEPT or of SELECT DISTINCT.
+    // The items of a part of UNION/INTERSECT/EXCEPT, of SELECT DISTINCT or
+    // of a SELECT read again.
     if (Es(s[i], "SELECT")) {
       const bool distinto = i + 1 < s.size() && Es(s[i + 1], "DISTINCT");
-      if (!compuesto && !distinto) continue;
+      if (!compuesto && !distinto && !fuente) continue;
       const size_t desde = i + (distinto || (i + 1 < s.size() && Es(s[i + 1], "ALL")) ? 2 : 1);
       size_t hasta = FinDeClausula(s, desde);
       ColacionarTerminos(s, desde, hasta, true, contexto);
@@ -245,8 +351,18 @@ void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto) {
       if (fin < s.size() && Es(s[fin], "COLLATE")) continue;
       const Secuencia izq(s.begin() + static_cast<long>(inicio), s.begin() + static_cast<long>(i));
       const Secuencia der(s.begin() + static_cast<long>(i) + 1, s.begin() + static_cast<long>(fin));
-      const bool literal = (izq.size() == 1 && izq[0].Es(TipoToken::Cadena)) || (der.size() == 1 && der[0].Es(TipoToken::Cadena));
-      if (literal || Clasificar(izq) != Clase::Texto || Clasificar(der) != Clase::Texto) continue;
+      const bool izqLiteral = izq.size() == 1 && izq[0].Es(TipoToken::Cadena);
+      const bool derLiteral = der.size() == 1 && der[0].Es(TipoToken::Cadena);
+      // A literal beside a subquery or a parenthesised CASE: the comparison
+      // rule leaves those, taking them for a column in parentheses.
+      if (izqLiteral != derLiteral) {
+        const Secuencia& otro = izqLiteral ? der : izq;
+        if (otro.size() != 1 || !otro[0].EsGrupo() || Clasificar(otro) != Clase::Texto) continue;
+        if (izqLiteral) Colacionar(s, i + 1, fin, contexto);
+        else i += Colacionar(s, inicio, i, contexto) - i;
+        continue;
+      }
+      if (izqLiteral || Clasificar(izq) != Clase::Texto || Clasificar(der) != Clase::Texto) continue;
       i += Colacionar(s, inicio, i, contexto) - i;
     }
   }
@@ -271,8 +387,11 @@ QString ColacionDeExpresion(const Secuencia& e, const ContextoTraduccion& contex
   return QString::fromLatin1(kColacion);
 }
 
-void ColacionDeExpresiones(Secuencia& raiz, const ContextoTraduccion& contexto) {
-  Recorrer(raiz, [&contexto](Secuencia& s) { EnSecuencia(s, contexto); });
+void ColacionDeExpresiones(Secuencia& raiz, const ContextoTraduccion& contexto, bool fuente) {
+  // A statement's own rows are only read again when it is a view or a
+  // CTE's query; every nested SELECT is read again by the statement.
+  const bool vista = fuente || (raiz.size() > 2 && PalabraEn(raiz[0], {"CREATE", "ALTER"}) && Es(raiz[1], "VIEW"));
+  Recorrer(raiz, [&contexto, &raiz, vista](Secuencia& s) { EnSecuencia(s, contexto, vista || &s != &raiz); });
 }
 
 }  // namespace tamblor::traductor

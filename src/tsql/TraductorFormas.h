@@ -85,8 +85,10 @@ void FechasCompactas(Secuencia& s);
 void ColacionDeComparaciones(Secuencia& s, const ContextoTraduccion& contexto);
 // Set operations, DISTINCT, GROUP BY, ORDER BY, IN, MIN/MAX, simple CASE
 // and comparisons of two text expressions take the database collation when
-// the expression has none of its own and is no column.
-void ColacionDeExpresiones(Secuencia& s, const ContextoTraduccion& contexto);
+// the expression has none of its own and is no column; so do the text items
+// of a SELECT whose rows are read again (subqueries, derived tables, CTEs
+// and views; `fuente` when s itself is one, as a CTE's query).
+void ColacionDeExpresiones(Secuencia& s, const ContextoTraduccion& contexto, bool fuente = false);
 // The collation a text expression takes: the one its columns share when
 // they have one of their own, else the database's.
 QString ColacionDeExpresion(const Secuencia& expresion, const ContextoTraduccion& contexto);

@@ -1223,7 +1223,7 @@ void RechazarVariables(const Secuencia& s) {
   }
 }
 
-void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
+void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas, bool fuente) {
   RechazarConstrucciones(s);
   ErroresDeCompilacion(s);
   SubconsultasEscalares(s);
@@ -1245,7 +1245,7 @@ void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas) {
   Funciones(s, contexto);
   Intentos(s);
   ComoConvertido(s);
-  ColacionDeExpresiones(s, contexto);
+  ColacionDeExpresiones(s, contexto, fuente);
   AritmeticaDelServidor(s);
   ColacionDeComparaciones(s, contexto);
   UpdateConFrom(s);

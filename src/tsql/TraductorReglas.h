@@ -63,8 +63,8 @@ TipoSql TipoDeNumeroEscrito(const QString& texto);
 std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s);
 
 // Every DML rule above, in order; `ventanas` false leaves the page window
-// to the literal translation.
-void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas = true);
+// to the literal translation; `fuente` when s is a CTE's query.
+void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas = true, bool fuente = false);
 
 // DDL. CREATE TABLE gives the statements to run after the table: the
 // triggers that keep its date columns in their stored form; `declarada`,

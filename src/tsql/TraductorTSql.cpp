@@ -490,7 +490,7 @@ std::vector<SentenciaSqlite> ConCte(Secuencia& s, Traduccion& tr) {
   size_t i = 1;
   while (i < s.size()) {
     if (s[i].EsPalabra(QLatin1StringView("AS")) && i + 1 < s.size() && s[i + 1].EsGrupo()) {
-      ReglasDml(s[i + 1].hijos, tr.contexto, tr.ventanas);
+      ReglasDml(s[i + 1].hijos, tr.contexto, tr.ventanas, true);
       i += 2;
       if (i < s.size() && s[i].Es(TipoToken::Coma)) {
         ++i;
