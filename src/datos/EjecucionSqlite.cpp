@@ -82,7 +82,15 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
     const char* tipo = sqlite3_column_decltype(st, i);
     const QString nombre = QString::fromUtf8(sqlite3_column_name(st, i));
     QString c = Citar(nombre);
-    if (tipo) c += u' ' + QString::fromUtf8(tipo);
+    if (tipo) {
+      c += u' ' + QString::fromUtf8(tipo);
+    } else if (static_cast<size_t>(i) < s.tipos.size()) {
+      // An exact number's expression: the type the translator worked out.
+      const TipoSql& t = s.tipos[static_cast<size_t>(i)];
+      if (t.base == TipoSql::Base::Money) c += QStringLiteral(" MONEY");
+      if (t.base == TipoSql::Base::SmallMoney) c += QStringLiteral(" SMALLMONEY");
+      if (t.base == TipoSql::Base::Decimal) c += QStringLiteral(" DECIMAL(%1,%2)").arg(t.precision).arg(t.escala);
+    }
     c += QStringLiteral(" COLLATE ") + QLatin1StringView(kColacion);
     // The new table holds its declared lengths as one made by CREATE TABLE.
     if (const long largo = tipo ? LargoDeclarado(QString::fromUtf8(tipo)) : 0; largo > 0)
@@ -226,6 +234,19 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
           codigo = SQLITE_MISMATCH;
           ok = false;
         }
+      }
+      // An exact number's values rounded to the new scale; beyond the new
+      // precision the conversion fails (8115) as the server's does.
+      const TipoSql exacto = LeerTipoDeclarado(t);
+      if (ok && (exacto.base == TipoSql::Base::Decimal || exacto.base == TipoSql::Base::Money ||
+                 exacto.base == TipoSql::Base::SmallMoney)) {
+        const QString clase = exacto.base == TipoSql::Base::Money        ? QStringLiteral("money")
+                              : exacto.base == TipoSql::Base::SmallMoney ? QStringLiteral("smallmoney")
+                                                                          : QStringLiteral("numeric");
+        ok = Correr(db, QStringLiteral("UPDATE %1 SET %2 = TSQL_DEC(%2, %3, %4, '%5')")
+                            .arg(Citar(nueva), Citar(columna), QString::number(exacto.precision),
+                                 QString::number(exacto.escala), clase),
+                    error, codigo);
       }
       // A text longer than the new length would be cut: the server refuses.
       static const QRegularExpression largo(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)\\s*\\)"));

@@ -812,6 +812,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
       r.sql = Imprimir(s);
       r.sinNombre = ColumnasSinNombre(s);
+      r.tipos = TiposDeSeleccion(s);
       return {r};
     }
   }

@@ -214,6 +214,12 @@ TEST_F(NumerosExactos, LoEscritoSeRedondeaALaEscalaYFueraDeLaPrecisionNoSeEscrib
        "1.52", "5,2"},
       {"CREATE TABLE e4 (d DECIMAL(5,2)); INSERT INTO e4 (d) SELECT 1.005; SELECT d FROM e4", "1.01", "5,2"},
       {"CREATE TABLE e5 (d DECIMAL(5,0)); INSERT INTO e5 VALUES (-2.5); SELECT d FROM e5", "-3", "5,0"},
+      {"CREATE TABLE a1 (d DECIMAL(10,3)); INSERT INTO a1 VALUES (1.235); ALTER TABLE a1 ALTER COLUMN d DECIMAL(5,2); "
+       "SELECT d FROM a1",
+       "1.24", "5,2"},
+      {"CREATE TABLE i1 (d DECIMAL(10,2)); INSERT INTO i1 VALUES (2.5), (1.25); "
+       "SELECT SUM(d) AS s, CAST(MAX(d) AS DECIMAL(4,1)) AS m INTO i2 FROM i1; SELECT s, m FROM i2",
+       "3.75|2.5", "38,2|4,1"},
   };
   for (const Caso& c : casos) {
     const Resultado r = Consultar(QString::fromUtf8(c.sql));
@@ -227,6 +233,15 @@ TEST_F(NumerosExactos, LoEscritoSeRedondeaALaEscalaYFueraDeLaPrecisionNoSeEscrib
     EXPECT_EQ(Falla(QString::fromUtf8(sql)).NativeError, 8115) << sql;
     EXPECT_EQ(Consultar(QStringLiteral("SELECT Id, d FROM Limite")).filas, QStringLiteral("1|1.00")) << sql;
   }
+  // A column changed to a type too small for its values stays as it was.
+  Ejecutar("CREATE TABLE Cambio (d DECIMAL(10,2)); INSERT INTO Cambio VALUES (1234.5)");
+  EXPECT_EQ(Falla(QStringLiteral("ALTER TABLE Cambio ALTER COLUMN d DECIMAL(5,2)")).NativeError, 8115);
+  const Resultado cambio = Consultar(QStringLiteral("SELECT d FROM Cambio"));
+  EXPECT_EQ(cambio.filas, QStringLiteral("1234.50"));
+  EXPECT_EQ(cambio.tipos, QStringLiteral("10,2"));
+  // SELECT ... INTO of a value beyond its type makes no table.
+  EXPECT_EQ(Falla(QStringLiteral("SELECT CAST(d AS DECIMAL(3,2)) AS x INTO Copia FROM Cambio")).NativeError, 8115);
+  EXPECT_EQ(Falla(QStringLiteral("SELECT x FROM Copia")).NativeError, 208);
 }
 
 }  // namespace
