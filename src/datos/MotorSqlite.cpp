@@ -441,6 +441,8 @@ QString MotorSqlite::CadenaConexion() const {
 }
 
 void MotorSqlite::Cerrar() {
+  sqlite3_finalize(versionEsquema_);
+  versionEsquema_ = nullptr;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   base_.clear();
@@ -499,6 +501,8 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   sqlite3_progress_handler(nuevo, 10000, &ProgresoSqlite, this);
   if (db_) {
     CopiarOpcionesSqlite(db_, nuevo);
+    sqlite3_finalize(versionEsquema_);
+    versionEsquema_ = nullptr;
     sqlite3_close_v2(db_);
   }
   db_ = nuevo;
@@ -512,8 +516,25 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
 // A schema read again the same keeps its generation: the translations made
 // for it still hold.
 void MotorSqlite::LeerContexto() {
+  esquema_ = VersionEsquema();
   ContextoTraduccion nuevo = LeerTablasConocidas(db_, base_);
   if (!nuevo.MismasTablas(contexto_)) contexto_ = std::move(nuevo);
+}
+
+// -1 when it cannot be read now; the context then stays as it is.
+int MotorSqlite::VersionEsquema() {
+  if (!versionEsquema_ &&
+      sqlite3_prepare_v3(db_, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &versionEsquema_, nullptr) !=
+          SQLITE_OK)
+    return -1;
+  const int v = sqlite3_step(versionEsquema_) == SQLITE_ROW ? sqlite3_column_int(versionEsquema_, 0) : -1;
+  sqlite3_reset(versionEsquema_);
+  return v;
+}
+
+void MotorSqlite::VerEsquema() {
+  const int v = VersionEsquema();
+  if (v != -1 && v != esquema_) LeerContexto();
 }
 
 bool MotorSqlite::Abrir(const ParametrosConexion& p, ErroresADO& errores) {
@@ -550,6 +571,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     AgregarError(errores, 0, QStringLiteral("La conexión está cerrada."), "08003");
     return;
   }
+  VerEsquema();
   ResultadoTraduccion t = TraducirLote(sql, contexto_);
   // A server compiles the whole batch before it runs any of it: a refusal
   // anywhere runs none of it. The conditions of IF are still evaluated as

@@ -15,6 +15,7 @@
 #include <QSet>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct sqlite3_context;
 struct sqlite3_value;
 
@@ -60,6 +61,12 @@ class MotorSqlite : public Motor {
   QString base_;
   ContextoTraduccion contexto_;  // what the translator is told of the tables
   void LeerContexto();
+  // Another workstation's CREATE, ALTER or DROP changes the file's schema
+  // cookie: the tables are read again before the next command is translated.
+  void VerEsquema();
+  int VersionEsquema();
+  sqlite3_stmt* versionEsquema_ = nullptr;
+  int esquema_ = -1;  // the schema cookie the context was read at
   QString usuario_;  // what SYSTEM_USER answers
   long tiempoEspera_ = 30;
   qint64 inicioSentencia_ = 0;

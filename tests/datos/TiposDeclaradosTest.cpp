@@ -23,7 +23,7 @@ struct Caso {
   const char* filas;
 };
 
-class TiposDeclarados : public pruebas::BaseVacia, public ::testing::WithParamInterface<std::tuple<Caso, bool>> {
+class ConFilas : public pruebas::BaseVacia {
  protected:
   QString Filas(const QString& sql) {
     a_.ConexionADO().Errors().Clear();
@@ -47,6 +47,9 @@ class TiposDeclarados : public pruebas::BaseVacia, public ::testing::WithParamIn
     return filas.join(u';');
   }
 };
+
+class TiposDeclarados : public ConFilas, public ::testing::WithParamInterface<std::tuple<Caso, bool>> {};
+using TiposDeclaradosOtroPuesto = ConFilas;
 
 TEST_P(TiposDeclarados, ComoElServidor) {
   const auto& [c, mismoLote] = GetParam();
@@ -155,6 +158,26 @@ std::string Nombre(const ::testing::TestParamInfo<std::tuple<Caso, bool>>& i) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, TiposDeclarados, ::testing::Combine(::testing::ValuesIn(kCasos), ::testing::Bool()),
                          Nombre);
+
+// Another workstation creates and changes a table this connection had not
+// seen: its next command already knows the types.
+TEST_F(TiposDeclaradosOtroPuesto, LosCambiosDeOtroPuestoSeVenEnElComandoSiguiente) {
+  Ejecutar("SELECT 1");  // this connection has read the tables before
+  AccesoDatos otro;
+  otro.Conectar();
+  otro.ConexionADO().DefaultDatabase(QStringLiteral("Prueba"));
+  auto enOtro = [&](const char* sql) {
+    otro.EjecutarSQL(QString::fromUtf8(sql));
+    ASSERT_EQ(otro.ConexionADO().Errors().Count(), 0) << sql << ": " << otro.ConexionADO().Errors().Texto().toStdString();
+  };
+  enOtro("CREATE TABLE OP (Id INT IDENTITY(1,1) PRIMARY KEY, N INT)");
+  Ejecutar("INSERT INTO OP (N) VALUES (1.99)");
+  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO OP (N) VALUES ('abc')")).NativeError, 245);
+  EXPECT_EQ(Falla(QStringLiteral("INSERT INTO OP (Id, N) VALUES (9, 1)")).NativeError, 544);
+  enOtro("ALTER TABLE OP ADD C CHAR(4)");
+  Ejecutar("INSERT INTO OP (N, C) VALUES (2, 'ab')");
+  EXPECT_EQ(Filas(QStringLiteral("SELECT N, '[' + C + ']' FROM OP ORDER BY Id")).toStdString(), "1|NULL;2|[ab  ]");
+}
 
 }  // namespace
 }  // namespace tamblor
