@@ -312,6 +312,16 @@ void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto, bool fuente) 
       i += Colacionar(s, inicio, fin, contexto) - fin;
       continue;
     }
+    // x [NOT] BETWEEN a AND b compares under x's collation.
+    if (Es(s[i], "BETWEEN")) {
+      size_t fin = i;
+      if (fin > 0 && Es(s[fin - 1], "NOT")) --fin;
+      size_t inicio = fin;
+      while (inicio > 0 && !EsLimite(s[inicio - 1])) --inicio;
+      if (fin >= 2 && Es(s[fin - 2], "COLLATE")) continue;
+      i += Colacionar(s, inicio, fin, contexto) - fin;
+      continue;
+    }
     // MIN(x), MAX(x), COUNT(DISTINCT x)
     if (PalabraEn(s[i], {"MIN", "MAX", "COUNT"}) && i + 1 < s.size() && s[i + 1].EsGrupo() &&
         !(i > 0 && s[i - 1].EsOperador(QLatin1StringView(".")))) {

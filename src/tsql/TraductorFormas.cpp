@@ -734,6 +734,32 @@ void RechazarConstrucciones(const Secuencia& s) {
   }
 }
 
+void ComparacionesConSubconsulta(Secuencia& raiz) {
+  Recorrer(raiz, [](Secuencia& s) {
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      if (!PalabraEn(s[i], {"ANY"_L1, "SOME"_L1, "ALL"_L1}) || !s[i + 1].EsGrupo() || s[i + 1].hijos.empty() ||
+          !(Es(s[i + 1].hijos[0], "SELECT") || Es(s[i + 1].hijos[0], "WITH")))
+        continue;
+      const Nodo& op = s[i - 1];
+      if (!op.Es(TipoToken::Operador) ||
+          !EnLista(op.tok.texto, {"="_L1, "<>"_L1, "!="_L1, "<"_L1, ">"_L1, "<="_L1, ">="_L1, "!<"_L1, "!>"_L1}))
+        continue;
+      const bool todos = Es(s[i], "ALL");
+      const bool igual = op.tok.texto == u"=";
+      const bool distinto = op.tok.texto == u"<>" || op.tok.texto == u"!=";
+      if (!todos && igual) {
+        s[i - 1] = Palabra(QStringLiteral("IN"), op.tok.espacio);
+        s.erase(s.begin() + static_cast<long>(i));
+      } else if (todos && distinto) {
+        s[i - 1] = Palabra(QStringLiteral("NOT"), op.tok.espacio);
+        s[i] = Palabra(QStringLiteral("IN"));
+      } else {
+        Rechazar(op.tok.texto + u' ' + s[i].tok.texto.toUpper() + QStringLiteral(" (subconsulta)"));
+      }
+    }
+  });
+}
+
 // ---- what the server refuses when it compiles a query -----------------------------
 
 namespace {

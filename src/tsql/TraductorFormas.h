@@ -101,6 +101,10 @@ void Promedios(Secuencia& s);
 // Constructs the embedded database cannot run, refused by name with the
 // server's number, before SQLite would answer in English.
 void RechazarConstrucciones(const Secuencia& s);
+// x = ANY|SOME (subquery) is x IN (subquery) and x <> ALL (subquery) is
+// x NOT IN (subquery), NULLs included; the other comparisons with ANY, SOME
+// or ALL are refused by name.
+void ComparacionesConSubconsulta(Secuencia& s);
 // What the server refuses when it compiles a query and SQLite would run:
 // a column outside any aggregate of a select list that aggregates without
 // GROUP BY (8120), SELECT DISTINCT ordered by a column not in its list (145).

@@ -1225,6 +1225,7 @@ void RechazarVariables(const Secuencia& s) {
 
 void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas, bool fuente) {
   RechazarConstrucciones(s);
+  ComparacionesConSubconsulta(s);
   ErroresDeCompilacion(s);
   SubconsultasEscalares(s);
   ConsultasDeCatalogo(s);

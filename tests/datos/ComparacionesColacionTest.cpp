@@ -114,6 +114,21 @@ const Caso kCasos[] = {
      "1"},
     {"EXISTS", "SELECT COUNT(*) FROM CH a WHERE EXISTS (SELECT 1 FROM CH b WHERE UPPER(b.Nombre) = LOWER(a.Nombre))",
      "2"},
+    // BETWEEN compares under its first operand's collation
+    {"BETWEEN de funcion", "SELECT COUNT(*) FROM CH WHERE UPPER(Nombre) BETWEEN 'o' AND 'q'", "1"},
+    {"BETWEEN de literales",
+     "SELECT CASE WHEN 'a' BETWEEN 'A' AND 'A' THEN 1 ELSE 0 END, CASE WHEN 'b' NOT BETWEEN 'A' AND 'C' THEN 1 ELSE 0 END",
+     "1|0"},
+    {"BETWEEN de subconsulta",
+     "SELECT CASE WHEN (SELECT Nombre FROM CH WHERE Id = 2) BETWEEN 'N' AND 'NUÑEZ' THEN 1 ELSE 0 END", "1"},
+    // ANY, SOME and ALL: = ANY is IN and <> ALL is NOT IN, NULLs included
+    {"igual ANY", "SELECT Id FROM CH WHERE LOWER(Nombre) = ANY (SELECT UPPER(Nombre) FROM CH WHERE Id = 2)", "2"},
+    {"igual SOME con NULL", "SELECT COUNT(*) FROM CH WHERE NOT (Id = SOME (SELECT NULL UNION ALL SELECT 1))", "0"},
+    {"distinto ALL", "SELECT Id FROM CH WHERE Nombre <> ALL (SELECT UPPER(Nombre) FROM CH WHERE Id = 1)", "2"},
+    {"distinto ALL de nada", "SELECT COUNT(*) FROM CH WHERE Id != ALL (SELECT Id FROM CH WHERE Id > 5)", "2"},
+    {"distinto ALL con NULL", "SELECT COUNT(*) FROM CH WHERE Id <> ALL (SELECT NULL UNION ALL SELECT 1)", "0"},
+    {"mayor ALL", "SELECT COUNT(*) FROM CH WHERE Id > ALL (SELECT Id FROM CH)", "ERROR 40517"},
+    {"menor ANY", "SELECT COUNT(*) FROM CH WHERE Id < ANY (SELECT Id FROM CH)", "ERROR 40517"},
     // literals alone
     {"literal y literal", "SELECT CASE WHEN 'a' = 'Á ' THEN 1 ELSE 0 END, CASE WHEN N'ñ' = 'Ñ' THEN 1 ELSE 0 END", "1|1"},
     {"literal menor", "SELECT CASE WHEN 'b' > 'A' THEN 1 ELSE 0 END", "1"},
