@@ -210,6 +210,7 @@ class Exactos {
         if (!p.hijos.empty() && (p.hijos[0].EsPalabra(QLatin1StringView("SELECT")))) return {};
         return TipoDeRango(p.hijos, 0, p.hijos.size());
       }
+      if (p.EsCaso()) return TipoDeCaso(p.hijos);
       if (p.EsNombre()) return TipoDeColumna(p.tok.texto);
       return {};
     }
@@ -227,21 +228,53 @@ class Exactos {
   TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido) const {
     const QString n = nombre.toUpper();
     if (n.startsWith(QLatin1StringView("TSQL_DEC"))) return TipoDeFuncionExacta(n, contenido);
-    if (n == u"CAST") {
+    if (n == u"CAST" || n == u"TRY_CAST") {
       for (size_t k = 0; k < contenido.size(); ++k)
         if (contenido[k].EsPalabra(QLatin1StringView("AS")))
           return LeerTipoDeclarado(Imprimir(Secuencia(contenido.begin() + static_cast<long>(k) + 1, contenido.end())));
       return {};
     }
-    if (n == u"CONVERT") {
+    if (n == u"CONVERT" || n == u"TRY_CONVERT") {
       const auto args = Argumentos(contenido);
       return args.empty() ? TipoSql{} : LeerTipoDeclarado(Imprimir(args[0]));
     }
-    if (n == u"ABS") {
+    if (EnLista(n, {"ABS", "MIN", "MAX", "ISNULL"})) {
+      // The first value's type; MIN and MAX of DISTINCT too.
       const auto args = Argumentos(contenido);
-      return args.size() == 1 ? TipoDeRango(args[0], 0, args[0].size()) : TipoSql{};
+      if (args.empty()) return {};
+      const size_t desde = !args[0].empty() && args[0][0].EsPalabra(QLatin1StringView("DISTINCT")) ? 1 : 0;
+      const TipoSql t = TipoDeRango(args[0], desde, args[0].size());
+      return n == u"ISNULL" && !EsExacto(t) ? TipoSql{} : t;
     }
     return {};
+  }
+
+  // CASE of exact numbers and integers: the scale of the most decimals and
+  // room for the most integer digits, as the server combines them.
+  TipoSql TipoDeCaso(const Secuencia& h) const {
+    std::vector<TipoSql> tipos;
+    for (size_t i = 0; i < h.size(); ++i) {
+      if (!h[i].EsPalabra(QLatin1StringView("THEN")) && !h[i].EsPalabra(QLatin1StringView("ELSE"))) continue;
+      size_t j = i + 1;
+      while (j < h.size() && !h[j].EsPalabra(QLatin1StringView("WHEN")) && !h[j].EsPalabra(QLatin1StringView("ELSE")) &&
+             !h[j].EsPalabra(QLatin1StringView("END")))
+        ++j;
+      if (!(j == i + 2 && h[i + 1].EsPalabra(QLatin1StringView("NULL")))) tipos.push_back(TipoDeRango(h, i + 1, j));
+      i = j - 1;
+    }
+    bool exacto = false, decimal = false;
+    int entera = 0, escala = 0;
+    for (const TipoSql& t : tipos) {
+      const auto d = ComoDecimal(t);
+      if (!d) return {};
+      exacto = exacto || EsExacto(t);
+      decimal = decimal || t.base == B::Decimal;
+      entera = std::max(entera, d->precision - d->escala);
+      escala = std::max(escala, d->escala);
+    }
+    if (!exacto) return {};
+    if (!decimal) return DeBase(B::Money);
+    return Dec(std::min(entera + escala, 38), std::min(escala, 38));
   }
 
   // SUM, AVG and ROUND of an exact number, and an exact number converted
@@ -499,11 +532,29 @@ void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto) {
   exactos.Reescribir(s);
 }
 
-std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s) {
+std::vector<TipoSql> TiposDeSeleccion(const Secuencia& original, const ContextoTraduccion& contexto) {
   std::vector<TipoSql> r;
-  if (s.empty() || !s[0].EsPalabra(QLatin1StringView("SELECT"))) return r;
+  if (original.empty() || !original[0].EsPalabra(QLatin1StringView("SELECT"))) return r;
+  // Read on a copy with the exact rewrites made, as the rules will make them.
+  Secuencia s = original;
   size_t i = 1;
   if (i < s.size() && (s[i].EsPalabra(QLatin1StringView("DISTINCT")) || s[i].EsPalabra(QLatin1StringView("ALL")))) ++i;
+  if (i < s.size() && s[i].EsPalabra(QLatin1StringView("TOP"))) {
+    // TOP n [PERCENT] [WITH TIES] is no column.
+    size_t fin = std::min(i + 2, s.size());
+    if (fin < s.size() && s[fin].EsPalabra(QLatin1StringView("PERCENT"))) ++fin;
+    if (fin + 1 < s.size() && s[fin].EsPalabra(QLatin1StringView("WITH")) &&
+        s[fin + 1].EsPalabra(QLatin1StringView("TIES")))
+      fin += 2;
+    s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
+  }
+  Exactos tipos(contexto);
+  try {
+    tipos.Tablas(s);
+    tipos.Reescribir(s);
+  } catch (const FalloTraduccion&) {
+    return r;
+  }
   size_t fin = i;
   while (fin < s.size() &&
          !(s[fin].Es(TipoToken::Palabra) && EnLista(s[fin].tok.texto, {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING",
@@ -511,8 +562,6 @@ std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s) {
     ++fin;
   bool alguno = false;
   size_t desde = i;
-  const ContextoTraduccion vacio;
-  const Exactos tipos(vacio);
   for (size_t k = i; k <= fin; ++k) {
     if (k < fin && !s[k].Es(TipoToken::Coma)) continue;
     size_t hasta = k;
@@ -521,9 +570,12 @@ std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s) {
     if (hasta == k && k - desde >= 2 && s[k - 1].EsNombre() && !s[k - 2].EsOperador(QLatin1StringView(".")) &&
         !s[k - 2].Es(TipoToken::Operador))
       hasta = k - 1;
+    size_t de = desde;
+    if (hasta >= desde + 3 && s[desde].EsNombre() && s[desde + 1].EsOperador(QLatin1StringView("=")))
+      de = desde + 2;  // alias = expression
     if (hasta == desde + 1 && s[desde].EsOperador(QLatin1StringView("*"))) return {};
     if (hasta >= desde + 3 && s[hasta - 1].EsOperador(QLatin1StringView("*"))) return {};
-    TipoSql t = tipos.TipoDeRango(s, desde, hasta);
+    TipoSql t = tipos.TipoDeRango(s, de, hasta);
     if (!EsExacto(t)) t = {};
     alguno = alguno || t.Conocido();
     r.push_back(t);

@@ -57,10 +57,9 @@ void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto);
 // integer beyond INT a DECIMAL(n,0).
 TipoSql TipoDeNumeroEscrito(const QString& texto);
 // The exact-number types of the outermost select list's columns of a
-// translated statement, as the exact functions and the literals give
-// them (unknown for the rest); empty when none is known or a star makes
-// the columns' places unknown.
-std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s);
+// statement before the rules (unknown for the rest); empty when none is
+// known or a star makes the columns' places unknown.
+std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s, const ContextoTraduccion& contexto);
 
 // Every DML rule above, in order; `ventanas` false leaves the page window
 // to the literal translation; `fuente` when s is a CTE's query.

@@ -807,20 +807,22 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   if (primero.EsPalabra(QLatin1StringView("SELECT"))) {
     std::optional<QString> destino = QuitarInto(s);
     if (destino) {
+      const std::vector<TipoSql> tipos = TiposDeSeleccion(s, tr.contexto);
       ReglasDml(s, tr.contexto, tr.ventanas);
       tr.contexto.Quitar(*destino);  // its types are the query's: not known here
       SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
       r.sql = Imprimir(s);
       r.sinNombre = ColumnasSinNombre(s);
-      r.tipos = TiposDeSeleccion(s);
+      r.tipos = tipos;
       return {r};
     }
   }
+  std::vector<TipoSql> tipos = TiposDeSeleccion(s, tr.contexto);
   ReglasDml(s, tr.contexto, tr.ventanas);
   SentenciaSqlite r = Sql(Imprimir(s));
   r.sinNombre = ColumnasSinNombre(s);
   r.fechas = fechas;
-  r.tipos = TiposDeSeleccion(s);
+  r.tipos = std::move(tipos);
   if (const std::optional<QString> tabla = InsertaIdentidad(s, tr.contexto)) {
     // An explicit identity value: only with IDENTITY_INSERT ON for the
     // table, which the connection knows when the statement runs.

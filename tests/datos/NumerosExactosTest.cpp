@@ -146,6 +146,15 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
       {"CREATE TABLE nulas (d DECIMAL(10,2)); INSERT INTO nulas VALUES (NULL); SELECT d + 1, ROUND(d, 1) FROM nulas",
        "NULL|NULL", "13,2|10,2"},
       {"SELECT TRY_CAST(1234.5 AS DECIMAL(5,2)), TRY_CAST('x' AS DECIMAL(5,2))", "NULL|NULL", "5,2|5,2"},
+      // whole amounts stored as integers keep the declared scale
+      {"CREATE TABLE afin (imp NUMERIC(10,2)); INSERT INTO afin VALUES (10.00), (20.00); SELECT SUM(imp) FROM afin",
+       "30.00", "38,2"},
+      {"CREATE TABLE tipos1 (imp DECIMAL(10,2), m MONEY); INSERT INTO tipos1 VALUES (10.00, 1), (20.50, 2.5); "
+       "SELECT TOP 1 MAX(imp), MIN(m), Doble = MAX(imp) * 2, -MIN(imp), ISNULL(MAX(imp), 0) FROM dbo.tipos1",
+       "20.50|1.0000|41.00|-10.00|20.50", "10,2|19,4|21,2|10,2|10,2"},
+      {"CREATE TABLE caso1 (imp DECIMAL(10,2)); INSERT INTO caso1 VALUES (20.50); "
+       "SELECT CASE WHEN imp > 15 THEN imp ELSE 0 END * 1.5 FROM caso1",
+       "30.750", "15,3"},
   };
   for (const Caso& c : casos) {
     const Resultado r = Consultar(QString::fromUtf8(c.sql));
