@@ -90,5 +90,15 @@ int main(int argc, char** argv) {
   Medir("cadena de ^ (100.000)", cadena(QStringLiteral("^")), largas);
   Medir("cadena de / (100.000)", cadena(QStringLiteral("/")), largas);
   Medir("cadena mixta (100.000)", u'1' + repetir(QStringLiteral("+2*3-4/5%6\\7^1"), kLargo - 1), largas);
+  // More of that kind: a run of assignments, nested groups left open, and
+  // assignments of empty names, each of which adds a variable.
+  const auto trasPrimero = [&](const QString& primero, const QString& pieza) {
+    return (primero + repetir(pieza, kLargo)).left(kLargo);
+  };
+  Medir("asignaciones :g= (100.000)", trasPrimero(QStringLiteral("\u00F8:g="), QStringLiteral(":g=")), largas);
+  Medir("grupos abiertos (100.000)",
+        trasPrimero(QStringLiteral("\u00F8:\u00F8:/5ogX(1000,10)X(1000,1"), QStringLiteral(":\u00F8:/5ogX(1000,10)X(1000,1")),
+        largas);
+  Medir("nombres vacíos :=\\\" (100.000)", trasPrimero(QStringLiteral("\u00F8:=\\\""), QStringLiteral(":=\\\"")), largas);
   return 0;
 }
