@@ -1,6 +1,7 @@
 // The text functions whose answer depends on the argument's declared type,
 // which the translator knows: REPLICATE cut where the server cuts, and LEN
 // counting UTF-16 code units as the server does in N-texts.
+#include "datos/FuncionesInternas.h"
 #include "datos/FuncionesTipos.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <algorithm>
+#include <QStringList>
 
 namespace tamblor {
 
@@ -67,3 +69,133 @@ void RegistrarFuncionesTextos(sqlite3* db) {
 }
 
 }  // namespace tamblor
+
+namespace tamblor::funciones {
+
+void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const QString s = Texto(argv[0]);
+  const sqlite3_int64 inicio = sqlite3_value_int64(argv[1]);
+  const sqlite3_int64 largo = sqlite3_value_int64(argv[2]);
+  if (largo < 0) return Error(ctx, Condicion::LongitudNoValida, {QStringLiteral("SUBSTRING")});
+  const sqlite3_int64 desde = std::max<sqlite3_int64>(inicio, 1);
+  const sqlite3_int64 hasta = std::min<sqlite3_int64>(inicio + largo, s.size() + 1);  // exclusive
+  if (hasta <= desde) return Resultado(ctx, QString());
+  Resultado(ctx, s.mid(desde - 1, hasta - desde));
+}
+
+void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return Error(ctx, Condicion::LongitudNoValida, {QStringLiteral("LEFT")});
+  const QString s = Texto(argv[0]);
+  Resultado(ctx, s.left(static_cast<qsizetype>(std::min<sqlite3_int64>(n, s.size()))));
+}
+
+void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const QString s = Texto(argv[0]);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return Error(ctx, Condicion::LongitudNoValida, {QStringLiteral("RIGHT")});
+  Resultado(ctx, s.right(static_cast<qsizetype>(std::min<sqlite3_int64>(n, s.size()))));
+}
+
+void FnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  Resultado(ctx, Texto(argv[0]).toUpper());
+}
+
+void FnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  Resultado(ctx, Texto(argv[0]).toLower());
+}
+
+void FnCharindex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const std::u32string buscado = PlegarTexto(Texto(argv[0]));
+  const std::u32string texto = PlegarTexto(Texto(argv[1]));
+  sqlite3_int64 desde = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+  if (desde < 1) desde = 1;
+  if (buscado.empty()) return sqlite3_result_int(ctx, 0);
+  const size_t p = texto.find(buscado, static_cast<size_t>(desde - 1));
+  sqlite3_result_int64(ctx, p == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(p) + 1);
+}
+
+void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  QString s = Texto(argv[0]);
+  const QString a = Texto(argv[1]);
+  if (a.isEmpty()) return Resultado(ctx, s);
+  Resultado(ctx, s.replace(a, Texto(argv[2]), Qt::CaseInsensitive));
+}
+
+void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const double v = sqlite3_value_double(argv[0]);
+  const int largo = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+  const int decimales = std::min(argc > 2 ? sqlite3_value_int(argv[2]) : 0, 16);
+  if (largo <= 0) return sqlite3_result_null(ctx);
+  QString s = QString::number(v, 'f', std::max(decimales, 0));
+  if (s.size() > largo) {
+    // Fewer decimals when the integer part fits, stars otherwise.
+    const QString entero = QString::number(v, 'f', 0);
+    if (entero.size() > largo) return Resultado(ctx, QString(largo, u'*'));
+    const int caben = largo - static_cast<int>(entero.size()) - 1;
+    s = caben > 0 ? QString::number(v, 'f', caben) : entero;
+  }
+  Resultado(ctx, s.rightJustified(largo, u' '));
+}
+
+void FnSpace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const int n = sqlite3_value_int(argv[0]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  Resultado(ctx, QString(std::min(n, 8000), u' '));
+}
+
+void FnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
+  const int n = sqlite3_value_int(argv[1]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  Resultado(ctx, Texto(argv[0]).repeated(std::min(n, 8000)));
+}
+
+// A value as CONCAT writes it: NULL as nothing.
+QString TextoConcat(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+  if (EsNumero(v)) return TextoDeNumero(v);
+  return Texto(v);
+}
+
+void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QString r;
+  for (int i = 0; i < argc; ++i) r += TextoConcat(argv[i]);
+  Resultado(ctx, r);
+}
+
+void FnConcatWs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QStringList partes;
+  for (int i = 1; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) != SQLITE_NULL) partes << TextoConcat(argv[i]);
+  Resultado(ctx, partes.join(TextoConcat(argv[0])));
+}
+
+void FnStuff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AlgunoNulo(3, argv)) return sqlite3_result_null(ctx);
+  QString s = Texto(argv[0]);
+  const sqlite3_int64 inicio = sqlite3_value_int64(argv[1]);
+  const sqlite3_int64 largo = sqlite3_value_int64(argv[2]);
+  if (inicio < 1 || inicio > s.size() || largo < 0) return sqlite3_result_null(ctx);
+  const QString nuevo = sqlite3_value_type(argv[3]) == SQLITE_NULL ? QString() : Texto(argv[3]);
+  s.replace(inicio - 1, std::min<sqlite3_int64>(largo, s.size() - inicio + 1), nuevo);
+  Resultado(ctx, s);
+}
+
+void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  QString s = EsNumero(argv[0]) ? TextoDeNumero(argv[0]) : Texto(argv[0]);
+  std::reverse(s.begin(), s.end());
+  Resultado(ctx, s);
+}
+
+}  // namespace tamblor::funciones
