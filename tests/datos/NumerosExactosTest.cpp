@@ -253,5 +253,25 @@ TEST_F(NumerosExactos, LoEscritoSeRedondeaALaEscalaYFueraDeLaPrecisionNoSeEscrib
   EXPECT_EQ(Falla(QStringLiteral("SELECT x FROM Copia")).NativeError, 208);
 }
 
+// A table of a file made outside the engine follows the same rules: the
+// declared types come from the file.
+TEST_F(NumerosExactos, UnaTablaHechaFueraDelMotorTomaLasMismasReglas) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_.path() + QStringLiteral("/Prueba.db")).toUtf8().constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Viejo (d DECIMAL(5,2), m MONEY); INSERT INTO Viejo VALUES (10, 1), (20.5, 2.25)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Ejecutar("INSERT INTO Viejo VALUES (1.005, 0.12345)");
+  const Resultado r = Consultar(QStringLiteral("SELECT SUM(d), SUM(m), AVG(d) FROM Viejo"));
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.filas, QStringLiteral("31.51|3.3735|10.503333"));
+  EXPECT_EQ(r.tipos, QStringLiteral("38,2|19,4|38,6"));
+  EXPECT_EQ(Falla(QStringLiteral("UPDATE Viejo SET d = d * 100")).NativeError, 8115);
+  EXPECT_EQ(Crudo("SELECT d FROM Viejo ORDER BY d"), QStringLiteral("1.01;10;20.5"));
+}
+
 }  // namespace
 }  // namespace tamblor
