@@ -5,6 +5,8 @@
 
 #include "tsql/TraductorFormas.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 
@@ -167,8 +169,17 @@ class Exactos {
             s[i].EsPalabra(QLatin1StringView("UPDATE")) || s[i].EsPalabra(QLatin1StringView("INTO"))))
         continue;
       QString ultimo;
-      if (LeerNombre(s, i + 1, ultimo) == i + 1) continue;
-      if (const TablaConocida* t = contexto_.Tabla(ultimo)) tablas_.push_back(t);
+      size_t j = LeerNombre(s, i + 1, ultimo);
+      if (j == i + 1) continue;
+      const TablaConocida* t = contexto_.Tabla(ultimo);
+      if (!t) continue;
+      tablas_.push_back(t);
+      nombres_.insert(ultimo.toUpper(), t);
+      // FROM t [AS] a: the alias names it too.
+      if (j < s.size() && s[j].EsPalabra(QLatin1StringView("AS"))) ++j;
+      if (j < s.size() && s[j].EsNombre() && !EsLimite(s[j]) &&
+          !EnLista(s[j].tok.texto, {"LEFT", "RIGHT", "FULL", "INNER", "CROSS", "OUTER", "JOIN", "SET", "WITH"}))
+        nombres_.insert(s[j].tok.texto.toUpper(), t);
     }
     if (!s.empty() && !s.back().EsHoja()) Tablas(s.back().hijos);
   }
@@ -219,6 +230,12 @@ class Exactos {
     if (n % 2 == 1) {
       for (size_t k = desde; k < hasta; ++k)
         if ((k - desde) % 2 == 0 ? !s[k].EsNombre() : !s[k].EsOperador(QLatin1StringView("."))) return {};
+      // By the table or alias before it, when the statement names it so.
+      const auto fuente = nombres_.constFind(s[hasta - 3].tok.texto.toUpper());
+      if (fuente != nombres_.constEnd()) {
+        const ColumnaConocida* c = (*fuente)->Columna(s[hasta - 1].tok.texto);
+        return c ? c->tipo : TipoSql{};
+      }
       return TipoDeColumna(s[hasta - 1].tok.texto);
     }
     return {};
@@ -499,6 +516,7 @@ class Exactos {
 
   const ContextoTraduccion& contexto_;
   std::vector<const TablaConocida*> tablas_;
+  QHash<QString, const TablaConocida*> nombres_;  // by upper-case name or alias
 };
 
 // A decimal literal of more significant digits than the engine holds

@@ -152,6 +152,11 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
       {"CREATE TABLE tipos1 (imp DECIMAL(10,2), m MONEY); INSERT INTO tipos1 VALUES (10.00, 1), (20.50, 2.5); "
        "SELECT TOP 1 MAX(imp), MIN(m), Doble = MAX(imp) * 2, -MIN(imp), ISNULL(MAX(imp), 0) FROM dbo.tipos1",
        "20.50|1.0000|41.00|-10.00|20.50", "10,2|19,4|21,2|10,2|10,2"},
+      // a column by its table's alias where two tables name it alike
+      {"CREATE TABLE ja (id INT, v DECIMAL(5,2)); CREATE TABLE jb (id INT, v DECIMAL(10,4)); "
+       "INSERT INTO ja VALUES (1, 1.25); INSERT INTO jb VALUES (1, 2.5); "
+       "SELECT a.v * 2, b.v + a.v FROM ja a JOIN jb AS b ON a.id = b.id",
+       "2.50|3.7500", "16,2|11,4"},
       {"CREATE TABLE caso1 (imp DECIMAL(10,2)); INSERT INTO caso1 VALUES (20.50); "
        "SELECT CASE WHEN imp > 15 THEN imp ELSE 0 END * 1.5 FROM caso1",
        "30.750", "15,3"},
