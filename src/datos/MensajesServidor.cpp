@@ -30,6 +30,8 @@ const Fila kErrores[] = {
     {Condicion::ClaveDuplicada, 2627, "23000",
      "Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en '%1'.",
      {"unique constraint"}},
+    {Condicion::FilaDuplicadaEnIndice, 2601, "23000",
+     "No se puede insertar una fila de clave duplicada en el objeto '%1' con índice único '%2'."},
     {Condicion::ConflictoClaveExterna, 547, "23000", "La instrucción entró en conflicto con una restricción FOREIGN KEY.",
      {"foreign key"}},
     {Condicion::ConflictoCheck, 547, "23000", "La instrucción entró en conflicto con la restricción CHECK '%1'.",

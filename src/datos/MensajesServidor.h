@@ -15,6 +15,7 @@ enum class Condicion {
   // constraints
   ClavePrimariaDuplicada,
   ClaveDuplicada,
+  FilaDuplicadaEnIndice,
   ConflictoClaveExterna,
   ConflictoCheck,
   ConflictoRestriccion,

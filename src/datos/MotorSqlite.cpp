@@ -408,8 +408,53 @@ long MotorSqlite::Transacciones() {
   return transacciones_;
 }
 
+namespace {
+
+// A duplicate in an index made by CREATE UNIQUE INDEX, which SQLite
+// reports as a UNIQUE constraint by its columns ("UNIQUE constraint failed:
+// T.a, T.b"): the server's 2601 with the table and the index.
+std::optional<ErrorMotor> DuplicadoEnIndiceUnico(sqlite3* db, int codigo, const QString& mensaje) {
+  if (codigo != SQLITE_CONSTRAINT_UNIQUE) return std::nullopt;
+  const qsizetype dos = mensaje.lastIndexOf(QLatin1StringView(": "));
+  if (dos < 0) return std::nullopt;
+  QString tabla;
+  QStringList columnas;
+  for (const QString& c : mensaje.mid(dos + 2).trimmed().split(QLatin1StringView(", "))) {
+    const qsizetype punto = c.lastIndexOf(u'.');
+    if (punto <= 0 || (!tabla.isEmpty() && c.left(punto) != tabla)) return std::nullopt;
+    tabla = c.left(punto);
+    columnas << c.mid(punto + 1);
+  }
+  // A key added by ALTER TABLE is a unique index too, marked as a key's.
+  static const char* const kSql =
+      "SELECT l.name, m.sql FROM pragma_index_list(?1) l JOIN sqlite_master m ON m.type = 'index' AND m.name = l.name "
+      "WHERE l.\"unique\" AND l.origin = 'c' AND (SELECT group_concat(i.name, char(1)) FROM "
+      "(SELECT name FROM pragma_index_info(l.name) ORDER BY seqno) i) = ?2 COLLATE NOCASE";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+  const QByteArray t = tabla.toUtf8();
+  const QByteArray c = columnas.join(QChar(1)).toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, c.constData(), static_cast<int>(c.size()), SQLITE_TRANSIENT);
+  std::optional<ErrorMotor> r;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    const QString indice = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    if (!sql.contains(QLatin1StringView(kMarcaIndiceDeClave).trimmed())) {
+      r = ErrorMotor{NativoDe(Condicion::FilaDuplicadaEnIndice), QString(),
+                     TextoDe(Condicion::FilaDuplicadaEnIndice, {tabla, indice})};
+      r->estado = EstadoDe(r->nativo);
+    }
+  }
+  sqlite3_finalize(st);
+  return r;
+}
+
+}  // namespace
+
 ErrorMotor ErrorDelMotorSqlite(sqlite3* db, int codigo, const QString& mensaje) {
   if (const long nativo = CondicionAnotadaSqlite(db, mensaje)) return ErrorConNumero(nativo, mensaje);
+  if (auto e = DuplicadoEnIndiceUnico(db, codigo, mensaje)) return *e;
   return ErrorDeSqlite(codigo, mensaje);
 }
 

@@ -100,6 +100,7 @@ class MotorSqlite : public Motor {
 //
 //   SQLite                                        native
 //   PRIMARY KEY or UNIQUE constraint              2627
+//   index of CREATE UNIQUE INDEX                  2601
 //   FOREIGN KEY, CHECK or trigger constraint       547
 //   NOT NULL constraint                            515
 //   no such column / has no column named           207

@@ -474,9 +474,11 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
         cols.tok.espacio = false;
         Nodo t = tabla;
         t.tok.espacio = true;
+        // Marked in the schema as a key's: a duplicate in it is the
+        // constraint's error (2627), not a unique index's (2601).
         salida.push_back(Imprimir(Secuencia{Palabra(QStringLiteral("CREATE"), false), Palabra(QStringLiteral("UNIQUE")),
-                                            Palabra(QStringLiteral("INDEX")), nombre, Palabra(QStringLiteral("ON")), t,
-                                            cols}));
+                                            Palabra(QStringLiteral("INDEX")), nombre, Palabra(QStringLiteral("ON")), t}) +
+                         QLatin1StringView(kMarcaIndiceDeClave) + Imprimir(Secuencia{cols}));
         continue;
       }
       throw FalloTraduccion(

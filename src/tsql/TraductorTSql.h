@@ -94,6 +94,10 @@ ResultadoTraduccion TraducirLoteLiteral(const QString& lote);
 // accent-insensitive, trailing blanks ignored.
 inline constexpr const char* kColacion = "TAMBLOR_CI_AI";
 
+// Written into the schema text of a unique index that stands for a key
+// added by ALTER TABLE ... ADD CONSTRAINT, apart from CREATE UNIQUE INDEX.
+inline constexpr const char* kMarcaIndiceDeClave = " /* clave */";
+
 // Declared text lengths. A server refuses a text longer than its column
 // (8152); SQLite keeps anything. CREATE TABLE and ALTER TABLE write a CHECK
 // per column of CHAR/VARCHAR/NCHAR/NVARCHAR(n): built-in functions only, so

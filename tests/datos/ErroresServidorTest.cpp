@@ -105,6 +105,16 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
        "Infracción de la restricción PRIMARY KEY: no se puede insertar una clave duplicada en 'S5.a'."},
       {"CREATE TABLE S6 (a INT, b INT UNIQUE); INSERT INTO S6 VALUES (1, 1); INSERT INTO S6 VALUES (2, 1)", 2627,
        "23000", "Infracción de la restricción UNIQUE KEY: no se puede insertar una clave duplicada en 'S6.b'."},
+      // a unique index is no constraint: 2601, also when the collation makes the duplicate
+      {"CREATE TABLE U7 (a INT, b VARCHAR(5)); CREATE UNIQUE INDEX UX_U7 ON U7 (b); INSERT INTO U7 VALUES (1, 'x'); "
+       "INSERT INTO U7 VALUES (2, 'X ')",
+       2601, "23000", "No se puede insertar una fila de clave duplicada en el objeto 'U7' con índice único 'UX_U7'."},
+      {"CREATE TABLE U8 (a INT, b INT, c INT); CREATE UNIQUE NONCLUSTERED INDEX UX_U8 ON dbo.U8 (b, a); "
+       "INSERT INTO U8 VALUES (1, 1, 1), (2, 1, 2); UPDATE U8 SET a = 1 WHERE c = 2",
+       2601, "23000", "con índice único 'UX_U8'."},
+      {"CREATE TABLE U9 (a INT, b INT); ALTER TABLE U9 ADD CONSTRAINT UQ_U9 UNIQUE (b); INSERT INTO U9 VALUES (1, 1); "
+       "INSERT INTO U9 VALUES (2, 1)",
+       2627, "23000", "UNIQUE KEY"},
   };
   for (const Caso& c : casos) {
     const ErrorADO e = Falla(QString::fromUtf8(c.sql));

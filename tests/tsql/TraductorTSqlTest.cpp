@@ -572,7 +572,7 @@ const CasoLote kLotes[] = {
     {"ALTER TABLE T ADD DEFAULT GETDATE() FOR F",
      "AgregarPredeterminado:T,DF_T_F,F,(TSQL_FECHA(STRFTIME('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), NULL, 'DATETIME'))"},
     {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V AS SELECT 1 AS A"},
-    {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)", "Sql:CREATE UNIQUE INDEX UQ_T ON T(A, B)"},
+    {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)", "Sql:CREATE UNIQUE INDEX UQ_T ON T /* clave */(A, B)"},
     {"EXEC ('SELECT 1')", "Sql:SELECT 1"},
     {"ALTER TABLE T DROP COLUMN F",
      "Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_alta\" ## Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_cambio\" ## "
