@@ -307,13 +307,15 @@ void FnDecRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
   DevolverDeTipo(ctx, x, argv + 3);
 }
 
-// The exact sum; after a value that could not be added it stays the error.
+// The exact sum, also over a window's moving frame (values leave it by
+// the inverse step); after a value that could not be added it stays the
+// error.
 // SQLite's aggregate memory is aligned to 8 bytes only: the total is kept
 // as bytes.
 struct Suma {
   unsigned char total[sizeof(i128)];
   int escala;
-  bool alguno;
+  long long cuenta;  // values in the sum, NULLs aside
   bool fallo;
 
   Exacto Total() const {
@@ -350,12 +352,24 @@ void PasoSuma(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   total.m += x.m;
   s->Fijar(total);
-  s->alguno = true;
+  ++s->cuenta;
 }
 
-void FinSuma(sqlite3_context* ctx) {
+void InversoSuma(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<Suma*>(sqlite3_aggregate_context(ctx, sizeof(Suma)));
+  Exacto x;
+  if (!s || s->fallo || Leer(argv[0], x) != Lectura::Numero) return;
+  Exacto total = s->Total();
+  const int comun = std::max(total.escala, x.escala);
+  if (!Escalar(total, comun) || !Escalar(x, comun)) return;
+  total.m -= x.m;
+  s->Fijar(total);
+  --s->cuenta;
+}
+
+void ValorSuma(sqlite3_context* ctx) {
   auto* s = static_cast<Suma*>(sqlite3_aggregate_context(ctx, 0));
-  if (!s || !s->alguno) return sqlite3_result_null(ctx);
+  if (!s || s->cuenta == 0) return sqlite3_result_null(ctx);
   if (s->fallo) return;
   Devolver(ctx, s->Total());
 }
@@ -390,7 +404,8 @@ void RegistrarFuncionesDecimales(sqlite3* db) {
   sqlite3_create_function_v2(db, "TSQL_DECOP", 6, f, nullptr, FnDecOp, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "TSQL_DECROUND", 6, f, nullptr, FnDecRound, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "TSQL_DECTEXTO", 5, f, nullptr, FnDecTexto, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "TSQL_DECSUM", 1, SQLITE_UTF8, nullptr, nullptr, PasoSuma, FinSuma, nullptr);
+  sqlite3_create_window_function(db, "TSQL_DECSUM", 1, SQLITE_UTF8, nullptr, PasoSuma, ValorSuma, ValorSuma, InversoSuma,
+                                 nullptr);
 }
 
 }  // namespace tamblor

@@ -302,19 +302,23 @@ class Exactos {
       const QString n = s[i].tok.texto.toUpper();
       const bool espacio = s[i].tok.espacio;
       std::optional<Secuencia> nueva;
-      // A window's SUM and AVG stay SQLite's (OVER needs the aggregate itself).
-      const bool ventana = i + 2 < s.size() && s[i + 2].EsPalabra(QLatin1StringView("OVER"));
-      if ((n == u"SUM" || n == u"AVG") && !ventana) nueva = Agregado(n, s[i + 1].hijos, espacio);
+      // SUM(x) OVER (...): the window goes with the exact sum inside.
+      Secuencia ventana;
+      if (i + 3 < s.size() && s[i + 2].EsPalabra(QLatin1StringView("OVER")) && s[i + 3].EsGrupo())
+        ventana = Secuencia{s[i + 2], s[i + 3]};
+      if (n == u"SUM" || n == u"AVG") nueva = Agregado(n, s[i + 1].hijos, espacio, ventana);
       else if (n == u"ROUND") nueva = Redondeo(s[i + 1].hijos, espacio);
       else if (n == u"CAST" || n == u"CONVERT") ATexto(n, s[i + 1].hijos);
       if (!nueva) continue;
-      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
+      const size_t quitar = (n == u"SUM" || n == u"AVG") ? 2 + ventana.size() : 2;
+      s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + quitar));
       s.insert(s.begin() + static_cast<long>(i), nueva->begin(), nueva->end());
       i += nueva->size() - 1;
     }
   }
 
-  std::optional<Secuencia> Agregado(const QString& n, const Secuencia& contenido, bool espacio) {
+  std::optional<Secuencia> Agregado(const QString& n, const Secuencia& contenido, bool espacio,
+                                    const Secuencia& ventana) {
     size_t desde = 0;
     if (!contenido.empty() && (contenido[0].EsPalabra(QLatin1StringView("DISTINCT")) ||
                                contenido[0].EsPalabra(QLatin1StringView("ALL"))))
@@ -322,6 +326,7 @@ class Exactos {
     const TipoSql t = TipoDeRango(contenido, desde, contenido.size());
     if (!EsExacto(t)) return std::nullopt;
     Secuencia suma = Llamada(QStringLiteral("TSQL_DECSUM"), {contenido}, false);
+    suma.insert(suma.end(), ventana.begin(), ventana.end());
     TipoSql r = t.base == B::Decimal ? Dec(38, t.escala) : DeBase(B::Money);
     if (n == u"SUM") {
       std::vector<Secuencia> args{std::move(suma)};
@@ -332,6 +337,7 @@ class Exactos {
     if (t.base == B::Decimal) r.escala = std::max(t.escala, 6);
     std::vector<Secuencia> args{std::move(suma), Una(Literal(QStringLiteral("/"))),
                                 Llamada(QStringLiteral("COUNT"), {contenido}, false)};
+    args.back().insert(args.back().end(), ventana.begin(), ventana.end());
     AgregarTipo(args, r);
     return Llamada(QStringLiteral("TSQL_DECOP"), std::move(args), espacio);
   }

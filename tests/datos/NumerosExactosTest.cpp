@@ -152,6 +152,11 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
       {"CREATE TABLE tipos1 (imp DECIMAL(10,2), m MONEY); INSERT INTO tipos1 VALUES (10.00, 1), (20.50, 2.5); "
        "SELECT TOP 1 MAX(imp), MIN(m), Doble = MAX(imp) * 2, -MIN(imp), ISNULL(MAX(imp), 0) FROM dbo.tipos1",
        "20.50|1.0000|41.00|-10.00|20.50", "10,2|19,4|21,2|10,2|10,2"},
+      // a window's sum and average, over a moving frame too
+      {"CREATE TABLE ventana (id INT, v DECIMAL(10,2)); INSERT INTO ventana VALUES (1, 0.10), (2, 0.20), (3, 0.30); "
+       "SELECT id, SUM(v) OVER (ORDER BY id ROWS BETWEEN 1 PRECEDING AND CURRENT ROW), AVG(v) OVER () FROM ventana "
+       "ORDER BY id",
+       "1|0.10|0.200000;2|0.30|0.200000;3|0.50|0.200000", "-|38,2|38,6"},
       // a column by its table's alias where two tables name it alike
       {"CREATE TABLE ja (id INT, v DECIMAL(5,2)); CREATE TABLE jb (id INT, v DECIMAL(10,4)); "
        "INSERT INTO ja VALUES (1, 1.25); INSERT INTO jb VALUES (1, 2.5); "
