@@ -1,16 +1,8 @@
 #include "datos/FuncionesDecimales.h"
 
-#include "datos/FuncionesSqlite.h"
-#include "datos/MensajesServidor.h"
+#include "datos/FuncionesInternas.h"
 
 #include <QString>
-
-#ifdef TAMBLOR_EXTENSION_SQLITE
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT3
-#else
-#include <sqlite3.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +15,8 @@ SQLITE_EXTENSION_INIT3
 namespace tamblor {
 
 namespace {
+
+using funciones::Texto;
 
 using i128 = __int128;
 
@@ -183,14 +177,7 @@ char kIntentoNumero;
 
 void Fallar(sqlite3_context* ctx, Condicion c, const QStringList& argumentos = {}) {
   if (sqlite3_user_data(ctx) == &kIntentoNumero) return sqlite3_result_null(ctx);
-  const QString texto = TextoDe(c, argumentos);
-  AnotarCondicionSqlite(sqlite3_context_db_handle(ctx), NativoDe(c), texto);
-  const QByteArray b = texto.toUtf8();
-  sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
-}
-
-QString Texto(sqlite3_value* v) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  funciones::Fallar(ctx, NativoDe(c), TextoDe(c, argumentos));
 }
 
 // Reads an argument; false when the call is answered already (NULL or

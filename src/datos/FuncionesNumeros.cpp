@@ -1,35 +1,25 @@
-// The float functions whose answer depends on the value's declared type,
-// which the translator knows: a float as the server writes it as text, and
-// an overflow refused.
-#include "datos/FuncionesInternas.h"
+// The number functions: + beside a text, integer arithmetic that overflows
+// as on the server, ROUND, LOG, POWER, ISNUMERIC and FORMAT; and the float
+// functions whose answer depends on the value's declared type, which the
+// translator knows: a float as the server writes it as text, and an
+// overflow refused.
 #include "datos/FuncionesTipos.h"
 
-#include "datos/FuncionesSqlite.h"
-#include "datos/MensajesServidor.h"
+#include "datos/FuncionesInternas.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QString>
-
-#ifdef TAMBLOR_EXTENSION_SQLITE
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT3
-#else
-#include <sqlite3.h>
-#endif
 
 #include <cmath>
 #include <cstdio>
-#include <QLocale>
-#include <QRegularExpression>
 #include <cstdlib>
 
 namespace tamblor {
 
 namespace {
 
-void Resultado(sqlite3_context* ctx, const QString& s) {
-  const QByteArray b = s.toUtf8();
-  sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-}
+using namespace funciones;
 
 // The exponent with its sign and three digits at least: e+006, e-005.
 QString TresDigitos(QString s) {
@@ -69,10 +59,7 @@ void FnFlotanteTexto(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // (8115) where it has none.
 void FnFinito(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(argv[0]))) {
-    const QString texto = TextoDe(Condicion::Desbordamiento, {QStringLiteral("float")});
-    AnotarCondicionSqlite(sqlite3_context_db_handle(ctx), NativoDe(Condicion::Desbordamiento), texto);
-    const QByteArray b = texto.toUtf8();
-    return sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
+    return Error(ctx, Condicion::Desbordamiento, {QStringLiteral("float")});
   }
   sqlite3_result_value(ctx, argv[0]);
 }

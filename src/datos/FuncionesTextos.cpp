@@ -1,33 +1,22 @@
-// The text functions whose answer depends on the argument's declared type,
-// which the translator knows: REPLICATE cut where the server cuts, and LEN
-// counting UTF-16 code units as the server does in N-texts.
-#include "datos/FuncionesInternas.h"
+// The text functions: SUBSTRING, LEFT, RIGHT, CHARINDEX, REPLACE, STR,
+// CONCAT, STUFF and the others as the server gives them; and those whose
+// answer depends on the argument's declared type, which the translator
+// knows: REPLICATE cut where the server cuts, and LEN counting UTF-16 code
+// units as the server does in N-texts.
 #include "datos/FuncionesTipos.h"
 
-#include <QString>
+#include "datos/FuncionesInternas.h"
 
-#ifdef TAMBLOR_EXTENSION_SQLITE
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT3
-#else
-#include <sqlite3.h>
-#endif
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
-#include <QStringList>
 
 namespace tamblor {
 
 namespace {
 
-QString Texto(sqlite3_value* v) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-}
-
-void Resultado(sqlite3_context* ctx, const QString& s) {
-  const QByteArray b = s.toUtf8();
-  sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-}
+using namespace funciones;
 
 // TSQL_REPLICATE(text, n, tope): n times the text, cut at `tope` characters
 // (8000 for VARCHAR, 4000 for NVARCHAR); -1 for MAX, never cut.

@@ -1,30 +1,16 @@
-#include "datos/FuncionesInternas.h"
+// The functions of the declared types: a value padded to a CHAR(n)
+// column, IDENTITY_INSERT, DATALENGTH and AVG by the column's type.
 #include "datos/FuncionesTipos.h"
 
-#include "datos/FuncionesSqlite.h"
+#include "datos/FuncionesInternas.h"
 
 #include <QString>
-
-#ifdef TAMBLOR_EXTENSION_SQLITE
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT3
-#else
-#include <sqlite3.h>
-#endif
 
 namespace tamblor {
 
 namespace {
 
-void Fallar(sqlite3_context* ctx, long nativo, const QString& texto) {
-  AnotarCondicionSqlite(sqlite3_context_db_handle(ctx), nativo, texto);
-  const QByteArray b = texto.toUtf8();
-  sqlite3_result_error(ctx, b.constData(), static_cast<int>(b.size()));
-}
-
-QString Texto(sqlite3_value* v) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-}
+using namespace funciones;
 
 // TSQL_RELLENO(value, n): the value as text padded with blanks to n
 // characters (a CHAR(n) or NCHAR(n) column's); a longer one stays as it is,
