@@ -203,19 +203,32 @@ QString NombreDe(const Nodo& n) {
   return t;
 }
 
-// The expression a select item of s names `alias` (ORDER BY may name one);
-// empty when none does.
-Secuencia ExpresionDeAlias(const Secuencia& s, const QString& alias) {
+// The expression of the select item of s that ORDER BY names by its alias
+// or by its place (1 the first); empty when none is.
+Secuencia ExpresionDeAlias(const Secuencia& s, const QString& alias, long lugar = 0) {
   size_t i = 0;
   while (i < s.size() && !Es(s[i], "SELECT")) ++i;
   if (i >= s.size()) return {};
   ++i;
   while (i < s.size() && PalabraEn(s[i], {"DISTINCT", "ALL"})) ++i;
   const size_t hasta = FinDeClausula(s, i);
-  while (i < hasta) {
+  for (long n = 1; i < hasta; ++n) {
     size_t fin = i;
     while (fin < hasta && !s[fin].Es(TipoToken::Coma)) ++fin;
-    if (fin - i >= 2 && s[fin - 1].EsNombre() && NombreDe(s[fin - 1]).compare(alias, Qt::CaseInsensitive) == 0) {
+    // An item of * counts for several columns: the places after it are not known.
+    if (lugar > 0 && std::any_of(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin),
+                                 [](const Nodo& x) { return x.EsOperador(QLatin1StringView("*")); }))
+      return {};
+    if (n == lugar) {
+      size_t expr = fin;
+      if (expr - i >= 2 && s[expr - 1].EsNombre() && Es(s[expr - 2], "AS")) expr -= 2;
+      else if (expr - i >= 2 && s[expr - 1].EsNombre() && !s[expr - 2].Es(TipoToken::Operador) &&
+               !EsLimite(s[expr - 2]))
+        expr -= 1;
+      return Secuencia(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(expr));
+    }
+    if (lugar == 0 && fin - i >= 2 && s[fin - 1].EsNombre() &&
+        NombreDe(s[fin - 1]).compare(alias, Qt::CaseInsensitive) == 0) {
       size_t expr = fin - 1;
       if (Es(s[expr - 1], "AS")) --expr;
       return Secuencia(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(expr));
@@ -246,9 +259,11 @@ void ColacionarTerminos(Secuencia& s, size_t desde, size_t& hasta, bool conAlias
       i = fin + 1;
       continue;
     }
-    // ORDER BY an alias of a text expression: SQLite sorts it as bytes.
-    if (!conAlias && expr == i + 1 && s[i].EsNombre()) {
-      const Secuencia e = ExpresionDeAlias(s, NombreDe(s[i]));
+    // ORDER BY an alias or the place of a text expression: SQLite sorts it
+    // as bytes.
+    if (!conAlias && expr == i + 1 && (s[i].EsNombre() || s[i].Es(TipoToken::Numero))) {
+      const Secuencia e = s[i].EsNombre() ? ExpresionDeAlias(s, NombreDe(s[i]))
+                                          : ExpresionDeAlias(s, {}, s[i].tok.texto.toLong());
       if (!e.empty() && !(e.size() >= 2 && Es(e[e.size() - 2], "COLLATE")) && Clasificar(e) == Clase::Texto) {
         const Secuencia c = Colacion(ColacionDeValor(e, contexto));
         s.insert(s.begin() + static_cast<long>(expr), c.begin(), c.end());
