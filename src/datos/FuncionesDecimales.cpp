@@ -391,6 +391,7 @@ void RegistrarFuncionesDecimales(sqlite3* db) {
   sqlite3_create_function_v2(db, "TSQL_DECOP", 6, f, nullptr, FnDecOp, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "TSQL_DECROUND", 6, f, nullptr, FnDecRound, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "TSQL_DECTEXTO", 5, f, nullptr, FnDecTexto, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "TSQL_DECTEXTO_INTENTO", 5, f, &kIntentoNumero, FnDecTexto, nullptr, nullptr, nullptr);
   sqlite3_create_window_function(db, "TSQL_DECSUM", 1, SQLITE_UTF8, nullptr, PasoSuma, ValorSuma, ValorSuma, InversoSuma,
                                  nullptr);
 }

@@ -18,7 +18,8 @@ namespace tamblor {
 //                                      (0, 1, 2) for MONEY's; refused when
 //                                      longer than n (-1: no limit) of the
 //                                      text type t (varchar, nvarchar)
-// and TSQL_DEC_INTENTO, NULL where TSQL_DEC fails (TRY_CAST).
+// and TSQL_DEC_INTENTO and TSQL_DECTEXTO_INTENTO, NULL where those fail
+// (TRY_CAST, TRY_CONVERT).
 void RegistrarFuncionesDecimales(sqlite3* db);
 
 }  // namespace tamblor

@@ -308,7 +308,7 @@ class Exactos {
         ventana = Secuencia{s[i + 2], s[i + 3]};
       if (n == u"SUM" || n == u"AVG") nueva = Agregado(n, s[i + 1].hijos, espacio, ventana);
       else if (n == u"ROUND") nueva = Redondeo(s[i + 1].hijos, espacio);
-      else if (n == u"CAST" || n == u"CONVERT") ATexto(n, s[i + 1].hijos);
+      else if (EnLista(n, {"CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT"})) ATexto(n, s[i + 1].hijos);
       if (!nueva) continue;
       const size_t quitar = (n == u"SUM" || n == u"AVG") ? 2 + ventana.size() : 2;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + quitar));
@@ -354,7 +354,11 @@ class Exactos {
 
   // CAST(x AS text type) and CONVERT(text type, x[, style]) of an exact x:
   // x as its text with its scale (MONEY's by the style).
-  void ATexto(const QString& n, Secuencia& contenido) {
+  void ATexto(const QString& llamada, Secuencia& contenido) {
+    // TRY_CAST and TRY_CONVERT: NULL where the text does not fit.
+    const bool intento = llamada.startsWith(QLatin1StringView("TRY_"));
+    const QString n = intento ? llamada.mid(4) : llamada;
+    const QString funcion = intento ? QStringLiteral("TSQL_DECTEXTO_INTENTO") : QStringLiteral("TSQL_DECTEXTO");
     if (n == u"CAST") {
       size_t as = contenido.size();
       for (size_t k = 0; k < contenido.size(); ++k)
@@ -369,7 +373,7 @@ class Exactos {
       Secuencia estilo = Una(t.base == B::Decimal ? Palabra(QStringLiteral("NULL")) : Entero(0));
       std::vector<Secuencia> args{std::move(valor), Una(Entero(t.escala)), std::move(estilo)};
       Destino(resto, 1, args);
-      Secuencia nuevo = Llamada(QStringLiteral("TSQL_DECTEXTO"), std::move(args), false);
+      Secuencia nuevo = Llamada(funcion, std::move(args), false);
       nuevo.insert(nuevo.end(), resto.begin(), resto.end());
       contenido = std::move(nuevo);
       return;
@@ -383,7 +387,7 @@ class Exactos {
     if (!estilo.empty()) estilo.front().tok.espacio = true;
     std::vector<Secuencia> dentro{args[1], Una(Entero(t.escala)), std::move(estilo)};
     Destino(args[0], 0, dentro);
-    args[1] = Llamada(QStringLiteral("TSQL_DECTEXTO"), std::move(dentro), true);
+    args[1] = Llamada(funcion, std::move(dentro), true);
     if (args.size() > 2) args.resize(2);
     contenido = UnirArgumentos(std::move(args));
   }

@@ -146,6 +146,9 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
       {"CREATE TABLE nulas (d DECIMAL(10,2)); INSERT INTO nulas VALUES (NULL); SELECT d + 1, ROUND(d, 1) FROM nulas",
        "NULL|NULL", "13,2|10,2"},
       {"SELECT TRY_CAST(1234.5 AS DECIMAL(5,2)), TRY_CAST('x' AS DECIMAL(5,2))", "NULL|NULL", "5,2|5,2"},
+      {"SELECT TRY_CAST(CAST(1.50 AS DECIMAL(5,2)) AS VARCHAR(10)), TRY_CONVERT(VARCHAR(3), CAST(12.5 AS DECIMAL(5,2))), "
+       "TRY_CONVERT(VARCHAR, CAST(1234.5 AS MONEY), 1)",
+       "1.50|NULL|1,234.50", "-|-|-"},
       // whole amounts stored as integers keep the declared scale
       {"CREATE TABLE afin (imp NUMERIC(10,2)); INSERT INTO afin VALUES (10.00), (20.00); SELECT SUM(imp) FROM afin",
        "30.00", "38,2"},
