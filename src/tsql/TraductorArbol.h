@@ -68,6 +68,9 @@ struct Token {
   QString texto;
   bool espacio = false;  // blank or comment before it
   bool salto = false;    // line break before it
+  // A text literal compared with a value known to be a text: the date
+  // rules leave it as written.
+  bool soloTexto = false;
   int inicio = 0;        // where it lies in the batch
   int fin = 0;
 };

@@ -349,6 +349,7 @@ Secuencia ColumnaAntes(const Secuencia& s, size_t i) {
 void FechasCompactas(Secuencia& raiz) {
   Recorrer(raiz, [](Secuencia& s) {
     for (size_t i = 1; i < s.size(); ++i) {
+      if (s[i].tok.soloTexto) continue;
       const QString iso = FechaCompacta(s[i]);
       if (iso.isEmpty()) continue;
       const Nodo op = s[i - 1];

@@ -586,7 +586,7 @@ bool EsAsignacion(const Secuencia& s, size_t i) {
 void LiteralesDeFecha(Secuencia& raiz, const ContextoTraduccion* contexto) {
   Recorrer(raiz, [&raiz, contexto](Secuencia& s) {
     for (size_t i = 0; i < s.size(); ++i) {
-      if (!s[i].Es(TipoToken::Cadena)) continue;
+      if (!s[i].Es(TipoToken::Cadena) || s[i].tok.soloTexto) continue;
       if (&s == &raiz && EsAsignacion(s, i)) continue;
       const bool trasComparacion = i > 0 && EsComparacion(s[i - 1]);
       const bool anteComparacion = i + 1 < s.size() && EsComparacion(s[i + 1]);

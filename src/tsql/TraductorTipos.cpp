@@ -4,6 +4,9 @@
 #include "tsql/TraductorFormas.h"
 #include "tsql/TraductorTSql.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace tamblor::traductor {
@@ -405,6 +408,42 @@ long ConvertirTexto(Secuencia& s, size_t a, size_t b, size_t c, size_t d, const 
   return static_cast<long>(fin) - static_cast<long>(hasta);
 }
 
+// The date types a text compared with them is converted to.
+bool EsFecha(const TipoSql& t) {
+  return t.base == B::Date || t.base == B::DateTime || t.base == B::DateTime2 || t.base == B::SmallDateTime;
+}
+
+// 'yyyy-mm-dd hh:mm:ss', a valid instant: what the conversion to `t` gives
+// back unchanged (the program writes its dates so), kept as written.
+bool YaEnFormaGuardada(const QString& texto, const TipoSql& t) {
+  if (t.base == B::Date || texto.size() != 19) return false;
+  static const QRegularExpression forma(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+  const auto m = forma.match(texto);
+  if (!m.hasMatch()) return false;
+  const int se = m.captured(6).toInt();
+  if (!QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) ||
+      m.captured(4).toInt() > 23 || m.captured(5).toInt() > 59 || se > 59)
+    return false;
+  return t.base != B::SmallDateTime || se == 0;
+}
+
+// A text literal s[desde, hasta) compared with a date of type `fecha`: read
+// as CAST reads it when the statement runs (the connection's DATEFORMAT,
+// DATETIME's 1/300 s, 241/242 for no date). The change in the sequence's
+// length.
+long ConvertirTextoAFecha(Secuencia& s, size_t desde, size_t hasta, const TipoSql& fecha) {
+  if (hasta != desde + 1 || !s[desde].Es(TipoToken::Cadena)) return 0;
+  if (YaEnFormaGuardada(ContenidoCadena(s[desde].tok), fecha)) return 0;
+  const size_t fin = Convertir(s, desde, hasta, fecha);
+  return static_cast<long>(fin) - static_cast<long>(hasta);
+}
+
+// A text literal s[desde, hasta) compared with a text: the server compares
+// texts there, whatever the literal looks like.
+void MarcarSoloTexto(Secuencia& s, size_t desde, size_t hasta) {
+  if (hasta == desde + 1 && s[desde].Es(TipoToken::Cadena)) s[desde].tok.soloTexto = true;
+}
+
 // The operand ranges around the comparison or operator at i.
 // The start of the term that ends before the operator at i: back to a
 // limit or to a + or - between terms.
@@ -463,6 +502,17 @@ void ConvertirOperaciones(Secuencia& s, size_t desde, size_t& hasta, const Ambit
     const TipoSql ta = TipoDeExpresion(s, a, b, ambito, contexto);
     const TipoSql tb = TipoDeExpresion(s, c, d, ambito, contexto);
     if (!ta.Conocido() || !tb.Conocido()) continue;
+    if (comparacion && (EsFecha(ta) || EsFecha(tb))) {
+      const long cambio = EsFecha(ta) ? ConvertirTextoAFecha(s, c, d, ta) : ConvertirTextoAFecha(s, a, b, tb);
+      hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
+      if (!EsFecha(ta)) i = static_cast<size_t>(static_cast<long>(i) + cambio);
+      continue;
+    }
+    if (comparacion && ta.EsTexto() && tb.EsTexto()) {
+      MarcarSoloTexto(s, a, b);
+      MarcarSoloTexto(s, c, d);
+      continue;
+    }
     const long cambio = ConvertirTexto(s, a, b, c, d, ta, tb);
     hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
     if (cambio != 0 && EsTextoCorto(ta) && EsNumerico(tb)) i = static_cast<size_t>(static_cast<long>(i) + cambio);
@@ -483,9 +533,20 @@ void ConvertirListas(Secuencia& s, size_t desde, size_t& hasta, const Ambito& am
     while (inicio > desde && !EsLimite(s[inicio - 1])) --inicio;
     if (inicio >= fin) continue;
     const TipoSql t = TipoDeExpresion(s, inicio, fin, ambito, contexto);
-    if (!EsNumerico(t)) continue;
+    if (entre && t.EsTexto()) {
+      size_t y = i + 1;
+      while (y < hasta && !Es(s[y], "AND")) ++y;
+      if (y >= hasta) continue;
+      size_t h = y + 1;
+      while (h < hasta && !EsLimite(s[h])) ++h;
+      MarcarSoloTexto(s, i + 1, y);
+      MarcarSoloTexto(s, y + 1, h);
+      continue;
+    }
+    if (!EsNumerico(t) && !EsFecha(t)) continue;
     auto convertir = [&](Secuencia& donde, size_t d, size_t h) -> long {
       if (d >= h || EsNulo(donde, d, h)) return 0;
+      if (EsFecha(t)) return ConvertirTextoAFecha(donde, d, h, t);
       const TipoSql tv = TipoDeExpresion(donde, d, h, ambito, contexto);
       if (!tv.Conocido()) return 0;
       return ConvertirTexto(donde, d, h, h, h, tv, t);

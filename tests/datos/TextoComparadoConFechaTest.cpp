@@ -1,0 +1,157 @@
+// A text literal compared with a value known to be a date is read as CAST
+// reads it to that type: the connection's DATEFORMAT, DATETIME's 1/300 s,
+// 241/242 when it is no date; the date stays a date in the comparison, not a
+// text. Beside a value of unknown type the literal is read as before.
+#include <gtest/gtest.h>
+
+#include "comun/BaseDePrueba.h"
+#include "datos/Recordset.h"
+
+#include <QStringList>
+
+namespace tamblor {
+namespace {
+
+using pruebas::BaseDePrueba;
+
+// The rows of `sql` as "a|b;c|d", or "ERROR n".
+std::string Filas(AccesoDatos& cn, const QString& sql) {
+  cn.ConexionADO().Errors().Clear();
+  Recordset rs;
+  if (!cn.AbrirRecordset(sql, rs) || cn.ConexionADO().Errors().Count() > 0) {
+    const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
+    cn.ConexionADO().Errors().Clear();
+    return QStringLiteral("ERROR %1").arg(n).toStdString();
+  }
+  QStringList filas;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    QStringList fila;
+    for (int i = 0; i < rs.FieldCount(); ++i) fila << rs.Fields(i).Value().ATexto();
+    filas << fila.join(u'|');
+  }
+  cn.CerrarRecordset(rs);
+  return filas.join(u';').toStdString();
+}
+
+struct Caso {
+  const char* donde;
+  const char* resultado;  // the ids, or "ERROR n"
+};
+
+// Rows: 1 2024-06-11 00:00, 2 2024-06-11 10:30:15, 3 2024-06-12 00:00.
+const char* const kTabla =
+    "CREATE TABLE TF (id INT, d DATETIME, s SMALLDATETIME, f DATE, g DATETIME2(3), t VARCHAR(30)); "
+    "INSERT INTO TF VALUES (1, '2024-06-11', '2024-06-11', '2024-06-11', '2024-06-11', '11/06/24'); "
+    "INSERT INTO TF VALUES (2, '2024-06-11 10:30:15', '2024-06-11 10:30:15', '2024-06-11', "
+    "'2024-06-11 10:30:15.002', '2024-06-11 00:00:00'); "
+    "INSERT INTO TF VALUES (3, '2024-06-12', '2024-06-12', '2024-06-12', '2024-06-12', 'Jun 11 2024'); ";
+
+const Caso kCasos[] = {
+    // Day first, as the connection reads them (dmy), two-digit years too.
+    {"d = '11/06/24'", "1"},
+    {"'11/06/24' = d", "1"},
+    {"d <> '11/06/24'", "2;3"},
+    {"d > '10/06/24'", "1;2;3"},
+    {"d > '11/06/24'", "2;3"},
+    {"d >= '11/06/2024 10:30'", "2;3"},
+    {"d < '12.06.2024'", "1;2"},
+    {"'12/06/24' <= d", "3"},
+    // .999 is the next midnight in a DATETIME; .997 is not.
+    {"d BETWEEN '11/06/24' AND '11/06/24 23:59:59.999'", "1;2;3"},
+    {"d NOT BETWEEN '11/06/24' AND '11/06/24 23:59:59.997'", "3"},
+    {"d IN ('12/06/24', '11-06-2024')", "1;3"},
+    {"d NOT IN ('12/06/24')", "1;2"},
+    {"d = '20240612'", "3"},
+    {"d = '2024-06-11T10:30:15'", "2"},
+    {"d = '2024-06-11 10:30:15'", "2"},
+    {"d > '2024-06-11'", "2;3"},
+    // DATETIME's 1/300 s
+    {"d = '11/06/2024 10:30:14.999'", "2"},
+    // A date of another type: its own conversion.
+    {"f = '11/06/24 18:00'", "1;2"},
+    {"f >= '11/06/2024'", "1;2;3"},
+    {"f > '2024-06-11'", "3"},
+    {"s = '11/06/2024 10:30'", "2"},
+    {"g = '11/06/2024 10:30:15.002'", "2"},
+    {"CAST(f AS DATETIME) = '11/06/24'", "1;2"},
+    // A text column compares texts.
+    {"t = '11/06/24'", "1"},
+    {"t = 'Jun 11 2024'", "3"},
+    {"'11/06/24' = t", "1"},
+    {"t <> '11/06/24'", "2;3"},
+    {"t = '2024-06-11'", ""},
+    {"t BETWEEN '11/06/24' AND '11/06/24'", "1"},
+    {"t >= '20240611'", "3"},
+    // No date: the conversion's error, as on the server.
+    {"d = 'abc'", "ERROR 241"},
+    {"d > '31/02/2024'", "ERROR 242"},
+    {"d = '13/13/24'", "ERROR 242"},
+    {"d BETWEEN '01/06/24' AND 'mañana'", "ERROR 241"},
+};
+
+TEST(TextoComparadoConFecha, SeLeeComoLoConvierteCast) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  ASSERT_EQ(Filas(cn, QString::fromUtf8(kTabla) + QStringLiteral("SELECT COUNT(*) FROM TF")), "3");
+  for (const Caso& c : kCasos)
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE %1 ORDER BY id").arg(QString::fromUtf8(c.donde))),
+              c.resultado)
+        << c.donde;
+}
+
+TEST(TextoComparadoConFecha, TambienConLaTablaCreadaEnElMismoLote) {
+  for (const Caso& c : kCasos) {
+    BaseDePrueba base;
+    EXPECT_EQ(Filas(base.Conexion(), QString::fromUtf8(kTabla) +
+                                         QStringLiteral("SELECT id FROM TF WHERE %1 ORDER BY id")
+                                             .arg(QString::fromUtf8(c.donde))),
+              c.resultado)
+        << c.donde;
+  }
+}
+
+TEST(TextoComparadoConFecha, SigueElDateformatDeLaConexion) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  ASSERT_EQ(Filas(cn, QString::fromUtf8(kTabla) + QStringLiteral("SELECT COUNT(*) FROM TF")), "3");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '06/12/24'")), "");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SET DATEFORMAT mdy; SELECT id FROM TF WHERE d = '06/12/24'")), "3");
+  // The same statement again, translated once: read in today's order.
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '06/12/24'")), "3");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '12/06/24'")), "");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '13/06/24'")), "ERROR 242");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SET DATEFORMAT dmy; SELECT id FROM TF WHERE d = '06/12/24'")), "");
+}
+
+TEST(TextoComparadoConFecha, ConGetdateYConversiones) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CASE WHEN GETDATE() > '01/01/2000' THEN 1 ELSE 0 END")), "1");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CASE WHEN GETDATE() < '31/12/9999' THEN 1 ELSE 0 END")), "1");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CASE WHEN CAST('2024-06-11' AS DATETIME) = '11/06/24' THEN 1 ELSE 0 END")),
+            "1");
+  EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CASE WHEN GETDATE() = 'ayer' THEN 1 ELSE 0 END")), "ERROR 241");
+}
+
+// A literal of other text, the same statement otherwise: the translation
+// kept for the first is not the second's.
+TEST(TextoComparadoConFecha, LaTraduccionGuardadaNoConfundeLiterales) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  ASSERT_EQ(Filas(cn, QString::fromUtf8(kTabla) + QStringLiteral("SELECT COUNT(*) FROM TF")), "3");
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '2024-06-11 10:30:15' ORDER BY id")), "2");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '2024-06-11 10:30:14.999' ORDER BY id")), "2");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = '11/06/2024 10:30:15' ORDER BY id")), "2");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE d = 'x' ORDER BY id")), "ERROR 241");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE t = 'x' ORDER BY id")), "");
+    // A SMALLDATETIME rounds to the minute.
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE s = '2024-06-11 10:30:15' ORDER BY id")), "2");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE s = '2024-06-11 10:30:00' ORDER BY id")), "2");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE s = '2024-06-11 10:29:45' ORDER BY id")), "2");
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT id FROM TF WHERE s = '2024-06-11 10:30:45' ORDER BY id")), "");
+  }
+}
+
+}  // namespace
+}  // namespace tamblor
