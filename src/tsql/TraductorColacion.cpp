@@ -310,7 +310,7 @@ void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto, bool fuente) 
       i = hasta - 1;
       continue;
     }
-    if (PalabraEn(s[i], {"GROUP", "ORDER"}) && i + 1 < s.size() && Es(s[i + 1], "BY")) {
+    if (PalabraEn(s[i], {"GROUP", "ORDER", "PARTITION"}) && i + 1 < s.size() && Es(s[i + 1], "BY")) {
       size_t hasta = i + 2;
       while (hasta < s.size() && !EsFinDeClausula(s[hasta]) && !Es(s[hasta], "BY")) ++hasta;
       ColacionarTerminos(s, i + 2, hasta, false, contexto);

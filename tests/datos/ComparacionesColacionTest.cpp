@@ -87,6 +87,10 @@ const Caso kCasos[] = {
     {"ORDER BY del lugar en UNION",
      "SELECT Nombre FROM CH WHERE Id = 1 UNION SELECT UPPER(Nombre) FROM CH WHERE Id = 2 ORDER BY 1",
      "NÚÑEZ;Pérez, Julián"},
+    {"PARTITION BY de CASE",
+     "SELECT Id, ROW_NUMBER() OVER (PARTITION BY CASE WHEN Id = 1 THEN UPPER(Nombre) ELSE N'pérez, julián' END "
+     "ORDER BY Id) FROM CH ORDER BY Id",
+     "1|1;2|2"},
     {"GROUP BY de CASE",
      "SELECT COUNT(*) FROM CH GROUP BY CASE WHEN Id = 1 THEN UPPER(Nombre) ELSE N'perez, julian' END", "2"},
     {"DISTINCT de CASE",
