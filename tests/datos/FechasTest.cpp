@@ -201,7 +201,9 @@ TEST_F(Fechas, UnTextoQueNoEsFechaFallaConElErrorDelServidor) {
       EXPECT_FALSE(a.EjecutarSQL(sql));
       ASSERT_GE(a.ConexionADO().Errors().Count(), 1);
       EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, nativo);
-      if (nativo == 241) EXPECT_TRUE(a.ConexionADO().Errors().Item(0).Description.contains(QLatin1StringView(malo)));
+      if (nativo == 241) {
+        EXPECT_TRUE(a.ConexionADO().Errors().Item(0).Description.contains(QLatin1StringView(malo)));
+      }
     }
   }
   a.ConexionADO().Errors().Clear();

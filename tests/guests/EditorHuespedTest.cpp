@@ -642,7 +642,9 @@ TEST_F(EditorHuesped, CerrarConCambiosSinGrabarPregunta) {
       EXPECT_EQ(dlg_->registros()[0].titulo, "Aviso al Operador");
       EXPECT_EQ(dlg_->registros()[0].botones, mb::YesNo | mb::Question | mb::DefaultButton2);
     }
-    if (!cerrado) EXPECT_EQ(Texto("email"), escrito);
+    if (!cerrado) {
+      EXPECT_EQ(Texto("email"), escrito);
+    }
     EXPECT_EQ(Columna(doc, "email"), email);  // nothing is saved on closing
   }
 }

@@ -504,6 +504,7 @@ QString Describir(const ResultadoTraduccion& r) {
       case Clase::QuitarRestriccion: partes << rama + QStringLiteral("QuitarRestriccion:") + s.argumentos.join(u','); break;
       case Clase::AgregarPredeterminado: partes << QStringLiteral("AgregarPredeterminado:") + s.argumentos.join(u','); break;
       case Clase::SeleccionarEn: partes << QStringLiteral("SeleccionarEn:") + s.argumentos.join(u',') + u':' + s.sql; break;
+      case Clase::AbortarAlFallar: partes << QStringLiteral("AbortarAlFallar:") + s.argumentos.join(u','); break;
     }
   }
   if (!r.error.isEmpty()) partes << QStringLiteral("Error %1").arg(r.errorNativo);
