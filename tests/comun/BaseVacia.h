@@ -5,11 +5,42 @@
 #include "datos/AccesoDatos.h"
 #include "datos/Recordset.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace tamblor::pruebas {
+
+// Opens the last result of `sql`; false when it fails, with "ERROR n" (the
+// first error's number, -1 for none) in `error`.
+inline bool AbrirOError(AccesoDatos& cn, const QString& sql, Recordset& rs, QString& error) {
+  cn.ConexionADO().Errors().Clear();
+  if (cn.AbrirRecordset(sql, rs) && cn.ConexionADO().Errors().Count() == 0) return true;
+  const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
+  cn.ConexionADO().Errors().Clear();
+  error = QStringLiteral("ERROR %1").arg(n);
+  return false;
+}
+
+// The rows of the last result of `sql` as "a|b;c|d" (NULL for null), or
+// "ERROR n" with the first error's number.
+inline QString Filas(AccesoDatos& cn, const QString& sql) {
+  Recordset rs;
+  QString error;
+  if (!AbrirOError(cn, sql, rs, error)) return error;
+  QStringList filas;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    QStringList fila;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const Variante v = rs.Fields(i).Value();
+      fila << (v.EsNulo() ? QStringLiteral("NULL") : v.ATexto());
+    }
+    filas << fila.join(u'|');
+  }
+  cn.CerrarRecordset(rs);
+  return filas.join(u';');
+}
 
 class BaseVacia : public ::testing::Test {
  protected:
@@ -41,6 +72,9 @@ class BaseVacia : public ::testing::Test {
     a_.ConexionADO().Errors().Clear();
     return e;
   }
+
+  // The rows of a query as pruebas::Filas gives them.
+  QString Filas(const QString& sql) { return pruebas::Filas(a_, sql); }
 
   QTemporaryDir dir_;
   AccesoDatos a_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "comun/BaseDePrueba.h"
+#include "comun/BaseVacia.h"
 #include "datos/Recordset.h"
 #include "tsql/TraductorTSql.h"
 
@@ -19,20 +20,8 @@ struct Caso {
   const char* filas;
 };
 
-// The rows of `sql` as "a;b", or "ERROR n".
-std::string Filas(AccesoDatos& cn, const QString& sql) {
-  cn.ConexionADO().Errors().Clear();
-  Recordset rs;
-  if (!cn.AbrirRecordset(sql, rs) || cn.ConexionADO().Errors().Count() > 0) {
-    const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
-    cn.ConexionADO().Errors().Clear();
-    return QStringLiteral("ERROR %1").arg(n).toStdString();
-  }
-  QStringList filas;
-  for (; !rs.Eof(); rs.MoveNext()) filas << rs.Fields(0).Value().ATexto();
-  cn.CerrarRecordset(rs);
-  return filas.join(u';').toStdString();
-}
+// The rows of `sql` as "a;b" (NULL for null), or "ERROR n".
+std::string Filas(AccesoDatos& cn, const QString& sql) { return pruebas::Filas(cn, sql).toStdString(); }
 
 class ComoConBlancos : public ::testing::TestWithParam<Caso> {
  protected:

@@ -22,21 +22,6 @@ class ContextoMotor : public pruebas::BaseVacia {
     const ColumnaConocida* c = t->Columna(QString::fromLatin1(columna));
     return c ? &c->tipo : nullptr;
   }
-  // The rows of a query as "a|b;c|d".
-  QString Filas(const QString& sql) {
-    Recordset rs;
-    a_.ConexionADO().Errors().Clear();
-    if (!a_.AbrirRecordset(sql, rs) || a_.ConexionADO().Errors().Count() > 0)
-      return QStringLiteral("ERROR ") + a_.ConexionADO().Errors().Texto();
-    QStringList filas;
-    for (; !rs.Eof(); rs.MoveNext()) {
-      QStringList fila;
-      for (int i = 0; i < rs.FieldCount(); ++i) fila << rs.Fields(i).Value().ATexto();
-      filas << fila.join(u'|');
-    }
-    a_.CerrarRecordset(rs);
-    return filas.join(u';');
-  }
 };
 
 constexpr const char* kTabla =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "comun/BaseDePrueba.h"
+#include "comun/BaseVacia.h"
 #include "datos/Recordset.h"
 
 #include <QStringList>
@@ -12,31 +13,7 @@ namespace tamblor {
 namespace {
 
 using pruebas::BaseDePrueba;
-
-// The rows of the last result of `sql` as "a|b;c|d" (NULL for null), or
-// "ERROR n" with the first error's number.
-QString Filas(AccesoDatos& cn, const QString& sql) {
-  cn.ConexionADO().Errors().Clear();
-  Recordset rs;
-  const bool ok = cn.AbrirRecordset(sql, rs);
-  if (!ok || cn.ConexionADO().Errors().Count() > 0) {
-    const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
-    cn.ConexionADO().Errors().Clear();
-    return QStringLiteral("ERROR %1").arg(n);
-  }
-  QStringList filas;
-  while (!rs.Eof()) {
-    QStringList fila;
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const Variante v = rs.Fields(i).Value();
-      fila << (v.EsNulo() ? QStringLiteral("NULL") : v.ATexto());
-    }
-    filas << fila.join(u'|');
-    rs.MoveNext();
-  }
-  cn.CerrarRecordset(rs);
-  return filas.join(u';');
-}
+using pruebas::Filas;
 
 // The numbers of the errors of running `sql`, "" for none.
 std::string Errores(AccesoDatos& cn, const QString& sql) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "comun/BaseDePrueba.h"
+#include "comun/BaseVacia.h"
 #include "datos/Recordset.h"
 
 #include <QStringList>
@@ -14,31 +15,7 @@ namespace tamblor {
 namespace {
 
 using pruebas::BaseDePrueba;
-
-// The rows of `sql` as "a|b;c|d" (NULL for null), or "ERROR n" with the
-// first error's number.
-QString Filas(AccesoDatos& cn, const QString& sql) {
-  cn.ConexionADO().Errors().Clear();
-  Recordset rs;
-  const bool ok = cn.AbrirRecordset(sql, rs);
-  if (!ok || cn.ConexionADO().Errors().Count() > 0) {
-    const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
-    cn.ConexionADO().Errors().Clear();
-    return QStringLiteral("ERROR %1").arg(n);
-  }
-  QStringList filas;
-  while (!rs.Eof()) {
-    QStringList fila;
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const Variante v = rs.Fields(i).Value();
-      fila << (v.EsNulo() ? QStringLiteral("NULL") : v.ATexto());
-    }
-    filas << fila.join(u'|');
-    rs.MoveNext();
-  }
-  cn.CerrarRecordset(rs);
-  return filas.join(u';');
-}
+using pruebas::Filas;
 
 // The first error's number after running `sql`, 0 for none.
 long Nativo(AccesoDatos& cn, const QString& sql) {
@@ -164,13 +141,9 @@ TEST(DiasDeLaSemana, ElPrimeroEsElLunesYSetDatefirstLoCambiaEnLaConexion) {
 
 // The bytes of the first value of `sql` in hexadecimal, or "ERROR n".
 std::string Bytes(AccesoDatos& cn, const QString& sql) {
-  cn.ConexionADO().Errors().Clear();
   Recordset rs;
-  if (!cn.AbrirRecordset(sql, rs) || cn.ConexionADO().Errors().Count() > 0) {
-    const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
-    cn.ConexionADO().Errors().Clear();
-    return QStringLiteral("ERROR %1").arg(n).toStdString();
-  }
+  QString error;
+  if (!pruebas::AbrirOError(cn, sql, rs, error)) return error.toStdString();
   const Variante v = rs.Eof() ? Variante() : rs.Fields(0).Value();
   cn.CerrarRecordset(rs);
   return v.EsNulo() ? std::string("NULL") : v.ATexto().toLatin1().toHex().toStdString();

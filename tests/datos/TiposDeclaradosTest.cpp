@@ -23,33 +23,8 @@ struct Caso {
   const char* filas;
 };
 
-class ConFilas : public pruebas::BaseVacia {
- protected:
-  QString Filas(const QString& sql) {
-    a_.ConexionADO().Errors().Clear();
-    Recordset rs;
-    const bool ok = a_.AbrirRecordset(sql, rs);
-    if (!ok || a_.ConexionADO().Errors().Count() > 0) {
-      const long n = a_.ConexionADO().Errors().Count() > 0 ? a_.ConexionADO().Errors().Item(0).NativeError : -1;
-      a_.ConexionADO().Errors().Clear();
-      return QStringLiteral("ERROR %1").arg(n);
-    }
-    QStringList filas;
-    for (; !rs.Eof(); rs.MoveNext()) {
-      QStringList fila;
-      for (int i = 0; i < rs.FieldCount(); ++i) {
-        const Variante v = rs.Fields(i).Value();
-        fila << (v.EsNulo() ? QStringLiteral("NULL") : v.ATexto());
-      }
-      filas << fila.join(u'|');
-    }
-    a_.CerrarRecordset(rs);
-    return filas.join(u';');
-  }
-};
-
-class TiposDeclarados : public ConFilas, public ::testing::WithParamInterface<std::tuple<Caso, bool>> {};
-using TiposDeclaradosOtroPuesto = ConFilas;
+class TiposDeclarados : public pruebas::BaseVacia, public ::testing::WithParamInterface<std::tuple<Caso, bool>> {};
+using TiposDeclaradosOtroPuesto = pruebas::BaseVacia;
 
 TEST_P(TiposDeclarados, ComoElServidor) {
   const auto& [c, mismoLote] = GetParam();
