@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace tamblor::funciones {
 
@@ -32,11 +33,76 @@ const char* OrdenDeEstilo(int estilo, const char* sesion) {
   }
 }
 
+QString NombreMes(int mes);
+
+// The month a name gives in the connection's language (Español, the
+// engine's only one), in full or abbreviated; 0 for none.
+int MesPorNombre(const QString& palabra) {
+  for (int i = 0; i < 12; ++i)
+    if (palabra.compare(NombreMes(i + 1), Qt::CaseInsensitive) == 0 ||
+        palabra.compare(QLatin1StringView(kMesesCortos[i]), Qt::CaseInsensitive) == 0)
+      return i + 1;
+  return 0;
+}
+
+// A date with its month by name, as the server reads it: the month, the
+// day and the year in any order ("Jun 11 2024", "11 junio, 2024", "2024 jun
+// 11"), the year of four digits or, after the day, of two; no day is the
+// first. A time may follow (as CONVERT's styles 0 and 9 write it). Invalid
+// when the text is none; `forma` set when it names a month.
+QDateTime FechaConNombreDeMes(const QString& s, bool* forma) {
+  static const QRegularExpression partes(QStringLiteral(
+      "^\\s*([^\\d\\s,:]+|\\d{1,4})(?:[\\s,]+([^\\d\\s,:]+|\\d{1,4}))?(?:[\\s,]+([^\\d\\s,:]+|\\d{1,4}))?"
+      "(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$"));
+  const QRegularExpressionMatch r = partes.match(s);
+  if (!r.hasMatch()) return {};
+  int mes = 0;
+  std::vector<QString> numeros;
+  for (int k = 1; k <= 3; ++k) {
+    const QString p = r.captured(k);
+    if (p.isEmpty()) continue;
+    if (p.front().isDigit()) {
+      numeros.push_back(p);
+    } else {
+      if (mes != 0) return {};
+      mes = MesPorNombre(p);
+      if (mes == 0) return {};
+    }
+  }
+  if (mes == 0 || numeros.empty() || numeros.size() > 2) return {};
+  int a = 0, d = 1;
+  if (numeros.size() == 1) {
+    if (numeros[0].size() != 4) return {};
+    a = numeros[0].toInt();
+  } else if (numeros[0].size() == 4 || numeros[1].size() == 4) {
+    const bool primero = numeros[0].size() == 4;
+    if (numeros[primero ? 1 : 0].size() > 2) return {};
+    a = numeros[primero ? 0 : 1].toInt();
+    d = numeros[primero ? 1 : 0].toInt();
+  } else {
+    // Both short: the day, then the year.
+    if (numeros[0].size() > 2 || numeros[1].size() != 2) return {};
+    d = numeros[0].toInt();
+    a = AnioDeDos(numeros[1].toInt());
+  }
+  if (forma) *forma = true;
+  int h = r.captured(4).toInt();
+  if (!r.captured(8).isEmpty()) {
+    if (h < 1 || h > 12) return {};
+    h %= 12;
+    if (r.captured(8).toUpper() == u"PM") h += 12;
+  }
+  const QDate fecha(a, mes, d);
+  const QTime tiempo(h, r.captured(5).toInt(), r.captured(6).toInt(), r.captured(7).leftJustified(3, u'0').toInt());
+  if (!fecha.isValid() || !tiempo.isValid()) return {};
+  return QDateTime(fecha, tiempo);
+}
+
 // A stored or typed date: yyyy-mm-dd[ hh:mm[:ss[.fff]]] and yyyymmdd[ ...]
 // whatever the order, or three numbers with /, . or - in the order `orden`
 // gives (SET DATEFORMAT: dmy, the language of the suite's logins, unless
 // set otherwise); a year of four digits written first is read year, month,
-// day (year, day, month under ydm). `forma` tells whether the text has one
+// day (year, day, month under ydm); a month by its name. `forma` tells whether the text has one
 // of these forms, valid or not.
 QDateTime LeerFecha(const QString& s, int estilo, const char* orden, bool* forma) {
   static const QRegularExpression iso(QStringLiteral(
@@ -76,7 +142,7 @@ QDateTime LeerFecha(const QString& s, int estilo, const char* orden, bool* forma
     ms = r.captured(4).left(3).leftJustified(3, u'0').toInt();
     return QDateTime(QDate(1900, 1, 1), QTime(h, mi, se, ms));
   } else {
-    return {};
+    return FechaConNombreDeMes(s, forma);
   }
   if (forma) *forma = true;
   if (!r.captured(4).isEmpty() && h == 0 && r.captured(8).isEmpty()) h = r.captured(4).toInt();

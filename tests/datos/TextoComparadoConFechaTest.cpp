@@ -62,6 +62,11 @@ const Caso kCasos[] = {
     {"d IN ('12/06/24', '11-06-2024')", "1;3"},
     {"d NOT IN ('12/06/24')", "1;2"},
     {"d = '20240612'", "3"},
+    // The month by its name in the engine's language.
+    {"d = 'Jun 11 2024'", "1"},
+    {"d >= '11 junio, 2024 10:30AM'", "2;3"},
+    {"f < 'JUN 12 24'", "1;2"},
+    {"d = 'Jan 11 2024'", "ERROR 241"},
     {"d = '2024-06-11T10:30:15'", "2"},
     {"d = '2024-06-11 10:30:15'", "2"},
     {"d > '2024-06-11'", "2;3"},
@@ -131,6 +136,44 @@ TEST(TextoComparadoConFecha, ConGetdateYConversiones) {
   EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CASE WHEN CAST('2024-06-11' AS DATETIME) = '11/06/24' THEN 1 ELSE 0 END")),
             "1");
   EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CASE WHEN GETDATE() = 'ayer' THEN 1 ELSE 0 END")), "ERROR 241");
+}
+
+struct Escrita {
+  const char* texto;
+  const char* fecha;  // CONVERT(VARCHAR(23), CAST(texto AS DATETIME), 121), or "ERROR n"
+};
+
+TEST(TextoComparadoConFecha, CastLeeElMesPorSuNombre) {
+  const Escrita casos[] = {
+      {"Jun 11 2024", "2024-06-11 00:00:00.000"},
+      {"jun 11, 2024", "2024-06-11 00:00:00.000"},
+      {"11 Junio 2024", "2024-06-11 00:00:00.000"},
+      {"11 septiembre, 24", "2024-09-11 00:00:00.000"},
+      {"2024 dic 31", "2024-12-31 00:00:00.000"},
+      {"Ago 2024", "2024-08-01 00:00:00.000"},
+      {"Ene 5 2024 3:04PM", "2024-01-05 15:04:00.000"},
+      {"Ene  5 2024 12:00:00:000AM", "2024-01-05 00:00:00.000"},
+      {"Feb 30 2024", "ERROR 242"},
+      // Names of other languages are not the engine's: refused, never guessed.
+      {"Jan 11 2024", "ERROR 241"},
+      {"Dec 31 2024", "ERROR 241"},
+      {"jun", "ERROR 241"},
+      {"11 24 jun 2024", "ERROR 241"},
+  };
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  for (const Escrita& c : casos)
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CONVERT(VARCHAR(23), CAST('%1' AS DATETIME), 121)")
+                            .arg(QString::fromUtf8(c.texto))),
+              c.fecha)
+        << c.texto;
+  // What CONVERT writes with the month's name reads back.
+  for (const int estilo : {0, 100, 106, 107, 109, 113})
+    EXPECT_EQ(Filas(cn, QStringLiteral("SELECT CONVERT(VARCHAR(23), CONVERT(DATETIME, CONVERT(VARCHAR(40), "
+                                       "CAST('2024-06-11 15:04:00' AS DATETIME), %1)), 121)")
+                            .arg(estilo)),
+              estilo == 106 || estilo == 107 ? "2024-06-11 00:00:00.000" : "2024-06-11 15:04:00.000")
+        << estilo;
 }
 
 // A literal of other text, the same statement otherwise: the translation
