@@ -81,6 +81,10 @@ const Caso kCasos[] = {
     {"CTE con columna propia", "WITH c AS (SELECT LTRIM(Cs) AS u FROM CH) SELECT COUNT(*) FROM c WHERE u = 'abc'", "1"},
     {"derivada de funcion en JOIN",
      "SELECT COUNT(*) FROM CH a JOIN (SELECT UPPER(Nombre) n FROM CH) b ON b.n = a.Nombre", "2"},
+    {"derivada de funciones de texto",
+     "SELECT COUNT(*) FROM (SELECT LEFT(Nombre, 5) AS b, RIGHT(Nombre, 6) AS g, CAST(Nombre AS VARCHAR(40)) AS a "
+     "FROM CH WHERE Id = 1) t WHERE b = 'PEREZ' AND g = 'JULIAN' AND a = 'perez, julian'",
+     "1"},
     {"derivada de literal", "SELECT COUNT(*) FROM (SELECT 'ABC' AS k) d WHERE d.k = 'abc '", "1"},
     {"derivada de subconsulta",
      "SELECT COUNT(*) FROM (SELECT (SELECT Nombre FROM CH WHERE Id = 2) AS n) d WHERE d.n = 'NUNEZ'", "1"},
