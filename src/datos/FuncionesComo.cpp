@@ -1,21 +1,13 @@
 #include "datos/FuncionesComo.h"
 
+#include "datos/FuncionesInternas.h"
 #include "datos/FuncionesSqlite.h"
 
 namespace tamblor {
 
 namespace {
 
-// The next code point of UTF-8 text, read as the collation reads it: a
-// broken sequence gives what its bytes hold, never more than it has.
-inline char32_t Siguiente(const unsigned char* s, int n, int& i) {
-  const unsigned char b = s[i++];
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  char32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
-  while (extra-- > 0 && i < n && (s[i] & 0xC0) == 0x80) c = (c << 6) | (s[i++] & 0x3F);
-  return c;
-}
+using funciones::Siguiente;
 
 inline char32_t Plegar(const char16_t* tabla, char32_t c) { return c < 65536 ? tabla[c] : c; }
 
@@ -29,6 +21,10 @@ PatronComo::PatronComo(const unsigned char* patron, int bytes, char32_t escape) 
   p.reserve(static_cast<size_t>(bytes));
   for (int i = 0; i < bytes;) p.push_back(Plegar(tabla, Siguiente(patron, bytes, i)));
   Compilar(p, escape ? Plegar(tabla, escape) : 0);
+}
+
+PatronComo::PatronComo(const std::u32string& plegado, char32_t escape) : tabla_(TablaSinDistinguir()) {
+  Compilar(plegado, escape);
 }
 
 void PatronComo::Compilar(const std::u32string& p, char32_t escape) {
@@ -136,6 +132,29 @@ bool PatronComo::Coincide(const unsigned char* s, int n) const {
     Siguiente(s, n, estrellaT);
     it = estrellaT;
     saltar();
+  }
+  while (ip < np && p[ip].tipo == Pieza::Todos) ++ip;
+  return ip == np;
+}
+
+bool PatronComo::CoincidePlegado(const char32_t* t, size_t n) const {
+  const Pieza* p = piezas_.data();
+  const size_t np = piezas_.size();
+  size_t it = 0, ip = 0;
+  size_t estrellaP = std::string::npos, estrellaT = 0;
+  while (it < n) {
+    if (ip < np && p[ip].tipo == Pieza::Todos) {
+      estrellaP = ip++;
+      estrellaT = it;
+    } else if (ip < np && Encaja(p[ip], t[it])) {
+      ++ip;
+      ++it;
+    } else if (estrellaP != std::string::npos) {
+      ip = estrellaP + 1;
+      it = ++estrellaT;
+    } else {
+      return false;
+    }
   }
   while (ip < np && p[ip].tipo == Pieza::Todos) ++ip;
   return ip == np;

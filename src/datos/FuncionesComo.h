@@ -15,6 +15,11 @@ class PatronComo {
 
   bool Coincide(const unsigned char* texto, int bytes) const;
 
+  // The same pattern already folded by the collation, its escape too; the
+  // general LIKE matches it on a text folded ahead, one character each.
+  PatronComo(const std::u32string& plegado, char32_t escape);
+  bool CoincidePlegado(const char32_t* texto, size_t n) const;
+
  private:
   struct Pieza {
     enum Tipo : unsigned char { Letra, Uno, Todos, Clase } tipo = Letra;

@@ -1,6 +1,7 @@
 // The collation of text columns and LIKE: case and accents ignored, trailing
 // blanks too, as SQL Server's accent-insensitive collations compare.
 #include "datos/FuncionesInternas.h"
+#include "datos/FuncionesComo.h"
 #include "datos/FuncionesSqlite.h"
 
 #include <QChar>
@@ -46,16 +47,6 @@ inline char32_t Plegar(char32_t c) {
   return c;
 }
 
-// Next code point of UTF-8 text.
-inline char32_t Siguiente(const unsigned char* s, int n, int& i) {
-  const unsigned char b = s[i++];
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  char32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
-  while (extra-- > 0 && i < n && (s[i] & 0xC0) == 0x80) c = (c << 6) | (s[i++] & 0x3F);
-  return c;
-}
-
 int CompararUtf8(const unsigned char* a, int na, const unsigned char* b, int nb) {
   // Equal bytes fold alike, so a shared start is skipped at once (sorting
   // compares many texts that repeat or begin alike); the walk resumes at the
@@ -90,108 +81,18 @@ int Colacion(void*, int na, const void* a, int nb, const void* b) {
 
 // ---- LIKE -------------------------------------------------------------------------
 
-struct Elemento {
-  enum Tipo { Literal, Uno, Todos, Clase } tipo = Literal;
-  char32_t c = 0;
-  bool negada = false;
-  std::vector<std::pair<char32_t, char32_t>> rangos;
-};
+// The pattern compiled as the one-pass LIKE compiles it; here matched on a
+// text folded ahead.
+using Patron = PatronComo;
 
-using Patron = std::vector<Elemento>;
-
-Patron Compilar(const std::u32string& p, char32_t escape) {
-  Patron r;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const char32_t c = p[i];
-    Elemento e;
-    if (escape && c == escape && i + 1 < p.size()) {
-      e.c = p[++i];
-    } else if (c == U'%') {
-      if (!r.empty() && r.back().tipo == Elemento::Todos) continue;
-      e.tipo = Elemento::Todos;
-    } else if (c == U'_') {
-      e.tipo = Elemento::Uno;
-    } else if (c == U'[') {
-      size_t j = i + 1;
-      if (j < p.size() && p[j] == U'^') {
-        e.negada = true;
-        ++j;
-      }
-      size_t inicio = j;
-      // The first ] right after [ or [^ is a member.
-      while (j < p.size() && (p[j] != U']' || j == inicio)) ++j;
-      if (j >= p.size()) {
-        e.c = c;  // no closing bracket: a plain [
-      } else {
-        e.tipo = Elemento::Clase;
-        for (size_t k = inicio; k < j; ++k) {
-          if (k + 2 < j && p[k + 1] == U'-') {
-            e.rangos.emplace_back(p[k], p[k + 2]);
-            k += 2;
-          } else {
-            e.rangos.emplace_back(p[k], p[k]);
-          }
-        }
-        i = j;
-      }
-    } else {
-      e.c = c;
-    }
-    r.push_back(std::move(e));
-  }
-  return r;
-}
-
-bool Encaja(const Elemento& e, char32_t c) {
-  switch (e.tipo) {
-    case Elemento::Literal:
-      return e.c == c;
-    case Elemento::Uno:
-      return true;
-    case Elemento::Clase: {
-      bool dentro = false;
-      for (const auto& [desde, hasta] : e.rangos)
-        if (c >= desde && c <= hasta) {
-          dentro = true;
-          break;
-        }
-      return dentro != e.negada;
-    }
-    case Elemento::Todos:
-      return false;
-  }
-  return false;
-}
-
-bool Coincide(const char32_t* t, size_t n, const Patron& p) {
-  size_t it = 0, ip = 0;
-  size_t estrellaP = std::string::npos, estrellaT = 0;
-  while (it < n) {
-    if (ip < p.size() && p[ip].tipo == Elemento::Todos) {
-      estrellaP = ip++;
-      estrellaT = it;
-    } else if (ip < p.size() && Encaja(p[ip], t[it])) {
-      ++ip;
-      ++it;
-    } else if (estrellaP != std::string::npos) {
-      ip = estrellaP + 1;
-      it = ++estrellaT;
-    } else {
-      return false;
-    }
-  }
-  while (ip < p.size() && p[ip].tipo == Elemento::Todos) ++ip;
-  return ip == p.size();
-}
-
-bool Coincide(const std::u32string& t, const Patron& p) { return Coincide(t.data(), t.size(), p); }
+bool Coincide(const std::u32string& t, const Patron& p) { return p.CoincidePlegado(t.data(), t.size()); }
 
 // The match of a text whose trailing blanks may be left out, any number of
 // them: 'a ' matches 'a' and 'a ', 'a' does not match 'a '.
 bool CoincideSinBlancos(const std::u32string& t, const Patron& p) {
   size_t n = t.size();
   for (;;) {
-    if (Coincide(t.data(), n, p)) return true;
+    if (p.CoincidePlegado(t.data(), n)) return true;
     if (n == 0 || t[n - 1] != U' ') return false;
     --n;
   }
@@ -243,12 +144,12 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
   if (!patron) {
     const auto* p = sqlite3_value_text(argv[0]);
-    auto* nuevo = new Patron(Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape));
+    auto* nuevo = new Patron(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape);
     sqlite3_set_auxdata(ctx, 0, nuevo, [](void* x) { delete static_cast<Patron*>(x); });
     patron = static_cast<Patron*>(sqlite3_get_auxdata(ctx, 0));
     if (!patron) {
       // SQLite may drop it at once when the pattern is not constant.
-      Patron local = Compilar(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape);
+      const Patron local(PlegarUtf8(p, sqlite3_value_bytes(argv[0])), escape);
       const auto* t = sqlite3_value_text(argv[1]);
       return sqlite3_result_int(ctx, Comparar(PlegarUtf8(t, sqlite3_value_bytes(argv[1])), local));
     }
@@ -278,7 +179,7 @@ int CompararSinDistinguir(QStringView a, QStringView b) {
 
 bool CoincideLike(QStringView texto, QStringView patron, QChar escape) {
   const std::u32string esc = escape.isNull() ? std::u32string() : PlegarTexto(QString(escape));
-  return Coincide(PlegarTexto(texto), Compilar(PlegarTexto(patron), esc.empty() ? 0 : esc[0]));
+  return Coincide(PlegarTexto(texto), Patron(PlegarTexto(patron), esc.empty() ? 0 : esc[0]));
 }
 
 }  // namespace tamblor

@@ -62,6 +62,18 @@ bool ANumero(const QString& s, double& valor, bool& entero);
 
 // ---- comparison ---------------------------------------------------------------
 
+// The next code point of UTF-8 text, read as the collation reads it: a
+// broken sequence gives what its bytes hold, never more than it has.
+inline char32_t Siguiente(const unsigned char* s, int n, int& i) {
+  const unsigned char b = s[i++];
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  char32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
+  while (extra-- > 0 && i < n && (s[i] & 0xC0) == 0x80) c = (c << 6) | (s[i++] & 0x3F);
+  return c;
+}
+
+
 const std::array<char16_t, 65536>& TablaPlegado();
 int Colacion(void*, int na, const void* a, int nb, const void* b);
 std::u32string PlegarTexto(QStringView s);
