@@ -5,33 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "comun/BaseDePrueba.h"
-#include "datos/Recordset.h"
-
-#include <QStringList>
+#include "comun/BaseVacia.h"
 
 namespace tamblor {
 namespace {
 
 using pruebas::BaseDePrueba;
 
-// The rows of `sql` as "a|b;c|d", or "ERROR n".
-std::string Filas(AccesoDatos& cn, const QString& sql) {
-  cn.ConexionADO().Errors().Clear();
-  Recordset rs;
-  if (!cn.AbrirRecordset(sql, rs) || cn.ConexionADO().Errors().Count() > 0) {
-    const long n = cn.ConexionADO().Errors().Count() > 0 ? cn.ConexionADO().Errors().Item(0).NativeError : -1;
-    cn.ConexionADO().Errors().Clear();
-    return QStringLiteral("ERROR %1").arg(n).toStdString();
-  }
-  QStringList filas;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    QStringList fila;
-    for (int i = 0; i < rs.FieldCount(); ++i) fila << rs.Fields(i).Value().ATexto();
-    filas << fila.join(u'|');
-  }
-  cn.CerrarRecordset(rs);
-  return filas.join(u';').toStdString();
-}
+// The rows of `sql` as "a|b;c|d" (NULL for null), or "ERROR n".
+std::string Filas(AccesoDatos& cn, const QString& sql) { return pruebas::Filas(cn, sql).toStdString(); }
 
 struct Caso {
   const char* donde;
