@@ -249,6 +249,9 @@ void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   } else {
     bool e = false;
     const QString s = Texto(argv[0]);
+    // The server reads an empty or blank text as a float's zero (not as a
+    // DECIMAL's: 8114 there).
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL && s.trimmed().isEmpty()) return sqlite3_result_double(ctx, 0);
     if (!ANumero(s, v, e)) return Error(ctx, Condicion::ConversionNumerica, {QStringLiteral("varchar"), QStringLiteral("numeric")});
   }
   if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_double(ctx, v);

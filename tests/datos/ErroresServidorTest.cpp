@@ -162,6 +162,13 @@ TEST_F(ErroresServidor, LoQueElServidorResponde) {
        "3"},
       {"SELECT CAST(255 AS TINYINT)", "255"},
       {"SELECT CAST('1.5' AS DECIMAL(10,2))", "1.5"},
+      // an empty or blank text is an integer's or a float's zero
+      {"SELECT CAST('' AS FLOAT)", "0"},
+      {"SELECT CAST('   ' AS REAL)", "0"},
+      {"SELECT CONVERT(FLOAT, '') + 1", "1"},
+      {"SELECT CAST('' AS INT)", "0"},
+      {"SELECT CAST(' ' AS BIGINT)", "0"},
+      {"SELECT CAST(REPLACE(cli, cli, '') AS FLOAT) FROM R1", "0"},
       {"SELECT CONVERT(VARCHAR(10), DATEFROMPARTS(2024, 2, 29), 103)", "29/02/2024"},
       {"SELECT CONVERT(VARCHAR(10), CAST('13/01/2024' AS DATETIME), 103)", "13/01/2024"},
   };
