@@ -192,7 +192,17 @@ std::vector<int> ColumnasDeFecha(const Secuencia& s) {
     else if (hasta - desde >= 2 && s[hasta - 1].EsNombre() && !s[hasta - 2].Es(TipoToken::Operador))
       hasta -= Es(s[hasta - 2], "AS") ? 2 : 1;
     if (hasta - desde == 1) return Es(s[desde], "CURRENT_TIMESTAMP");
-    return hasta - desde == 2 && Es(s[desde], "GETDATE") && s[desde + 1].EsGrupo() && s[desde + 1].hijos.empty();
+    if (hasta - desde != 2 || !s[desde + 1].EsGrupo()) return false;
+    const Secuencia& a = s[desde + 1].hijos;
+    if (Es(s[desde], "GETDATE")) return a.empty();
+    // A conversion to a date type: a date, as a column of that type is.
+    const Nodo* tipo = nullptr;
+    if (PalabraEn(s[desde], {"CONVERT"_L1, "TRY_CONVERT"_L1}) && !a.empty()) tipo = &a[0];
+    if (PalabraEn(s[desde], {"CAST"_L1, "TRY_CAST"_L1}))
+      for (size_t k = 0; k + 1 < a.size(); ++k)
+        if (Es(a[k], "AS")) tipo = &a[k + 1];
+    return tipo && tipo->EsNombre() &&
+           EnLista(tipo->tok.texto, {"DATETIME"_L1, "SMALLDATETIME"_L1, "DATE"_L1, "DATETIME2"_L1});
   });
 }
 

@@ -6,6 +6,9 @@
 
 #include "comun/BaseDePrueba.h"
 #include "comun/BaseVacia.h"
+#include "datos/Recordset.h"
+
+#include <QDateTime>
 
 namespace tamblor {
 namespace {
@@ -156,6 +159,35 @@ TEST(TextoComparadoConFecha, CastLeeElMesPorSuNombre) {
                             .arg(estilo)),
               estilo == 106 || estilo == 107 ? "2024-06-11 00:00:00.000" : "2024-06-11 15:04:00.000")
         << estilo;
+}
+
+// A conversion to a date type in the select list is a date column, as a
+// column declared so is; other conversions keep their type.
+TEST(TextoComparadoConFecha, UnaConversionAFechaSeLeeComoFecha) {
+  BaseDePrueba base;
+  AccesoDatos& cn = base.Conexion();
+  const char* const lotes[] = {
+      "SELECT CAST('2024-06-11 10:30' AS DATETIME) AS f, CONVERT(DATE, '11/06/2024') g, "
+      "TRY_CAST('11/06/24 10:30' AS SMALLDATETIME), h = CONVERT(DATETIME2(0), '2024-06-11T10:30:00'), "
+      "CAST('x' AS VARCHAR(3)) AS t",
+      "CREATE TABLE TC (d VARCHAR(20)); INSERT INTO TC VALUES ('11/06/2024 10:30'); "
+      "SELECT CAST(d AS DATETIME) AS f, CONVERT(DATE, d, 103) g, TRY_CAST(d AS SMALLDATETIME), "
+      "h = CONVERT(DATETIME2(0), d), CAST('x' AS VARCHAR(3)) AS t FROM TC",
+  };
+  for (const char* sql : lotes) {
+    Recordset rs;
+    ASSERT_TRUE(cn.AbrirRecordset(QString::fromUtf8(sql), rs)) << sql;
+    ASSERT_FALSE(rs.Eof()) << sql;
+    ASSERT_EQ(rs.FieldCount(), 5);
+    const QDateTime alas = QDateTime(QDate(2024, 6, 11), QTime(10, 30));
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(rs.Fields(c).Type(), adtipo::DBTimeStamp) << sql << " " << c;
+      EXPECT_EQ(rs.Fields(c).Value().AFecha(), c == 1 ? QDateTime(QDate(2024, 6, 11), QTime(0, 0)) : alas)
+          << sql << " " << c;
+    }
+    EXPECT_NE(rs.Fields(4).Type(), adtipo::DBTimeStamp) << sql;
+    cn.CerrarRecordset(rs);
+  }
 }
 
 // A literal of other text, the same statement otherwise: the translation
