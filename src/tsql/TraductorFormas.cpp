@@ -206,16 +206,27 @@ std::vector<int> ColumnasDeFecha(const Secuencia& s) {
   });
 }
 
+namespace {
+
+// Whether s[i] is a derived table: a (SELECT ...) right after FROM, JOIN,
+// APPLY or a comma of a FROM list. `enFrom` carries the clause the walk is
+// in from one i to the next.
+bool DerivadaEnFrom(const Secuencia& s, size_t i, bool& enFrom) {
+  if (PalabraEn(s[i], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1})) enFrom = true;
+  else if (PalabraEn(s[i], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1,
+                            "SELECT"_L1, "SET"_L1, "VALUES"_L1, "LIMIT"_L1}))
+    enFrom = false;
+  if (!enFrom || !s[i].EsGrupo() || i == 0 || s[i].hijos.empty() || !Es(s[i].hijos[0], "SELECT")) return false;
+  return PalabraEn(s[i - 1], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1}) || s[i - 1].Es(TipoToken::Coma);
+}
+
+}  // namespace
+
 void DerivadasConNombres(Secuencia& raiz) {
   Recorrer(raiz, [](Secuencia& s) {
     bool enFrom = false;
     for (size_t i = 0; i < s.size(); ++i) {
-      if (PalabraEn(s[i], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1})) enFrom = true;
-      else if (PalabraEn(s[i], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1,
-                                "INTERSECT"_L1, "SELECT"_L1, "SET"_L1, "VALUES"_L1, "LIMIT"_L1}))
-        enFrom = false;
-      if (!enFrom || !s[i].EsGrupo() || i == 0 || s[i].hijos.empty() || !Es(s[i].hijos[0], "SELECT")) continue;
-      if (!PalabraEn(s[i - 1], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1}) && !s[i - 1].Es(TipoToken::Coma)) continue;
+      if (!DerivadaEnFrom(s, i, enFrom)) continue;
       // (query) [AS] alias [(columns)]: a list of columns names them all.
       size_t a = i + 1;
       if (a < s.size() && Es(s[a], "AS")) ++a;
@@ -238,12 +249,7 @@ void DerivadasConColumnas(Secuencia& raiz) {
   Recorrer(raiz, [&cuenta](Secuencia& s) {
     bool enFrom = false;
     for (size_t i = 0; i < s.size(); ++i) {
-      if (PalabraEn(s[i], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1})) enFrom = true;
-      else if (PalabraEn(s[i], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "UNION"_L1, "EXCEPT"_L1,
-                                "INTERSECT"_L1, "SELECT"_L1, "SET"_L1, "VALUES"_L1, "LIMIT"_L1}))
-        enFrom = false;
-      if (!enFrom || !s[i].EsGrupo() || i == 0 || s[i].hijos.empty() || !Es(s[i].hijos[0], "SELECT")) continue;
-      if (!PalabraEn(s[i - 1], {"FROM"_L1, "JOIN"_L1, "APPLY"_L1}) && !s[i - 1].Es(TipoToken::Coma)) continue;
+      if (!DerivadaEnFrom(s, i, enFrom)) continue;
       size_t a = i + 1;
       if (a < s.size() && Es(s[a], "AS")) ++a;
       if (a + 1 >= s.size() || !s[a].EsNombre() || !s[a + 1].EsGrupo()) continue;
