@@ -3,7 +3,6 @@
 #include "tsql/TraductorTSql.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -162,10 +161,6 @@ int ContextoTraduccion::PrecisionDeColumna(const QString& columna) const {
   return precisiones_.isEmpty() ? -1 : precisiones_.value(columna.toUpper(), -1);
 }
 
-TipoSql ContextoTraduccion::TipoNumericoDeColumna(const QString& columna) const {
-  return numericas_.isEmpty() ? TipoSql{} : numericas_.value(columna.toUpper());
-}
-
 bool ContextoTraduccion::MismasTablas(const ContextoTraduccion& otro) const {
   return base_ == otro.base_ && tablas_ == otro.tablas_;
 }
@@ -173,21 +168,8 @@ bool ContextoTraduccion::MismasTablas(const ContextoTraduccion& otro) const {
 void ContextoTraduccion::Indexar() {
   colaciones_.clear();
   precisiones_.clear();
-  numericas_.clear();
-  QSet<QString> otras;  // names some table gives a type of another kind
   for (const TablaConocida& t : std::as_const(tablas_))
     for (const ColumnaConocida& c : t.columnas) {
-      const QString nombre = c.nombre.toUpper();
-      const bool numero = c.tipo.EsEntero() || c.tipo.base == TipoSql::Base::Decimal ||
-                          c.tipo.base == TipoSql::Base::Money || c.tipo.base == TipoSql::Base::SmallMoney ||
-                          c.tipo.base == TipoSql::Base::Float || c.tipo.base == TipoSql::Base::Real;
-      const auto hallado = numericas_.constFind(nombre);
-      if (!numero || otras.contains(nombre) || (hallado != numericas_.constEnd() && !(*hallado == c.tipo))) {
-        numericas_.remove(nombre);
-        otras.insert(nombre);
-      } else {
-        numericas_.insert(nombre, c.tipo);
-      }
       if (c.tipo.EsTexto() && !c.tipo.colacion.isEmpty() && c.tipo.colacion != QLatin1StringView(kColacion))
         colaciones_.insert(c.nombre.toUpper(), c.tipo.colacion);
       if (c.tipo.base == TipoSql::Base::DateTime2 || c.tipo.base == TipoSql::Base::Time)

@@ -106,10 +106,6 @@ class ContextoTraduccion {
   QString ColacionDeColumna(const QString& columna) const;
   bool TieneColaciones() const { return !colaciones_.isEmpty(); }
   int PrecisionDeColumna(const QString& columna) const;
-  // By column name alone too: the type of a number column (integer, exact
-  // or float) when every table that has one so named declares it alike;
-  // Desconocido otherwise.
-  TipoSql TipoNumericoDeColumna(const QString& columna) const;
 
   // Changes whenever the tables do, and differs between contexts of other
   // tables (0 for none): two contexts of one number translate alike, so a
@@ -128,7 +124,6 @@ class ContextoTraduccion {
   QHash<QString, TablaConocida> tablas_;  // by upper-case name
   QHash<QString, QString> colaciones_;    // by upper-case column name
   QHash<QString, int> precisiones_;
-  QHash<QString, TipoSql> numericas_;
   std::uint64_t generacion_ = 0;
 };
 

@@ -170,9 +170,12 @@ class Exactos {
         continue;
       QString ultimo;
       size_t j = LeerNombre(s, i + 1, ultimo);
-      if (j == i + 1) continue;
-      const TablaConocida* t = contexto_.Tabla(ultimo);
-      if (!t) continue;
+      // A derived table, a view, another database's table: columns not known.
+      const TablaConocida* t = j == i + 1 ? nullptr : contexto_.Tabla(ultimo);
+      if (!t) {
+        if (!s[i].EsPalabra(QLatin1StringView("INTO")) || j != i + 1) otras_ = true;
+        continue;
+      }
       tablas_.push_back(t);
       nombres_.insert(ultimo.toUpper(), t);
       // FROM t [AS] a: the alias names it too.
@@ -184,9 +187,10 @@ class Exactos {
     if (!s.empty() && !s.back().EsHoja()) Tablas(s.back().hijos);
   }
 
-  // A column by its name: the statement's tables' type when they agree,
-  // else what the context knows of the name.
+  // A column by its name: the statement's tables' type when they agree;
+  // unknown when it reads a source whose columns are not known.
   TipoSql TipoDeColumna(const QString& nombre) const {
+    if (otras_) return {};
     TipoSql hallado;
     bool alguno = false;
     for (const TablaConocida* t : tablas_) {
@@ -196,7 +200,7 @@ class Exactos {
       hallado = c->tipo;
       alguno = true;
     }
-    return alguno ? hallado : contexto_.TipoNumericoDeColumna(nombre);
+    return alguno ? hallado : TipoSql{};
   }
 
   void Reescribir(Secuencia& s) {
@@ -232,11 +236,9 @@ class Exactos {
         if ((k - desde) % 2 == 0 ? !s[k].EsNombre() : !s[k].EsOperador(QLatin1StringView("."))) return {};
       // By the table or alias before it, when the statement names it so.
       const auto fuente = nombres_.constFind(s[hasta - 3].tok.texto.toUpper());
-      if (fuente != nombres_.constEnd()) {
-        const ColumnaConocida* c = (*fuente)->Columna(s[hasta - 1].tok.texto);
-        return c ? c->tipo : TipoSql{};
-      }
-      return TipoDeColumna(s[hasta - 1].tok.texto);
+      if (fuente == nombres_.constEnd()) return {};
+      const ColumnaConocida* c = (*fuente)->Columna(s[hasta - 1].tok.texto);
+      return c ? c->tipo : TipoSql{};
     }
     return {};
   }
@@ -527,6 +529,7 @@ class Exactos {
   const ContextoTraduccion& contexto_;
   std::vector<const TablaConocida*> tablas_;
   QHash<QString, const TablaConocida*> nombres_;  // by upper-case name or alias
+  bool otras_ = false;  // a source whose columns are not known
 };
 
 // A decimal literal of more significant digits than the engine holds

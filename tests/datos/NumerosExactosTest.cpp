@@ -165,6 +165,10 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
        "INSERT INTO ja VALUES (1, 1.25); INSERT INTO jb VALUES (1, 2.5); "
        "SELECT a.v * 2, b.v + a.v FROM ja a JOIN jb AS b ON a.id = b.id",
        "2.50|3.7500", "16,2|11,4"},
+      // a derived table's column is not some other table's of the same name
+      {"CREATE TABLE otra (total DECIMAL(10,2)); CREATE TABLE fuente (v FLOAT); INSERT INTO fuente VALUES (1.234); "
+       "SELECT x.total * 2, total + 1 FROM (SELECT v AS total FROM fuente) x",
+       "2.468|2.234", "-|-"},
       {"CREATE TABLE caso1 (imp DECIMAL(10,2)); INSERT INTO caso1 VALUES (20.50); "
        "SELECT CASE WHEN imp > 15 THEN imp ELSE 0 END * 1.5 FROM caso1",
        "30.750", "15,3"},
