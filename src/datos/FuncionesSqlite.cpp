@@ -1,3 +1,7 @@
+// The registration of the collation, LIKE and the TSQL_ functions on a
+// connection; the helpers every family of functions shares; the functions
+// of no family (SYSTEM_USER, NEWID, a failure by number, the checks of one
+// row and of recursion) and the probe of the planner's Bloom filter.
 #include "datos/FuncionesSqlite.h"
 #include "datos/FuncionesDecimales.h"
 #include "datos/FuncionesInternas.h"
@@ -23,7 +27,6 @@ void Resultado(sqlite3_context* ctx, const QString& s) {
   const QByteArray b = s.toUtf8();
   sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
-
 
 const OpcionesConexion::Uso* UsoDe(sqlite3_context* ctx) {
   return static_cast<const OpcionesConexion::Uso*>(sqlite3_user_data(ctx));
