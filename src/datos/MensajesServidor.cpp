@@ -23,7 +23,7 @@ struct Fila {
 // Looked up in this order when SQLite's words are searched: a more precise
 // text before a more general one.
 const Fila kErrores[] = {
-    {Condicion::General, 50000, "42000", "La base de datos embebida no puede ejecutar la instrucción."},
+    {Condicion::General, 50000, "HY000", "La base de datos embebida no puede ejecutar la instrucción."},
     // constraints
     {Condicion::ClavePrimariaDuplicada, 2627, "23000",
      "Infracción de la restricción PRIMARY KEY: no se puede insertar una clave duplicada en '%1'."},
@@ -184,20 +184,20 @@ const Fila kErrores[] = {
      "La solicitud ROLLBACK TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.", {"cannot rollback"}},
     {Condicion::DentroDeTransaccion, 574, "25000", "La instrucción no se puede ejecutar dentro de una transacción de usuario.",
      {"within a transaction"}},
-    {Condicion::Bloqueo, 1222, "42000", "Se superó el tiempo de espera de la solicitud de bloqueo.",
+    {Condicion::Bloqueo, 1222, "HY000", "Se superó el tiempo de espera de la solicitud de bloqueo.",
      {"database is locked", "database table is locked"}},
     {Condicion::TiempoAgotado, -2, "HYT00", "Tiempo de espera agotado."},
-    {Condicion::SoloLectura, 3906, "42000", "No se pudo actualizar la base de datos porque es de solo lectura.",
+    {Condicion::SoloLectura, 3906, "HY000", "No se pudo actualizar la base de datos porque es de solo lectura.",
      {"readonly database"}},
-    {Condicion::SinMemoria, 701, "42000", "No hay suficiente memoria del sistema para ejecutar esta consulta.",
+    {Condicion::SinMemoria, 701, "HY000", "No hay suficiente memoria del sistema para ejecutar esta consulta.",
      {"out of memory"}},
-    {Condicion::EntradaSalida, 50000, "42000", "Error de entrada/salida del disco al leer o escribir la base de datos.",
+    {Condicion::EntradaSalida, 50000, "HY000", "Error de entrada/salida del disco al leer o escribir la base de datos.",
      {"disk i/o error"}},
-    {Condicion::DiscoLleno, 50000, "42000", "La base de datos o el disco están llenos.", {"database or disk is full"}},
-    {Condicion::ArchivoDanado, 50000, "42000", "El archivo de la base de datos está dañado.",
+    {Condicion::DiscoLleno, 50000, "HY000", "La base de datos o el disco están llenos.", {"database or disk is full"}},
+    {Condicion::ArchivoDanado, 50000, "HY000", "El archivo de la base de datos está dañado.",
      {"database disk image is malformed"}},
-    {Condicion::NoEsBaseDeDatos, 50000, "42000", "El archivo no es una base de datos.", {"file is not a database"}},
-    {Condicion::NoSeAbreArchivo, 50000, "42000", "No se puede abrir el archivo de la base de datos.",
+    {Condicion::NoEsBaseDeDatos, 50000, "HY000", "El archivo no es una base de datos.", {"file is not a database"}},
+    {Condicion::NoSeAbreArchivo, 50000, "HY000", "No se puede abrir el archivo de la base de datos.",
      {"unable to open database file"}},
 };
 

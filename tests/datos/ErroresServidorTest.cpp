@@ -242,12 +242,12 @@ TEST(MensajesServidor, TextoDelMotorSinEntradaQuedaIgual) {
     const char* mensaje;
   };
   const Caso casos[] = {
-      {kError, "disk I/O error", 50000, "42000", "Error de entrada/salida del disco al leer o escribir la base de datos."},
-      {kError, "unable to use function MATCH in the requested context", 50000, "42000",
+      {kError, "disk I/O error", 50000, "HY000", "Error de entrada/salida del disco al leer o escribir la base de datos."},
+      {kError, "unable to use function MATCH in the requested context", 50000, "HY000",
        "La base de datos embebida no puede ejecutar la instrucción."},
-      {kError, "La tabla \"T\" no se puede reconstruir.", 50000, "42000", "La tabla \"T\" no se puede reconstruir."},
+      {kError, "La tabla \"T\" no se puede reconstruir.", 50000, "HY000", "La tabla \"T\" no se puede reconstruir."},
       {kError, "no such table: main.X", 208, "42S02", "El nombre de objeto 'main.X' no es válido."},
-      {kOcupada, "database is locked", 1222, "42000", "Se superó el tiempo de espera de la solicitud de bloqueo."},
+      {kOcupada, "database is locked", 1222, "HY000", "Se superó el tiempo de espera de la solicitud de bloqueo."},
       {kError, "1st ORDER BY term out of range - should be between 1 and 1", 108, "42000",
        "El número de posición de ORDER BY está fuera del intervalo del número de elementos de la lista de selección."},
   };
