@@ -259,6 +259,10 @@ TEST_F(NumerosExactos, LoEscritoSeRedondeaALaEscalaYFueraDeLaPrecisionNoSeEscrib
     EXPECT_EQ(Falla(QString::fromUtf8(sql)).NativeError, 8115) << sql;
     EXPECT_EQ(Consultar(QStringLiteral("SELECT Id, d FROM Limite")).filas, QStringLiteral("1|1.00")) << sql;
   }
+  // The same with the table made earlier in the same batch.
+  EXPECT_EQ(Falla(QStringLiteral("CREATE TABLE EnLote (d DECIMAL(5,2)); INSERT INTO EnLote VALUES (1234.5)")).NativeError,
+            8115);
+  EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) FROM EnLote")).filas, QStringLiteral("0"));
   // A column changed to a type too small for its values stays as it was.
   Ejecutar("CREATE TABLE Cambio (d DECIMAL(10,2)); INSERT INTO Cambio VALUES (1234.5)");
   EXPECT_EQ(Falla(QStringLiteral("ALTER TABLE Cambio ALTER COLUMN d DECIMAL(5,2)")).NativeError, 8115);
