@@ -100,5 +100,12 @@ int main(int argc, char** argv) {
         trasPrimero(QStringLiteral("\u00F8:\u00F8:/5ogX(1000,10)X(1000,1"), QStringLiteral(":\u00F8:/5ogX(1000,10)X(1000,1")),
         largas);
   Medir("nombres vacíos :=\\\" (100.000)", trasPrimero(QStringLiteral("\u00F8:=\\\""), QStringLiteral(":=\\\"")), largas);
+  // Chains of quoted parts: the text after each one is a rest of its own.
+  Medir("partes entre comillas \"a\"+1 (100.000)", repetir(QStringLiteral("\"a\"+1"), kLargo), largas);
+  Medir("partes entre comillas \"a\"*2 (100.000)", repetir(QStringLiteral("\"a\"*2"), kLargo), largas);
+  Medir("comillas y grupos (100.000)",
+        trasPrimero(QStringLiteral("\u00FA;C\\\"*:h*(1;}(gPi)+E\u00FF,\u0005ug=*"),
+                    QStringLiteral(";C\\\"*:h*(1;}(gPi)+E\u00FF,\u0005ug=*")),
+        largas);
   return 0;
 }

@@ -54,28 +54,39 @@ struct Clases {
   bool apertura = false;  // a "("
 };
 
-Clases Clasificar(const QString& s) {
-  Clases c;
-  for (QChar q : s) {
-    switch (q.unicode()) {
-      case u'%': case u'^': case u'*': case u'/': case u'\\':
-        c.productos = c.operadores = c.otros = true;
-        break;
-      case u'+': case u'-':
-        c.operadores = c.otros = true;
-        break;
-      case u'(':
-        c.apertura = c.otros = true;
-        break;
-      case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
-      case u',': case u'.': case u'A': case u'B': case u'C': case u'D': case u'E': case u'F':
-      case u'a': case u'b': case u'c': case u'd': case u'e': case u'f':
-        break;
-      default:
-        c.otros = true;
-    }
+// The classes one character adds, as bits of Clases.
+enum : uint8_t { kBitProductos = 1, kBitOperadores = 2, kBitOtros = 4, kBitApertura = 8 };
+
+uint8_t ClaseDe(QChar q) {
+  switch (q.unicode()) {
+    case u'%': case u'^': case u'*': case u'/': case u'\\':
+      return kBitProductos | kBitOperadores | kBitOtros;
+    case u'+': case u'-':
+      return kBitOperadores | kBitOtros;
+    case u'(':
+      return kBitApertura | kBitOtros;
+    case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
+    case u',': case u'.': case u'A': case u'B': case u'C': case u'D': case u'E': case u'F':
+    case u'a': case u'b': case u'c': case u'd': case u'e': case u'f':
+      return 0;
+    default:
+      return kBitOtros;
   }
+}
+
+Clases DeBits(uint8_t b) {
+  Clases c;
+  c.productos = (b & kBitProductos) != 0;
+  c.operadores = (b & kBitOperadores) != 0;
+  c.otros = (b & kBitOtros) != 0;
+  c.apertura = (b & kBitApertura) != 0;
   return c;
+}
+
+Clases Clasificar(const QString& s) {
+  uint8_t b = 0;
+  for (QChar q : s) b |= ClaseDe(q);
+  return DeBits(b);
 }
 
 // Whether the text holds one of % ^ * / \ + -.
@@ -246,6 +257,33 @@ qsizetype PrimerProductoNegativo(const QString& f) {
   return -1;
 }
 
+// What an evaluation of the text from a position to its end would find
+// before reading it: the classes of its characters, and whether the
+// precedence step would change it. A chain of quoted parts reads the rest
+// after each part as a text of its own; this answers for every rest in
+// one pass.
+class Restos {
+ public:
+  explicit Restos(const QString& f) : bits_(static_cast<size_t>(f.size()) + 1, 0) {
+    for (qsizetype i = f.size(); i-- > 0;)
+      bits_[static_cast<size_t>(i)] = bits_[static_cast<size_t>(i) + 1] | ClaseDe(f[i]);
+    // The precedence step puts a parenthesis in at the left bound of an
+    // operator of % ^ * / \ when the text holds that bound and it is no ")".
+    qsizetype limite = -1;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+      if (kProductos.contains(f[i]) && limite >= 0 && f[limite] != u')') ultimoCambio_ = limite;
+      if (LimiteIzquierdo(f[i])) limite = i;
+    }
+  }
+  Clases Desde(qsizetype i) const { return DeBits(bits_[static_cast<size_t>(i)]); }
+  // Whether the precedence step gives the text from `i` back unchanged.
+  bool SinPrecedencia(qsizetype i) const { return i > ultimoCambio_; }
+
+ private:
+  std::vector<uint8_t> bits_;
+  qsizetype ultimoCambio_ = -1;
+};
+
 }  // namespace
 
 // A run of number characters that a read could not convert. The read that
@@ -346,17 +384,24 @@ class Anidado {
       f_.trabajo_ = 0;
       f_.presupuesto_ = cFormulas::kTrabajoBase + cFormulas::kTrabajoPorCaracter * caracteres;
     }
+    Otra(caracteres);
+  }
+  // One more evaluation within this one, worked out in its place (the rest
+  // after a quoted part), counted as if it were started from it.
+  void Otra(qsizetype caracteres) {
     if (f_.profundidad_ >= cFormulas::kProfundidadMaxima) throw ErrorEjecucion(kErrPilaInsuficiente);
     f_.trabajo_ += caracteres + cFormulas::kTrabajoPorEvaluacion;
     if (f_.trabajo_ > f_.presupuesto_) throw ErrorEjecucion(kErrPilaInsuficiente);
     ++f_.profundidad_;
+    ++niveles_;
   }
-  ~Anidado() { --f_.profundidad_; }
+  ~Anidado() { f_.profundidad_ -= niveles_; }
   Anidado(const Anidado&) = delete;
   Anidado& operator=(const Anidado&) = delete;
 
  private:
   cFormulas& f_;
+  int niveles_ = 0;
 };
 
 QChar cFormulas::SeparadorDelSistema() {
@@ -1244,6 +1289,10 @@ QString cFormulas::Calcular(const QString& sFormula) {
   bool aCalculado = false;
   qsizetype pos = 0;
   TramoDeCifras tramo;
+  // The quoted parts read so far with what lay before each, in front of
+  // the result; and what each rest after one holds, once there is one.
+  QString cadena;
+  std::optional<Restos> restos;
   while (pos < f.size()) {
     if (a.isEmpty()) {
       SiguienteNumero(f, pos, a, &tramo);
@@ -1257,15 +1306,53 @@ QString cFormulas::Calcular(const QString& sFormula) {
     SiguienteNumero(f, pos, b, &tramo);
     if (hayOperador && op == u'"') {
       const qsizetype comilla = f.indexOf(u'"', pos);
-      if (comilla >= 0) return u'"' + f.mid(pos, comilla - pos + 1) + Calcular(f.mid(comilla + 1));
-      return u'"' + f.mid(pos);
+      cadena += u'"';
+      if (comilla < 0) {
+        cadena += QStringView(f).mid(pos);
+        return cadena;
+      }
+      cadena += QStringView(f).mid(pos, comilla - pos + 1);
+      // The rest is evaluated as a text of its own. Where that would only
+      // trim it and read it (no precedence to add, no groups, no mark),
+      // it is read here from its position, without a copy nor another
+      // look at the whole rest per quoted part.
+      const qsizetype resto = comilla + 1;
+      if (!restos) restos.emplace(f);
+      qsizetype inicio = resto;
+      while (inicio < f.size() && std::as_const(f)[inicio] == u' ') ++inicio;
+      const Clases c = restos->Desde(inicio);
+      const bool enSuLugar = !marca_ && !f.endsWith(u' ') && !c.apertura &&
+                             (!c.productos || restos->SinPrecedencia(inicio));
+      if (!enSuLugar) {
+        cadena += Calcular(f.mid(resto));
+        return cadena;
+      }
+      anidado.Otra(f.size() - resto);
+      if (!c.operadores) {
+        const QStringView t = QStringView(f).mid(inicio);
+        if (t.startsWith(u'"') || !c.otros) {
+          cadena += t;
+        } else {
+          for (QChar ch : t)
+            if (EsCifraOHexa(ch)) cadena += ch;
+        }
+        return cadena;
+      }
+      pos = inicio;
+      a.clear();
+      b.clear();
+      aCalculado = false;
+      tramo = TramoDeCifras();
+      continue;
     }
     if (!hayOperador && b.isEmpty() && aCalculado) break;
     a = Operar(a, op, b);
     aCalculado = op != u'^';
     if (!hayOperador) break;
   }
-  return a;
+  if (cadena.isEmpty()) return a;
+  cadena += a;
+  return cadena;
 }
 
 // ---- Built-in functions ----------------------------------------------

@@ -663,6 +663,48 @@ TEST(cFormulasReparaciones, ComillasAsignacionesYGruposEnUnaPasada) {
   EXPECT_EQ(O([&] { return g.ParseFormula(repetir("\"a\"1", 20000)); }), repetir("\"a\"", 20000) + repetir("1", 20000));
 }
 
+// After a quoted part Calcular reads the rest as a text of its own: trimmed,
+// with no value left over from before the part, with its own precedence
+// and groups, and one level deeper.
+TEST(cFormulasReparaciones, CadenasDePartesEntreComillas) {
+  struct Caso {
+    const char* entrada;
+    const char* calcular;
+    const char* formula;
+  };
+  const Caso casos[] = {
+      {"\"5\"+1.2.3", "\"\"2.3", "\"\"2.3"},
+      {"\"5\"+1.2.3+4", "\"\"6.3", "\"\"6.3"},
+      {"\"a\"+1\"b\"+2", "\"a\"\"b\"2", "\"a\"\"b\"3"},
+      {"1+\"a\"-1.5+\"b\"*3", "\"a\"\"b\"0", "\"a\"\"b\"-0.5"},
+      {"\"a\"+1  12ab", "\"a\"112", "\"a\"112"},
+      {"\"a\"+1  \"b\"  ", "\"a\"\"b\"", "\"a\"\"b\"1"},
+      {"\"a\"*2+3*4", "\"a\"12", "\"a\"12"},
+      {"\"a\"+2*3", "\"a\"6", "\"a\"6"},
+      {"\"a\"2)*3+1", "\"a\"7", "\"a\"7"},
+      {"\"a\"+(2)", "\"a\"2", "\"a\"2"},
+      {"\"a\"+\"b", "\"a\"\"b", "\"a\"\"b\"0"},
+  };
+  for (const Caso& c : casos) {
+    cFormulas f(u'.');
+    const QString e = QString::fromUtf8(c.entrada);
+    EXPECT_EQ(O([&] { return f.Calcular(e); }), QString::fromUtf8(c.calcular)) << c.entrada;
+    EXPECT_EQ(O([&] { return f.Formula(e); }), QString::fromUtf8(c.formula)) << c.entrada;
+  }
+
+  // Each rest counts as one more nested evaluation.
+  const auto partes = [](int n) {
+    QString t;
+    for (int i = 0; i < n; ++i) t += QStringLiteral("\"a\"+1");
+    return t;
+  };
+  cFormulas f(u'.');
+  EXPECT_EQ(O([&] { return f.Calcular(partes(299)); }), partes(299).remove(u'+').remove(u'1') + u'1');
+  EXPECT_EQ(O([&] { return f.Formula(partes(299)); }), partes(299).remove(u'+').remove(u'1') + QStringLiteral("299"));
+  EXPECT_EQ(O([&] { return f.Calcular(partes(300)); }), QStringLiteral("error 28"));
+  EXPECT_EQ(O([&] { return f.Calcular(QStringLiteral("1+") + partes(20000)); }), QStringLiteral("error 28"));
+}
+
 // The quoted parts under any mark, against the rule taken literally: take
 // the first part out of the text, search again from the start.
 TEST(cFormulasReparaciones, PartesEntreMarcasComoLaReglaLiteral) {
