@@ -816,6 +816,7 @@ bool PrimerArgumentoEsPalabra(const Nodo& n) {
 struct Lectura {
   bool agregado = false;
   QString columna;
+  std::vector<QStringList> columnas;  // every one, by its parts (T.c: T, c)
 };
 
 void LeerExpresion(const Secuencia& s, size_t desde, size_t hasta, Lectura& r) {
@@ -854,10 +855,15 @@ void LeerExpresion(const Secuencia& s, size_t desde, size_t hasta, Lectura& r) {
       i = fin;
       continue;
     }
-    // A name right after an operand is that operand's alias.
+    // A name right after an operand is that operand's alias; T.* is no column.
     const bool alias = i > desde && !EsperaOperando(s[i - 1]);
-    if (!alias && r.columna.isEmpty()) {
-      for (size_t k = i; k < fin; ++k) r.columna += s[k].EsNombre() ? s[k].tok.texto : QStringLiteral(".");
+    const bool estrella = fin + 1 < hasta && s[fin].EsOperador(QLatin1StringView(".")) &&
+                          s[fin + 1].EsOperador(QLatin1StringView("*"));
+    if (!alias) {
+      QStringList partes;
+      for (size_t k = i; k < fin; k += 2) partes << s[k].tok.texto;
+      if (r.columna.isEmpty()) r.columna = partes.join(u'.');
+      if (!estrella) r.columnas.push_back(partes);
     }
     i = fin - 1;
   }
@@ -898,14 +904,140 @@ bool TerminaConsulta(const Nodo& n) {
   return n.Es(TipoToken::PuntoYComa) || PalabraEn(n, {"UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "SELECT"_L1});
 }
 
-// One query of a sequence, from its SELECT at `i` to `fin`.
-void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto) {
+// Where a clause of a query that starts at `desde` ends: at the next
+// clause, or at a statement that follows without a semicolon.
+size_t FinDeClausula(const Secuencia& s, size_t desde, size_t fin) {
+  size_t k = desde;
+  while (k < fin &&
+         !PalabraEn(s[k], {"WHERE"_L1, "GROUP"_L1, "HAVING"_L1, "ORDER"_L1, "OPTION"_L1, "WINDOW"_L1, "OFFSET"_L1,
+                           "LIMIT"_L1, "FOR"_L1, "INSERT"_L1, "UPDATE"_L1, "DELETE"_L1, "MERGE"_L1, "DECLARE"_L1,
+                           "SET"_L1, "IF"_L1, "WHILE"_L1, "RETURN"_L1, "EXEC"_L1, "EXECUTE"_L1, "PRINT"_L1,
+                           "BEGIN"_L1, "COMMIT"_L1, "ROLLBACK"_L1, "CREATE"_L1, "DROP"_L1, "ALTER"_L1,
+                           "TRUNCATE"_L1}))
+    ++k;
+  return k;
+}
+
+// An expression as text to compare with another: names without their
+// table, case and blanks aside.
+QString Forma(const Secuencia& s, size_t desde, size_t hasta) {
+  QString r;
+  for (size_t k = desde; k < hasta; ++k) {
+    const Nodo& n = s[k];
+    if (n.EsNombre() && k + 2 < hasta && s[k + 1].EsOperador(QLatin1StringView(".")) && s[k + 2].EsNombre()) {
+      ++k;
+      continue;
+    }
+    if (!n.EsHoja()) {
+      r += u'(' + Forma(n.hijos, 0, n.hijos.size()) + u')';
+      continue;
+    }
+    r += n.tok.texto.toUpper() + u' ';
+  }
+  return r;
+}
+
+// The columns a grouped query may read outside its aggregates: those named
+// in its GROUP BY, as the server compares them.
+class Agrupadas {
+ public:
+  Agrupadas(const Secuencia& s, size_t desdeGrupo, size_t finGrupo, std::vector<Fuente> fuentes, bool anidada)
+      : fuentes_(std::move(fuentes)), anidada_(anidada) {
+    Lectura l;
+    LeerExpresion(s, desdeGrupo, finGrupo, l);
+    grupo_ = std::move(l.columnas);
+  }
+
+  // Whether a column of this query (not an outer one's) is not grouped.
+  bool FueraDelGrupo(const QStringList& partes) const {
+    const QString calificador = partes.size() > 1 ? partes[partes.size() - 2] : QString();
+    // Unqualified in a query inside another, it may be the outer one's.
+    if (calificador.isEmpty() ? anidada_ : Indice(calificador) < 0) return false;
+    for (const QStringList& g : grupo_) {
+      if (!Igual(g.last(), partes.last())) continue;
+      const QString otro = g.size() > 1 ? g[g.size() - 2] : QString();
+      if (calificador.isEmpty() || otro.isEmpty() || Igual(calificador, otro) ||
+          Indice(calificador) == Indice(otro))
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  int Indice(const QString& nombre) const {
+    for (size_t k = 0; k < fuentes_.size(); ++k)
+      if (Igual(fuentes_[k].alias, nombre) || Igual(fuentes_[k].tabla, nombre)) return static_cast<int>(k);
+    return -1;
+  }
+
+  std::vector<Fuente> fuentes_;
+  bool anidada_;
+  std::vector<QStringList> grupo_;
+};
+
+// One query of a sequence, from its SELECT at `i` to `fin`; `anidada` when
+// it lies inside another statement's parentheses.
+void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bool anidada) {
   const auto items = ItemsDeSeleccion(s, i);
-  size_t agrupar = fin, ordenar = fin, desdeTablas = fin;
+  size_t agrupar = fin, ordenar = fin, desdeTablas = fin, tener = fin;
   for (size_t k = i + 1; k < fin; ++k) {
     if (Es(s[k], "GROUP") && agrupar == fin) agrupar = k;
     if (Es(s[k], "ORDER") && ordenar == fin) ordenar = k;
     if (Es(s[k], "FROM") && desdeTablas == fin) desdeTablas = k;
+    if (Es(s[k], "HAVING") && tener == fin) tener = k;
+  }
+  const auto fuentes = desdeTablas < fin ? Fuentes(s, desdeTablas + 1, FinDeClausula(s, desdeTablas + 1, fin))
+                                         : std::vector<Fuente>{};
+  // The server names a column with its table.
+  const auto conTabla = [&](QString columna) {
+    if (!columna.contains(u'.') && fuentes.size() == 1 && !fuentes[0].tabla.isEmpty())
+      columna = (fuentes[0].alias.isEmpty() ? fuentes[0].tabla : fuentes[0].alias) + u'.' + columna;
+    return columna;
+  };
+  // A column outside any aggregate that the GROUP BY does not name.
+  if (agrupar + 1 < fin && Es(s[agrupar + 1], "BY")) {
+    const Agrupadas grupo(s, agrupar + 2, FinDeClausula(s, agrupar + 2, fin), fuentes, anidada);
+    const auto revisar = [&](size_t desde, size_t hasta, const QString& mensaje, long nativo) {
+      Lectura l;
+      LeerExpresion(s, desde, hasta, l);
+      for (const QStringList& c : l.columnas)
+        if (grupo.FueraDelGrupo(c)) throw FalloTraduccion(mensaje.arg(conTabla(c.join(u'.'))), nativo);
+    };
+    QStringList alias;
+    for (const auto& [a, b] : items) {
+      QString nombre;
+      const auto [e, f] = SinAlias(s, a, b, &nombre);
+      alias << nombre;
+      revisar(e, f,
+              QStringLiteral("La columna '%1' de la lista de selección no es válida, porque no está contenida en una "
+                             "función de agregado ni en la cláusula GROUP BY."),
+              8120);
+    }
+    if (tener < fin)
+      revisar(tener + 1, FinDeClausula(s, tener + 1, fin),
+              QStringLiteral("La columna '%1' de la cláusula HAVING no es válida, porque no está contenida en una "
+                             "función de agregado ni en la cláusula GROUP BY."),
+              8121);
+    // ORDER BY may also name a column of the select list by its alias.
+    if (!conjunto && ordenar + 1 < fin && Es(s[ordenar + 1], "BY")) {
+      const size_t finOrden = FinDeClausula(s, ordenar + 2, fin);
+      size_t inicio = ordenar + 2;
+      while (inicio < finOrden) {
+        size_t hasta = inicio;
+        while (hasta < finOrden && !s[hasta].Es(TipoToken::Coma)) ++hasta;
+        size_t final = hasta;
+        if (final > inicio && PalabraEn(s[final - 1], {"ASC"_L1, "DESC"_L1})) --final;
+        bool esAlias = false;
+        if (final == inicio + 1 && s[inicio].EsNombre())
+          for (const QString& a : alias) esAlias = esAlias || Igual(a, s[inicio].tok.texto);
+        if (!esAlias)
+          revisar(inicio, final,
+                  QStringLiteral("La columna \"%1\" de la cláusula ORDER BY no es válida, porque no está contenida en "
+                                 "una función de agregado ni en la cláusula GROUP BY."),
+                  8127);
+        inicio = hasta + 1;
+      }
+    }
   }
   // A column outside any aggregate where the select list aggregates, and
   // nothing groups the rows.
@@ -919,31 +1051,22 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto) {
       agregado = agregado || l.agregado;
       if (columna.isEmpty()) columna = l.columna;
     }
-    if (agregado && !columna.isEmpty()) {
-      if (!columna.contains(u'.') && desdeTablas < fin) {
-        // The server names the column with its table.
-        size_t finTablas = desdeTablas + 1;
-        while (finTablas < fin && !PalabraEn(s[finTablas], {"WHERE"_L1, "GROUP"_L1, "ORDER"_L1, "HAVING"_L1, "OPTION"_L1}))
-          ++finTablas;
-        const auto fuentes = Fuentes(s, desdeTablas + 1, finTablas);
-        if (fuentes.size() == 1 && !fuentes[0].tabla.isEmpty())
-          columna = (fuentes[0].alias.isEmpty() ? fuentes[0].tabla : fuentes[0].alias) + u'.' + columna;
-      }
+    if (agregado && !columna.isEmpty())
       throw FalloTraduccion(QStringLiteral("La columna '%1' de la lista de selección no es válida, porque no está "
                                            "contenida en una función de agregado ni en la cláusula GROUP BY.")
-                                .arg(columna),
+                                .arg(conTabla(columna)),
                             8120);
-    }
   }
   // SELECT DISTINCT ... ORDER BY a column not in the select list.
   const bool distinto = i + 1 < fin && Es(s[i + 1], "DISTINCT");
   if (!distinto || ordenar == fin || conjunto || ordenar + 1 >= fin || !Es(s[ordenar + 1], "BY")) return;
-  QStringList nombres;
+  QStringList nombres, expresiones;
   for (const auto& [a, b] : items) {
     if (s[b - 1].EsOperador(QLatin1StringView("*"))) return;
     QString alias;
     const auto [e, f] = SinAlias(s, a, b, &alias);
     nombres << alias << ColumnaSimple(s, e, f);
+    expresiones << Forma(s, e, f);
   }
   size_t inicio = ordenar + 2;
   while (inicio < fin) {
@@ -954,7 +1077,15 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto) {
     size_t final = hasta;
     if (final > inicio && PalabraEn(s[final - 1], {"ASC"_L1, "DESC"_L1})) --final;
     const QString columna = ColumnaSimple(s, inicio, final);
-    bool esta = columna.isEmpty();
+    bool esta = false;
+    if (columna.isEmpty()) {
+      // An expression is in the list when the list has it as written; one
+      // that reads no column nor aggregate (a position, a constant) is left
+      // to the engine.
+      Lectura l;
+      LeerExpresion(s, inicio, final, l);
+      esta = (l.columnas.empty() && !l.agregado) || expresiones.contains(Forma(s, inicio, final));
+    }
     for (const QString& n : nombres) esta = esta || Igual(n, columna);
     if (!esta)
       throw FalloTraduccion(QStringLiteral("Los elementos de ORDER BY deben aparecer en la lista de selección si se "
@@ -965,23 +1096,26 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto) {
   }
 }
 
-}  // namespace
-
-void ErroresDeCompilacion(const Secuencia& s) {
+void ErroresEn(const Secuencia& s, bool anidada) {
   bool conjunto = false;
   for (const Nodo& n : s)
     if (PalabraEn(n, {"UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1})) conjunto = true;
   for (size_t i = 0; i < s.size(); ++i) {
     if (!s[i].EsHoja()) {
-      ErroresDeCompilacion(s[i].hijos);
+      // A derived table reads no outer query's columns.
+      ErroresEn(s[i].hijos, !(i > 0 && PalabraEn(s[i - 1], {"FROM"_L1, "JOIN"_L1})));
       continue;
     }
     if (!Es(s[i], "SELECT")) continue;
     size_t fin = i + 1;
     while (fin < s.size() && !TerminaConsulta(s[fin])) ++fin;
-    RevisarConsulta(s, i, fin, conjunto);
+    RevisarConsulta(s, i, fin, conjunto, anidada);
   }
 }
+
+}  // namespace
+
+void ErroresDeCompilacion(const Secuencia& s) { ErroresEn(s, false); }
 
 // ---- scalar subqueries -------------------------------------------------------------
 

@@ -107,7 +107,8 @@ void RechazarConstrucciones(const Secuencia& s);
 void ComparacionesConSubconsulta(Secuencia& s);
 // What the server refuses when it compiles a query and SQLite would run:
 // a column outside any aggregate of a select list that aggregates without
-// GROUP BY (8120), SELECT DISTINCT ordered by a column not in its list (145).
+// GROUP BY (8120), one the GROUP BY does not name (8120, 8121 in HAVING, 8127
+// in ORDER BY), SELECT DISTINCT ordered by what its list lacks (145).
 void ErroresDeCompilacion(const Secuencia& s);
 // A parenthesised query that stands for one value and gives more than one
 // row fails (512), where SQLite would take its first row.

@@ -82,6 +82,30 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
       {"SELECT DISTINCT Nombre FROM H ORDER BY ID", 145, "42000",
        "Los elementos de ORDER BY deben aparecer en la lista de selección si se especifica SELECT DISTINCT."},
       {"CREATE TABLE S3 (a INT, b INT); SELECT DISTINCT a FROM S3 ORDER BY S3.b DESC", 145, "42000", "SELECT DISTINCT"},
+      // a column the GROUP BY does not name, as written or through its table's alias
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); SELECT cli, imp, SUM(imp) FROM G1 GROUP BY cli", 8120,
+       "42000",
+       "La columna 'G1.imp' de la lista de selección no es válida, porque no está contenida en una función de "
+       "agregado ni en la cláusula GROUP BY."},
+      {"SELECT g.cli, g.fec FROM G1 g GROUP BY g.cli", 8120, "42000", "'g.fec'"},
+      {"SELECT CLI, Fec + 1 AS f FROM G1 GROUP BY cli", 8120, "42000", "'G1.Fec'"},
+      {"SELECT CASE WHEN SUM(imp) > 0 THEN fec END FROM dbo.G1 GROUP BY cli, imp", 8120, "42000", "'G1.fec'"},
+      {"CREATE TABLE G2 (id INT, cli VARCHAR(5)); SELECT a.cli, b.id FROM G1 a JOIN G2 b ON a.cli = b.cli "
+       "GROUP BY a.cli",
+       8120, "42000", "'b.id'"},
+      {"SELECT b.cli, COUNT(*) FROM G1 a JOIN G2 b ON a.cli = b.cli GROUP BY a.cli", 8120, "42000", "'b.cli'"},
+      {"SELECT id FROM G2 WHERE id IN (SELECT x.imp FROM G1 x GROUP BY x.cli)", 8120, "42000", "'x.imp'"},
+      {"SELECT COUNT(*) FROM (SELECT cli, fec FROM G1 GROUP BY cli) d", 8120, "42000", "'G1.fec'"},
+      {"SELECT cli FROM G1 GROUP BY cli HAVING imp > 1", 8121, "42000",
+       "La columna 'G1.imp' de la cláusula HAVING no es válida, porque no está contenida en una función de agregado "
+       "ni en la cláusula GROUP BY."},
+      {"SELECT cli, COUNT(*) AS n FROM G1 GROUP BY cli ORDER BY n, fec DESC", 8127, "42000",
+       "La columna \"G1.fec\" de la cláusula ORDER BY no es válida, porque no está contenida en una función de "
+       "agregado ni en la cláusula GROUP BY."},
+      // SELECT DISTINCT ordered by an expression its list does not have
+      {"CREATE TABLE D1 (a INT, b INT); SELECT DISTINCT a FROM D1 ORDER BY a + b", 145, "42000", "SELECT DISTINCT"},
+      {"SELECT DISTINCT a, b FROM D1 ORDER BY ABS(b) DESC", 145, "42000", "SELECT DISTINCT"},
+      {"SELECT DISTINCT a + 1 AS x FROM D1 ORDER BY a + 2", 145, "42000", "SELECT DISTINCT"},
       {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 102) SELECT COUNT(*) FROM n", 530, "42000",
        "La instrucción terminó. La recursividad máxima 100 se ha agotado antes de terminar la instrucción."},
       {"CREATE TABLE S7 (id INT, jefe INT); INSERT INTO S7 VALUES (1, NULL); INSERT INTO S7 VALUES (2, 1); "
@@ -125,6 +149,8 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
   // A batch refused when it compiles made nothing.
   EXPECT_EQ(Falla("SELECT COUNT(*) FROM S2").NativeError, 208);
   EXPECT_EQ(Falla("SELECT COUNT(*) FROM S3").NativeError, 208);
+  EXPECT_EQ(Falla("SELECT COUNT(*) FROM G1").NativeError, 208);
+  EXPECT_EQ(Falla("SELECT COUNT(*) FROM D1").NativeError, 208);
 }
 
 // What stays within the rules keeps the server's answer.
@@ -150,6 +176,35 @@ TEST_F(ErroresServidor, LoQueElServidorResponde) {
       {"SELECT DISTINCT cli FROM R1 ORDER BY cli DESC", "b"},
       {"SELECT DISTINCT cli AS c FROM R1 ORDER BY c", "a"},
       {"SELECT DISTINCT R1.cli FROM R1 ORDER BY 1", "a"},
+      // grouped columns by any of their names, expressions of them, aggregates, constants
+      {"SELECT R1.cli, COUNT(*) FROM R1 GROUP BY cli ORDER BY R1.cli", "a"},
+      {"SELECT CLI, SUM(r.imp) FROM R1 r GROUP BY r.cli ORDER BY cli DESC", "b"},
+      {"SELECT [cli], SUM(imp) FROM dbo.R1 GROUP BY R1.Cli ORDER BY 1", "a"},
+      {"SELECT imp + 1, COUNT(*) FROM R1 GROUP BY imp + 1 ORDER BY imp + 1", "6"},
+      {"SELECT UPPER(cli) AS c, MAX(id) m FROM R1 GROUP BY UPPER(cli) ORDER BY c DESC", "B"},
+      {"SELECT cli, MAX(imp) AS m FROM R1 GROUP BY cli ORDER BY m DESC, 1", "b"},
+      {"SELECT 'x', cli + '!' AS c, COUNT(*), MAX(imp) - MIN(id) FROM R1 GROUP BY cli", "x"},
+      {"SELECT cli FROM R1 GROUP BY cli HAVING SUM(imp) > 10", "b"},
+      {"SELECT cli FROM R1 GROUP BY cli HAVING cli > 'a' AND COUNT(*) > 1", "b"},
+      {"SELECT SUM(imp) FROM R1 GROUP BY cli ORDER BY SUM(imp)", "5"},
+      {"SELECT cli, COUNT(*) FROM R1 GROUP BY cli, imp ORDER BY COUNT(*) DESC, cli", "b"},
+      {"SELECT CONVERT(VARCHAR(10), imp) AS t, COUNT(*) FROM R1 GROUP BY imp ORDER BY t", "5"},
+      {"SELECT cli, SUM(SUM(imp)) OVER () FROM R1 GROUP BY cli ORDER BY cli", "a"},
+      {"SELECT COUNT(*) FROM (SELECT cli, SUM(imp) AS s FROM R1 GROUP BY cli) d", "2"},
+      {"SELECT d.cli FROM (SELECT cli, imp FROM R1) d GROUP BY d.cli ORDER BY d.cli", "a"},
+      {"SELECT a.cli, COUNT(b.id) FROM R1 a JOIN R1 b ON a.id = b.id GROUP BY a.cli ORDER BY a.cli", "a"},
+      // an outer query's columns inside a grouped subquery are no columns of its own
+      {"SELECT id FROM R1 o WHERE imp = (SELECT MAX(i.imp) FROM R1 i WHERE i.cli = o.cli GROUP BY i.cli) ORDER BY id",
+       "1"},
+      {"SELECT (SELECT MAX(i.imp) + o.id FROM R1 i WHERE i.cli = o.cli GROUP BY i.cli) FROM R1 o ORDER BY o.id", "6"},
+      {"SELECT COUNT(*) FROM R1 o WHERE EXISTS (SELECT cli FROM R1 i WHERE i.id = o.id GROUP BY cli HAVING "
+       "MAX(imp) > o.id)",
+       "3"},
+      // DISTINCT ordered by what its list has: the same expression, with or without the table
+      {"SELECT DISTINCT imp + 1 FROM R1 ORDER BY imp + 1", "6"},
+      {"SELECT DISTINCT R1.imp * 2 AS d FROM R1 ORDER BY IMP * 2 DESC", "14"},
+      {"SELECT DISTINCT cli, imp FROM R1 ORDER BY 2, cli", "a"},
+      {"SELECT DISTINCT UPPER(cli) FROM R1 ORDER BY UPPER(cli)", "A"},
       {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 101) SELECT COUNT(*) FROM n", "101"},
       {"WITH n (i) AS (SELECT 1 UNION ALL SELECT x.i + 1 FROM n AS x WHERE x.i < 500) SELECT MAX(i) FROM n "
        "OPTION (MAXRECURSION 600)",

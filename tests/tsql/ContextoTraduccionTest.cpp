@@ -98,24 +98,24 @@ QString Ultima(const QString& lote, const ContextoTraduccion& contexto = {}) {
 
 // A DATETIME2(n) column shown as text takes n digits (flag 16 * (n + 1)
 // beside 4, not Unicode); a binary column's function keeps its collation.
-constexpr const char* kConsulta = "SELECT CONVERT(VARCHAR(30), F, 121) FROM T GROUP BY UPPER(B)";
-constexpr const char* kSinContexto = "SELECT TSQL_TEXTO(F, 121, 30, 4) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI";
+constexpr const char* kConsulta = "SELECT CONVERT(VARCHAR(30), F, 121) FROM T GROUP BY F, UPPER(B)";
+constexpr const char* kSinContexto = "SELECT TSQL_TEXTO(F, 121, 30, 4) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI";
 
 TEST(ContextoDelLote, UnaTablaCreadaAntesEnElLoteSeVe) {
   EXPECT_EQ(Ultima(QString::fromLatin1(kConsulta)).toStdString(), kSinContexto);
   EXPECT_EQ(Ultima(QStringLiteral("CREATE TABLE T (F DATETIME2(3), B VARCHAR(10) COLLATE Latin1_General_BIN); ") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 68) FROM T GROUP BY TSQL_UPPER(B) COLLATE BINARY");
+            "SELECT TSQL_TEXTO(F, 121, 30, 68) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE BINARY");
   // Split by GO or by line breaks alike, and within a BEGIN ... END branch.
   EXPECT_EQ(Ultima(QStringLiteral("CREATE TABLE dbo.T (F DATETIME2(0), B VARCHAR(10))\r\nGO\r\n") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 20) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 20) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   EXPECT_EQ(Ultima(QStringLiteral("IF 1 = 1 BEGIN CREATE TABLE T (F TIME(1), B CHAR(2)) END ") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
 }
 
 TEST(ContextoDelLote, SigueAAlterYDrop) {
@@ -123,11 +123,11 @@ TEST(ContextoDelLote, SigueAAlterYDrop) {
   // A column added, then changed, then dropped.
   EXPECT_EQ(Ultima(crear + QStringLiteral("ALTER TABLE T ADD F DATETIME2(2); ") + QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 52) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 52) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   EXPECT_EQ(Ultima(crear + QStringLiteral("ALTER TABLE T ADD F DATETIME2(2); ALTER TABLE T ALTER COLUMN F DATETIME2(5); ") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 100) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 100) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   EXPECT_EQ(Ultima(crear + QStringLiteral("ALTER TABLE T ADD F DATETIME2(2); ALTER TABLE T DROP COLUMN F; ") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
@@ -135,7 +135,7 @@ TEST(ContextoDelLote, SigueAAlterYDrop) {
   EXPECT_EQ(Ultima(crear + QStringLiteral("ALTER TABLE T ALTER COLUMN B VARCHAR(10) COLLATE Latin1_General_CS_AS; ") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 4) FROM T GROUP BY TSQL_UPPER(B) COLLATE BINARY");
+            "SELECT TSQL_TEXTO(F, 121, 30, 4) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE BINARY");
   // Dropped, or made again by SELECT INTO: its columns are not known.
   const QString conFecha = QStringLiteral("CREATE TABLE T (F DATETIME2(3), B VARCHAR(10) COLLATE Latin1_General_BIN); ");
   EXPECT_EQ(Ultima(conFecha + QStringLiteral("DROP TABLE IF EXISTS dbo.T; ") + QLatin1StringView(kConsulta)).toStdString(),
@@ -150,7 +150,7 @@ TEST(ContextoDelLote, SigueAAlterYDrop) {
   EXPECT_EQ(Ultima(conFecha + QStringLiteral("DROP TABLE T; CREATE TABLE T (F DATETIME2(1), B VARCHAR(10)); ") +
                    QLatin1StringView(kConsulta))
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
 }
 
 ContextoTraduccion ConTabla(const char* tabla, const char* columna, const char* tipo, const char* colacion = "") {
@@ -163,26 +163,26 @@ ContextoTraduccion ConTabla(const char* tabla, const char* columna, const char* 
 TEST(ContextoDelLote, ElContextoDadoValeHastaQueElLoteLoCambie) {
   const ContextoTraduccion fecha = ConTabla("T", "F", "DATETIME2(1)");
   EXPECT_EQ(Ultima(QString::fromLatin1(kConsulta), fecha).toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   // CREATE TABLE of a table that exists fails (or an IF skips it): the
   // known one stays.
   EXPECT_EQ(Ultima(QStringLiteral("CREATE TABLE T (F DATETIME2(6)); ") + QLatin1StringView(kConsulta), fecha)
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   EXPECT_EQ(Ultima(QStringLiteral("DROP TABLE T; CREATE TABLE T (F DATETIME2(6)); ") + QLatin1StringView(kConsulta), fecha)
                 .toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 116) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 116) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   // After USE of another database its tables are not known; of this one, they are.
   EXPECT_EQ(Ultima(QStringLiteral("USE Otra; ") + QLatin1StringView(kConsulta), fecha).toStdString(), kSinContexto);
   EXPECT_EQ(Ultima(QStringLiteral("USE [hotel]\r\nGO\r\n") + QLatin1StringView(kConsulta), fecha).toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+            "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
   // The batch changed a copy: the context handed in is as it was.
   ASSERT_NE(fecha.Tabla(QStringLiteral("t")), nullptr);
   EXPECT_EQ(fecha.Tabla(QStringLiteral("t"))->Columna(QStringLiteral("f"))->tipo.escala, 1);
   EXPECT_TRUE(fecha.basesNombradas.isEmpty());
   // A collation of its own.
   EXPECT_EQ(Ultima(QString::fromLatin1(kConsulta), ConTabla("T", "B", "VARCHAR(10)", "BINARY")).toStdString(),
-            "SELECT TSQL_TEXTO(F, 121, 30, 4) FROM T GROUP BY TSQL_UPPER(B) COLLATE BINARY");
+            "SELECT TSQL_TEXTO(F, 121, 30, 4) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE BINARY");
 }
 
 TEST(ContextoDelLote, LaGeneracionCambiaConLasTablas) {
@@ -208,7 +208,7 @@ TEST(ContextoDelLote, LaGeneracionCambiaConLasTablas) {
   // One text, two contexts: two translations, each kept for its own.
   for (int vez = 0; vez < 2; ++vez) {
     EXPECT_EQ(Ultima(QString::fromLatin1(kConsulta), b).toStdString(),
-              "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
+              "SELECT TSQL_TEXTO(F, 121, 30, 36) FROM T GROUP BY F, TSQL_UPPER(B) COLLATE TAMBLOR_CI_AI");
     EXPECT_EQ(Ultima(QString::fromLatin1(kConsulta), vacio).toStdString(), kSinContexto);
   }
 }
