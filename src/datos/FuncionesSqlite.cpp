@@ -94,6 +94,13 @@ void FnUnaFila(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 1);
 }
 
+// TSQL_UN_VALOR(valor, COUNT(*) OVER ()): the value of a grouped query that
+// stands for one value, while it has one row; more fail as on the server.
+void FnUnValor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_int64(argv[1]) > 1) return Error(ctx, Condicion::SubconsultaVariasFilas);
+  sqlite3_result_value(ctx, argv[0]);
+}
+
 // TSQL_RECURSION(nivel, maximo): the level of a recursive member's row; one
 // past the limit fails as on the server.
 void FnRecursion(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -155,7 +162,7 @@ const Registro kFunciones[] = {
     {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
     {"TSQL_BINARIO", 4, FnBinario, true},
     {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
-    {"TSQL_UNA_FILA", 1, FnUnaFila, true},   {"TSQL_RECURSION", 2, FnRecursion, true},
+    {"TSQL_UNA_FILA", 1, FnUnaFila, true},   {"TSQL_UN_VALOR", 2, FnUnValor, true},   {"TSQL_RECURSION", 2, FnRecursion, true},
     {"TSQL_LEFT", 2, FnLeft, true},
 };
 

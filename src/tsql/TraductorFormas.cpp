@@ -1149,6 +1149,57 @@ bool UnaColumnaSinLimite(const Secuencia& q) {
   return true;
 }
 
+// A query of one column that groups its rows (GROUP BY, or DISTINCT with
+// no aggregate) and does not limit them: SQLite takes its first group.
+bool UnaColumnaAgrupada(const Secuencia& q) {
+  if (q.size() < 4 || !Es(q[0], "SELECT") || PalabraEn(q[1], {"TOP"_L1, "ALL"_L1})) return false;
+  const bool distinto = Es(q[1], "DISTINCT");
+  bool desde = false, agrupa = false;
+  for (const Nodo& n : q) {
+    if (PalabraEn(n, {"ORDER"_L1, "UNION"_L1, "EXCEPT"_L1, "INTERSECT"_L1, "LIMIT"_L1, "OFFSET"_L1, "FOR"_L1,
+                      "OPTION"_L1, "INTO"_L1, "WINDOW"_L1, "TOP"_L1}) ||
+        n.Es(TipoToken::PuntoYComa))
+      return false;
+    if (Es(n, "FROM")) desde = true;
+    if (PalabraEn(n, {"GROUP"_L1, "HAVING"_L1})) agrupa = true;
+  }
+  // DISTINCT over groups would count the groups before it.
+  if (!desde || distinto == agrupa) return false;
+  const auto items = ItemsDeSeleccion(q, 0);
+  if (items.size() != 1 || q[items[0].second - 1].EsOperador(QLatin1StringView("*"))) return false;
+  const auto [e, f] = SinAlias(q, items[0].first, items[0].second);
+  if (f <= e) return false;
+  for (size_t k = e; k < f; ++k)
+    if (Es(q[k], "OVER")) return false;
+  Lectura l;
+  LeerExpresion(q, e, f, l);
+  // SELECT DISTINCT of an aggregate gives one row; a number would be a
+  // position once in a GROUP BY.
+  return !(distinto && (l.agregado || (f == e + 1 && q[e].Es(TipoToken::Numero))));
+}
+
+// Its value, counted by a window over its groups: one group gives its
+// value, more fail as on the server. DISTINCT becomes the GROUP BY it is.
+void UnValorAgrupado(Secuencia& q) {
+  const auto items = ItemsDeSeleccion(q, 0);
+  const auto [e, f] = SinAlias(q, items[0].first, items[0].second);
+  Secuencia valor(q.begin() + static_cast<long>(e), q.begin() + static_cast<long>(f));
+  if (!valor.empty()) valor.front().tok.espacio = false;
+  Secuencia cuenta = Llamada(QStringLiteral("COUNT"), {Secuencia{Operador(QStringLiteral("*"), false)}}, false);
+  cuenta.push_back(Palabra(QStringLiteral("OVER")));
+  cuenta.push_back(Grupo(Secuencia{}, true));
+  Secuencia llamada = Llamada(QStringLiteral("TSQL_UN_VALOR"), {valor, cuenta}, q[e].tok.espacio);
+  q.erase(q.begin() + static_cast<long>(e), q.begin() + static_cast<long>(f));
+  q.insert(q.begin() + static_cast<long>(e), llamada.begin(), llamada.end());
+  if (Es(q[1], "DISTINCT")) {
+    q.erase(q.begin() + 1);
+    q.push_back(Palabra(QStringLiteral("GROUP")));
+    q.push_back(Palabra(QStringLiteral("BY")));
+    if (!valor.empty()) valor.front().tok.espacio = true;
+    q.insert(q.end(), valor.begin(), valor.end());
+  }
+}
+
 void EscalaresEn(Secuencia& s, const Nodo* antes) {
   bool enFrom = false;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -1174,6 +1225,8 @@ void EscalaresEn(Secuencia& s, const Nodo* antes) {
                                {Llamada(QStringLiteral("COUNT"), {Secuencia{Operador(QStringLiteral("*"), false)}}, false)},
                                true))
           q.push_back(std::move(m));
+      } else if (escalar && UnaColumnaAgrupada(n.hijos)) {
+        UnValorAgrupado(n.hijos);
       }
     }
     EscalaresEn(n.hijos, i > 0 ? &s[i - 1] : nullptr);

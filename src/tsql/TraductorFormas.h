@@ -111,7 +111,7 @@ void ComparacionesConSubconsulta(Secuencia& s);
 // in ORDER BY), SELECT DISTINCT ordered by what its list lacks (145).
 void ErroresDeCompilacion(const Secuencia& s);
 // A parenthesised query that stands for one value and gives more than one
-// row fails (512), where SQLite would take its first row.
+// row or group fails (512), where SQLite would take its first row.
 void SubconsultasEscalares(Secuencia& s);
 // WITH of a recursive common table expression: its levels counted, and one
 // past OPTION (MAXRECURSION n), 100 by default, fails (530) as on the server

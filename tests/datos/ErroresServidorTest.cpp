@@ -75,6 +75,14 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
       {"SELECT ID FROM H WHERE ID = (SELECT id FROM S1 WHERE imp > 0)", 512, "21000", "más de un valor"},
       {"SELECT id, (SELECT imp FROM S1 x WHERE x.id <= S1.id) FROM S1", 512, "21000", "más de un valor"},
       {"UPDATE H SET Nombre = (SELECT CAST(id AS VARCHAR) FROM S1)", 512, "21000", "más de un valor"},
+      // grouped or DISTINCT, several groups are several values
+      {"SELECT (SELECT SUM(imp) FROM S1 GROUP BY id)", 512, "21000", "más de un valor"},
+      {"SELECT (SELECT DISTINCT imp FROM S1)", 512, "21000", "más de un valor"},
+      {"SELECT ID FROM H WHERE ID = (SELECT x.id FROM S1 x GROUP BY x.id HAVING COUNT(*) > 0)", 512, "21000",
+       "más de un valor"},
+      {"CREATE TABLE S8 (c VARCHAR(5)); INSERT INTO S8 VALUES ('a'); INSERT INTO S8 VALUES ('b'); "
+       "SELECT (SELECT DISTINCT UPPER(c) AS u FROM S8)",
+       512, "21000", "más de un valor"},
       {"SELECT Nombre, COUNT(*) FROM H", 8120, "42000",
        "La columna 'H.Nombre' de la lista de selección no es válida, porque no está contenida en una función de "
        "agregado ni en la cláusula GROUP BY."},
@@ -167,6 +175,15 @@ TEST_F(ErroresServidor, LoQueElServidorResponde) {
       {"SELECT COUNT(*) FROM R1 r WHERE r.imp = (SELECT imp FROM R1 WHERE id = r.id)", "3"},
       {"SELECT (SELECT TOP 1 imp FROM R1 ORDER BY id DESC)", "7"},
       {"SELECT (SELECT MAX(imp) FROM R1)", "7"},
+      // grouped or DISTINCT with one group, or none
+      {"SELECT (SELECT DISTINCT imp FROM R1 WHERE cli = 'b')", "7"},
+      {"SELECT (SELECT DISTINCT cli FROM R1 WHERE id = 9)", "NULL"},
+      {"SELECT (SELECT SUM(imp) FROM R1 GROUP BY cli HAVING cli = 'b')", "14"},
+      {"SELECT (SELECT COUNT(*) FROM R1 GROUP BY imp HAVING imp > 5)", "2"},
+      {"SELECT (SELECT DISTINCT MAX(imp) FROM R1)", "7"},
+      {"SELECT (SELECT DISTINCT 'x' FROM R1)", "x"},
+      {"SELECT COUNT(*) FROM R1 o WHERE imp = (SELECT MAX(i.imp) FROM R1 i WHERE i.cli = o.cli GROUP BY i.cli)", "3"},
+      {"SELECT cli FROM R1 o WHERE 2 = (SELECT DISTINCT COUNT(*) FROM R1 i WHERE i.cli = o.cli) ORDER BY id", "b"},
       {"SELECT COUNT(*) FROM R1 WHERE id IN (SELECT id FROM R1)", "3"},
       {"SELECT ISNULL((SELECT cli FROM R1 WHERE id = 1), 'z')", "a"},
       {"SELECT cli, SUM(imp) FROM R1 GROUP BY cli ORDER BY cli", "a"},
