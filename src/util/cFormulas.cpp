@@ -1073,7 +1073,11 @@ QString cFormulas::Operar(const QString& a, QChar o, const QString& b) const {
     if (o == u'+') return DecimalATexto(SumarDecimal(x, y), separador_);
     if (o == u'-') return DecimalATexto(RestarDecimal(x, y), separador_);
     if (o == u'*') return DecimalATexto(MultiplicarDecimal(x, y), separador_);
-    return DecimalATexto(MultiplicarDecimal(x, DividirDecimal(y, Decimal::DesdeEntero(100))), separador_);
+    // An empty right operand, as in runs of "%", always gives the same
+    // hundredth: worked out once instead of by a long division each time.
+    static const Decimal kVacioEntreCien = DividirDecimal(Decimal{}, Decimal::DesdeEntero(100));
+    const Decimal centesimo = b.isEmpty() ? kVacioEntreCien : DividirDecimal(y, Decimal::DesdeEntero(100));
+    return DecimalATexto(MultiplicarDecimal(x, centesimo), separador_);
   }
   if (o == u'/' || o == u'\\') {
     const Decimal x = decimal(a);
