@@ -95,25 +95,42 @@ TEST_F(ErroresServidor, DondeElServidorSeDetiene) {
        "42000",
        "La columna 'G1.imp' de la lista de selección no es válida, porque no está contenida en una función de "
        "agregado ni en la cláusula GROUP BY."},
-      {"SELECT g.cli, g.fec FROM G1 g GROUP BY g.cli", 8120, "42000", "'g.fec'"},
-      {"SELECT CLI, Fec + 1 AS f FROM G1 GROUP BY cli", 8120, "42000", "'G1.Fec'"},
-      {"SELECT CASE WHEN SUM(imp) > 0 THEN fec END FROM dbo.G1 GROUP BY cli, imp", 8120, "42000", "'G1.fec'"},
-      {"CREATE TABLE G2 (id INT, cli VARCHAR(5)); SELECT a.cli, b.id FROM G1 a JOIN G2 b ON a.cli = b.cli "
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); "
+       "SELECT g.cli, g.fec FROM G1 g GROUP BY g.cli",
+       8120, "42000", "'g.fec'"},
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); "
+       "SELECT CLI, Fec + 1 AS f FROM G1 GROUP BY cli",
+       8120, "42000", "'G1.Fec'"},
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); "
+       "SELECT CASE WHEN SUM(imp) > 0 THEN fec END FROM dbo.G1 GROUP BY cli, imp", 8120, "42000", "'G1.fec'"},
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); CREATE TABLE G2 (id INT, cli VARCHAR(5)); "
+       "SELECT a.cli, b.id FROM G1 a JOIN G2 b ON a.cli = b.cli "
        "GROUP BY a.cli",
        8120, "42000", "'b.id'"},
-      {"SELECT b.cli, COUNT(*) FROM G1 a JOIN G2 b ON a.cli = b.cli GROUP BY a.cli", 8120, "42000", "'b.cli'"},
-      {"SELECT id FROM G2 WHERE id IN (SELECT x.imp FROM G1 x GROUP BY x.cli)", 8120, "42000", "'x.imp'"},
-      {"SELECT COUNT(*) FROM (SELECT cli, fec FROM G1 GROUP BY cli) d", 8120, "42000", "'G1.fec'"},
-      {"SELECT cli FROM G1 GROUP BY cli HAVING imp > 1", 8121, "42000",
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); CREATE TABLE G2 (id INT, cli VARCHAR(5)); "
+       "SELECT b.cli, COUNT(*) FROM G1 a JOIN G2 b ON a.cli = b.cli GROUP BY a.cli", 8120, "42000", "'b.cli'"},
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); CREATE TABLE G2 (id INT, cli VARCHAR(5)); "
+       "SELECT id FROM G2 WHERE id IN (SELECT x.imp FROM G1 x GROUP BY x.cli)", 8120, "42000", "'x.imp'"},
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); "
+       "SELECT COUNT(*) FROM (SELECT cli, fec FROM G1 GROUP BY cli) d",
+       8120, "42000", "'G1.fec'"},
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); "
+       "SELECT cli FROM G1 GROUP BY cli HAVING imp > 1",
+       8121, "42000",
        "La columna 'G1.imp' de la cláusula HAVING no es válida, porque no está contenida en una función de agregado "
        "ni en la cláusula GROUP BY."},
-      {"SELECT cli, COUNT(*) AS n FROM G1 GROUP BY cli ORDER BY n, fec DESC", 8127, "42000",
+      {"CREATE TABLE G1 (cli VARCHAR(5), imp INT, fec INT); "
+       "SELECT cli, COUNT(*) AS n FROM G1 GROUP BY cli ORDER BY n, fec DESC", 8127, "42000",
        "La columna \"G1.fec\" de la cláusula ORDER BY no es válida, porque no está contenida en una función de "
        "agregado ni en la cláusula GROUP BY."},
       // SELECT DISTINCT ordered by an expression its list does not have
       {"CREATE TABLE D1 (a INT, b INT); SELECT DISTINCT a FROM D1 ORDER BY a + b", 145, "42000", "SELECT DISTINCT"},
-      {"SELECT DISTINCT a, b FROM D1 ORDER BY ABS(b) DESC", 145, "42000", "SELECT DISTINCT"},
-      {"SELECT DISTINCT a + 1 AS x FROM D1 ORDER BY a + 2", 145, "42000", "SELECT DISTINCT"},
+      {"CREATE TABLE D1 (a INT, b INT); "
+       "SELECT DISTINCT a, b FROM D1 ORDER BY ABS(b) DESC",
+       145, "42000", "SELECT DISTINCT"},
+      {"CREATE TABLE D1 (a INT, b INT); "
+       "SELECT DISTINCT a + 1 AS x FROM D1 ORDER BY a + 2",
+       145, "42000", "SELECT DISTINCT"},
       {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 102) SELECT COUNT(*) FROM n", 530, "42000",
        "La instrucción terminó. La recursividad máxima 100 se ha agotado antes de terminar la instrucción."},
       {"CREATE TABLE S7 (id INT, jefe INT); INSERT INTO S7 VALUES (1, NULL); INSERT INTO S7 VALUES (2, 1); "
