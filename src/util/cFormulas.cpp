@@ -271,9 +271,23 @@ class Restos {
     // operator of % ^ * / \ when the text holds that bound and it is no ")".
     qsizetype limite = -1;
     for (qsizetype i = 0; i < f.size(); ++i) {
-      if (kProductos.contains(f[i]) && limite >= 0 && f[limite] != u')') ultimoCambio_ = limite;
+      if ((ClaseDe(f[i]) & kBitProductos) && limite >= 0 && f[limite] != u')') ultimoCambio_ = limite;
       if (LimiteIzquierdo(f[i])) limite = i;
     }
+  }
+  // The same for one rest alone, read once: false as soon as it shows a
+  // "(" or a place where the precedence step would change it.
+  static bool SoloLeer(const QString& f, qsizetype inicio, Clases& clases) {
+    uint8_t b = 0;
+    qsizetype limite = -1;
+    for (qsizetype i = inicio; i < f.size(); ++i) {
+      const uint8_t c = ClaseDe(f[i]);
+      if ((c & kBitApertura) || ((c & kBitProductos) && limite >= 0 && f[limite] != u')')) return false;
+      if (LimiteIzquierdo(f[i])) limite = i;
+      b |= c;
+    }
+    clases = DeBits(b);
+    return true;
   }
   Clases Desde(qsizetype i) const { return DeBits(bits_[static_cast<size_t>(i)]); }
   // Whether the precedence step gives the text from `i` back unchanged.
@@ -1297,6 +1311,7 @@ QString cFormulas::Calcular(const QString& sFormula) {
   // the result; and what each rest after one holds, once there is one.
   QString cadena;
   std::optional<Restos> restos;
+  int partes = 0;
   while (pos < f.size()) {
     if (a.isEmpty()) {
       SiguienteNumero(f, pos, a, &tramo);
@@ -1321,12 +1336,19 @@ QString cFormulas::Calcular(const QString& sFormula) {
       // it is read here from its position, without a copy nor another
       // look at the whole rest per quoted part.
       const qsizetype resto = comilla + 1;
-      if (!restos) restos.emplace(f);
       qsizetype inicio = resto;
       while (inicio < f.size() && std::as_const(f)[inicio] == u' ') ++inicio;
-      const Clases c = restos->Desde(inicio);
-      const bool enSuLugar = !marca_ && !f.endsWith(u' ') && !c.apertura &&
-                             (!c.productos || restos->SinPrecedencia(inicio));
+      Clases c;
+      bool enSuLugar = !marca_ && !f.endsWith(u' ');
+      if (enSuLugar && partes == 0) {
+        // The first rest is looked at alone: it is often evaluated anew.
+        enSuLugar = Restos::SoloLeer(f, inicio, c);
+      } else if (enSuLugar) {
+        if (!restos) restos.emplace(f);
+        c = restos->Desde(inicio);
+        enSuLugar = !c.apertura && (!c.productos || restos->SinPrecedencia(inicio));
+      }
+      ++partes;
       if (!enSuLugar) {
         cadena += Calcular(f.mid(resto));
         return cadena;
