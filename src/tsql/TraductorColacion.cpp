@@ -318,18 +318,8 @@ void EnSecuencia(Secuencia& s, const ContextoTraduccion& contexto, bool fuente) 
       i = hasta - 1;
       continue;
     }
-    // x [NOT] IN (...)
-    if (Es(s[i], "IN") && i + 1 < s.size() && s[i + 1].EsGrupo()) {
-      size_t fin = i;
-      if (fin > 0 && Es(s[fin - 1], "NOT")) --fin;
-      size_t inicio = fin;
-      while (inicio > 0 && !EsLimite(s[inicio - 1])) --inicio;
-      if (fin >= 2 && Es(s[fin - 2], "COLLATE")) continue;
-      i += Colacionar(s, inicio, fin, contexto) - fin;
-      continue;
-    }
-    // x [NOT] BETWEEN a AND b compares under x's collation.
-    if (Es(s[i], "BETWEEN")) {
+    // x [NOT] IN (...) and x [NOT] BETWEEN a AND b compare under x's collation.
+    if ((Es(s[i], "IN") && i + 1 < s.size() && s[i + 1].EsGrupo()) || Es(s[i], "BETWEEN")) {
       size_t fin = i;
       if (fin > 0 && Es(s[fin - 1], "NOT")) --fin;
       size_t inicio = fin;

@@ -2,6 +2,7 @@
 // MONEY and SMALLMONEY results, worked out where the operands' types are
 // known, with the arithmetic done by the engine's exact functions.
 #include "tsql/TraductorReglas.h"
+#include "tsql/TraductorTipos.h"
 
 #include "tsql/TraductorFormas.h"
 
@@ -35,61 +36,15 @@ TipoSql DeBase(B base) {
   return t;
 }
 
-// An exact number as the DECIMAL(p, s) the server's arithmetic reads it as.
-std::optional<TipoSql> ComoDecimal(const TipoSql& t) {
-  switch (t.base) {
-    case B::Bit: return Dec(1, 0);
-    case B::TinyInt: return Dec(3, 0);
-    case B::SmallInt: return Dec(5, 0);
-    case B::Int: return Dec(10, 0);
-    case B::BigInt: return Dec(19, 0);
-    case B::Decimal:
-    case B::Money:
-    case B::SmallMoney: return Dec(t.precision, t.escala);
-    default: return std::nullopt;
-  }
-}
-
-// Beyond 38 digits the scale gives way to the integer part.
-TipoSql Limitar(int p, int s, bool producto) {
-  if (p <= 38) return Dec(std::max(p, 1), s);
-  const int entera = p - s;
-  if (!producto || entera < 32)
-    s = std::max(0, std::min(s, 38 - entera));
-  else
-    s = std::min(s, 6);
-  return Dec(38, s);
-}
-
 // The type of a op b when it is an exact number the functions work out;
 // nothing for any other (integers alone, a float, a text, unknown).
 std::optional<TipoSql> TipoDeOperacion(QChar op, const TipoSql& a, const TipoSql& b) {
   if (!a.Conocido() || !b.Conocido() || EsFlotante(a) || EsFlotante(b)) return std::nullopt;
-  if (!EsExacto(a) && !EsExacto(b)) return std::nullopt;
+  if ((!EsExacto(a) && !EsExacto(b)) || !QStringView(u"+-*/%").contains(op)) return std::nullopt;
   const auto da = ComoDecimal(a), db = ComoDecimal(b);
   if (!da || !db) return std::nullopt;
   if (a.base != B::Decimal && b.base != B::Decimal) return DeBase(B::Money);  // money with money or integers
-  const int p1 = da->precision, s1 = da->escala, p2 = db->precision, s2 = db->escala;
-  switch (op.unicode()) {
-    case u'+':
-    case u'-': {
-      // Beyond 38 digits the scale leaves room for the integer digits.
-      const int entera = std::max(p1 - s1, p2 - s2);
-      const int s = std::max(s1, s2);
-      if (entera + s + 1 <= 38) return Dec(entera + s + 1, s);
-      return Dec(38, std::max(0, std::min(s, 38 - entera)));
-    }
-    case u'*': return Limitar(p1 + p2 + 1, s1 + s2, true);
-    case u'/': {
-      const int s = std::max(6, s1 + p2 + 1);
-      return Limitar(p1 - s1 + s2 + s, s, true);
-    }
-    case u'%': {
-      const int s = std::max(s1, s2);
-      return Limitar(std::min(p1 - s1, p2 - s2) + s, s, false);
-    }
-    default: return std::nullopt;
-  }
+  return OperacionDecimal(op, *da, *db);
 }
 
 QString NombreServidor(const TipoSql& t) {

@@ -88,30 +88,6 @@ TipoSql Decimal(int precision, int escala) {
   return t;
 }
 
-// An exact number as the DECIMAL(p, s) the server's arithmetic sees.
-std::optional<TipoSql> ComoDecimal(const TipoSql& t) {
-  switch (t.base) {
-    case B::Bit: return Decimal(1, 0);
-    case B::TinyInt: return Decimal(3, 0);
-    case B::SmallInt: return Decimal(5, 0);
-    case B::Int: return Decimal(10, 0);
-    case B::BigInt: return Decimal(19, 0);
-    case B::SmallMoney: return Decimal(10, 4);
-    case B::Money: return Decimal(19, 4);
-    case B::Decimal: return t;
-    default: return std::nullopt;
-  }
-}
-
-// A result beyond 38 digits loses scale, as the server's rules say.
-TipoSql Limitar(int p, int s, bool producto) {
-  if (p <= 38) return Decimal(std::max(p, 1), s);
-  const int entera = p - s;
-  if (!producto || entera < 32) s = std::max(0, std::min(s, 38 - entera));
-  else s = std::min(s, 6);
-  return Decimal(38, s);
-}
-
 TipoSql Aritmetica(QChar op, const TipoSql& a, const TipoSql& b) {
   if (!a.Conocido() || !b.Conocido()) return {};
   if (op == u'+' && EsTextoCorto(a) && EsTextoCorto(b)) {
@@ -126,24 +102,7 @@ TipoSql Aritmetica(QChar op, const TipoSql& a, const TipoSql& b) {
   const std::optional<TipoSql> da = EsNumerico(a) ? ComoDecimal(a) : ComoDecimal(r);
   const std::optional<TipoSql> db = EsNumerico(b) ? ComoDecimal(b) : ComoDecimal(r);
   if (!da || !db) return r;
-  const int p1 = da->precision, s1 = da->escala, p2 = db->precision, s2 = db->escala;
-  switch (op.unicode()) {
-    case u'+':
-    case u'-': {
-      const int s = std::max(s1, s2);
-      return Limitar(std::max(p1 - s1, p2 - s2) + s + 1, s, false);
-    }
-    case u'*': return Limitar(p1 + p2 + 1, s1 + s2, true);
-    case u'/': {
-      const int s = std::max(6, s1 + p2 + 1);
-      return Limitar(p1 - s1 + s2 + s, s, true);
-    }
-    case u'%': {
-      const int s = std::max(s1, s2);
-      return Limitar(std::min(p1 - s1, p2 - s2) + s, s, false);
-    }
-    default: return r;
-  }
+  return QStringView(u"+-*/%").contains(op) ? OperacionDecimal(op, *da, *db) : r;
 }
 
 // A column by its name alone or after its table's name or alias.
@@ -1064,6 +1023,57 @@ void Procesar(Secuencia& s, const Ambito* padre, const ContextoTraduccion& conte
 }
 
 }  // namespace
+
+std::optional<TipoSql> ComoDecimal(const TipoSql& t) {
+  switch (t.base) {
+    case B::Bit: return Decimal(1, 0);
+    case B::TinyInt: return Decimal(3, 0);
+    case B::SmallInt: return Decimal(5, 0);
+    case B::Int: return Decimal(10, 0);
+    case B::BigInt: return Decimal(19, 0);
+    case B::SmallMoney: return Decimal(10, 4);
+    case B::Money: return Decimal(19, 4);
+    case B::Decimal: return t;
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+
+// Beyond 38 digits a product or quotient keeps at least 6 places where its
+// integer part is long; % keeps what its integer part leaves.
+TipoSql Limitar(int p, int s, bool producto) {
+  if (p <= 38) return Decimal(std::max(p, 1), s);
+  const int entera = p - s;
+  if (!producto || entera < 32) s = std::max(0, std::min(s, 38 - entera));
+  else s = std::min(s, 6);
+  return Decimal(38, s);
+}
+
+}  // namespace
+
+TipoSql OperacionDecimal(QChar op, const TipoSql& a, const TipoSql& b) {
+  const int p1 = a.precision, s1 = a.escala, p2 = b.precision, s2 = b.escala;
+  switch (op.unicode()) {
+    case u'+':
+    case u'-': {
+      // Beyond 38 digits the scale leaves room for the integer digits.
+      const int entera = std::max(p1 - s1, p2 - s2);
+      const int s = std::max(s1, s2);
+      if (entera + s + 1 <= 38) return Decimal(entera + s + 1, s);
+      return Decimal(38, std::max(0, std::min(s, 38 - entera)));
+    }
+    case u'*': return Limitar(p1 + p2 + 1, s1 + s2, true);
+    case u'/': {
+      const int s = std::max(6, s1 + p2 + 1);
+      return Limitar(p1 - s1 + s2 + s, s, true);
+    }
+    default: {
+      const int s = std::max(s1, s2);
+      return Limitar(std::min(p1 - s1, p2 - s2) + s, s, false);
+    }
+  }
+}
 
 TipoSql TipoDeLiteral(const Nodo& n) {
   if (n.Es(TipoToken::Cadena)) {

@@ -39,6 +39,12 @@ TipoSql TipoDeExpresion(const Secuencia& s, size_t desde, size_t hasta, const Am
 TipoSql TipoPorPrecedencia(const TipoSql& a, const TipoSql& b);
 // A type as CAST names it ("INT", "DECIMAL(10,2)", "NVARCHAR(MAX)").
 QString NombreDeTipo(const TipoSql& t);
+// An exact number (integers, BIT, MONEY, SMALLMONEY, DECIMAL) as the
+// DECIMAL(p, s) the server's arithmetic reads it as; nothing for another type.
+std::optional<TipoSql> ComoDecimal(const TipoSql& t);
+// The DECIMAL that a op b gives (+ - * / %) for operands read as DECIMAL(p, s),
+// by the server's rules of precision and scale, 38 digits at most.
+TipoSql OperacionDecimal(QChar op, const TipoSql& a, const TipoSql& b);
 
 // The server's implicit conversions on the statement's tree, before the
 // function rule: a text beside a number in a comparison, an arithmetic

@@ -19,12 +19,9 @@
 
 using namespace tamblor;
 using tamblor::pruebas::EntornoCore;
+using tamblor::pruebas::kCadena;
 
 namespace {
-
-const QString kCadena = QStringLiteral(
-    " ; @server=(local); @dbname=Hotel; @usuario=demo; @Password=demo; @ParametroAdicional=Automatica;"
-    " dupb@ ; @UsuarioLogeado = demo; @Caja=2;");
 
 struct CasoInservible {
   const char* nombre;

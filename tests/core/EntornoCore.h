@@ -14,6 +14,11 @@
 
 namespace tamblor::pruebas {
 
+// The parameter string of a start-up on the demo database "Hotel".
+inline const QString kCadena = QStringLiteral(
+    " ; @server=(local); @dbname=Hotel; @usuario=demo; @Password=demo; @ParametroAdicional=Automatica;"
+    " dupb@ ; @UsuarioLogeado = demo; @Caja=2;");
+
 class EntornoCore : public ::testing::Test {
  protected:
   void SetUp() override;
