@@ -121,6 +121,7 @@ double Redondear(double v, int escala);
 void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnAritmetica(sqlite3_context* ctx, int, sqlite3_value** argv);
+void FnRango(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnLog(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnLog10(sqlite3_context* ctx, int, sqlite3_value** argv);

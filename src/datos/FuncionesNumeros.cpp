@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,28 +121,56 @@ void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, argv[0]);
 }
 
-// TSQL_ARITMETICA(a, 'op', b, 'INT' | 'BIGINT'): + - * of operands known to
-// be integers, which overflow as on the server instead of turning into a
-// float (SQLite) or going past the type's range.
+// TSQL_ARITMETICA(a, 'op', b, 'TINYINT' | 'SMALLINT' | 'INT' | 'BIGINT'):
+// + - * / % of operands known to be integers, of the result's type, which
+// overflow as on the server instead of turning into a float (SQLite) or
+// going past the type's range.
 void FnAritmetica(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
     return sqlite3_result_null(ctx);
   const char* op = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
   const char* tipo = reinterpret_cast<const char*>(sqlite3_value_text(argv[3]));
   if (!op || !tipo) return sqlite3_result_null(ctx);
+  const bool division = *op == '/' || *op == '%';
   if (sqlite3_value_numeric_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_numeric_type(argv[2]) != SQLITE_INTEGER) {
+    // A value another tool stored as a float: SQLite's arithmetic.
     const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[2]);
-    return sqlite3_result_double(ctx, *op == '+' ? a + b : *op == '-' ? a - b : a * b);
+    if (division && b == 0) return Error(ctx, Condicion::DivisionEntreCero);
+    const double r = *op == '+' ? a + b : *op == '-' ? a - b : *op == '*' ? a * b : *op == '/' ? a / b : std::fmod(a, b);
+    return sqlite3_result_double(ctx, r);
   }
   const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[2]);
+  if (division && b == 0) return Error(ctx, Condicion::DivisionEntreCero);
   sqlite3_int64 r = 0;
-  const bool fuera = *op == '+'   ? __builtin_add_overflow(a, b, &r)
-                     : *op == '-' ? __builtin_sub_overflow(a, b, &r)
-                                  : __builtin_mul_overflow(a, b, &r);
+  bool fuera = false;
+  switch (*op) {
+    case '+': fuera = __builtin_add_overflow(a, b, &r); break;
+    case '-': fuera = __builtin_sub_overflow(a, b, &r); break;
+    case '*': fuera = __builtin_mul_overflow(a, b, &r); break;
+    // Both cut toward zero, as the server's; only the lowest value over -1
+    // leaves the range.
+    case '/': fuera = a == INT64_MIN && b == -1; r = fuera ? 0 : a / b; break;
+    default: r = b == -1 ? 0 : a % b; break;
+  }
   sqlite3_int64 menor = 0, mayor = 0;
   RangoEntero(tipo, menor, mayor);
   if (fuera || r < menor || r > mayor) return Desbordamiento(ctx, Texto(argv[3]).toLower());
   sqlite3_result_int64(ctx, r);
+}
+
+// TSQL_RANGO(valor, 'INT'): an integer result (a sum, an absolute value)
+// held to its type's range, which SQLite's own integers go past.
+void FnRango(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int t = sqlite3_value_type(argv[0]);
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    sqlite3_int64 menor = 0, mayor = 0;
+    RangoEntero(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), menor, mayor);
+    const bool fuera = t == SQLITE_INTEGER ? sqlite3_value_int64(argv[0]) < menor || sqlite3_value_int64(argv[0]) > mayor
+                                           : !(sqlite3_value_double(argv[0]) >= static_cast<double>(menor) &&
+                                               sqlite3_value_double(argv[0]) <= static_cast<double>(mayor));
+    if (fuera) return Desbordamiento(ctx, Texto(argv[1]).toLower());
+  }
+  sqlite3_result_value(ctx, argv[0]);
 }
 
 // Halves away from zero on the decimal digits the value is written with, so

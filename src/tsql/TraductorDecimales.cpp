@@ -19,6 +19,36 @@ using B = TipoSql::Base;
 
 bool EsExacto(const TipoSql& t) { return t.base == B::Decimal || t.base == B::Money || t.base == B::SmallMoney; }
 bool EsFlotante(const TipoSql& t) { return t.base == B::Float || t.base == B::Real; }
+// The integer types whose arithmetic keeps their range (BIT has none).
+bool EsEnteroConRango(const TipoSql& t) {
+  return t.base == B::TinyInt || t.base == B::SmallInt || t.base == B::Int || t.base == B::BigInt;
+}
+
+QString NombreEntero(B base) {
+  switch (base) {
+    case B::TinyInt: return QStringLiteral("TINYINT");
+    case B::SmallInt: return QStringLiteral("SMALLINT");
+    case B::BigInt: return QStringLiteral("BIGINT");
+    default: return QStringLiteral("INT");
+  }
+}
+
+// The integer type a runtime call names as its last argument.
+TipoSql EnteroNombrado(const Secuencia& contenido) {
+  const auto args = Argumentos(contenido);
+  if (args.empty() || args.back().size() != 1 || !args.back()[0].Es(TipoToken::Cadena)) return {};
+  TipoSql t = LeerTipoDeclarado(ContenidoCadena(args.back()[0].tok));
+  return EsEnteroConRango(t) ? t : TipoSql{};
+}
+
+// a op b of two integers: the type of higher precedence (BIGINT over INT
+// over SMALLINT over TINYINT), whose range the result keeps.
+std::optional<TipoSql> TipoEntero(QChar op, const TipoSql& a, const TipoSql& b) {
+  if (!EsEnteroConRango(a) || !EsEnteroConRango(b) || !QStringView(u"+-*/%").contains(op)) return std::nullopt;
+  TipoSql t;
+  t.base = std::max(a.base, b.base);  // the enumeration's order is the precedence's
+  return t;
+}
 
 TipoSql Dec(int precision, int escala) {
   TipoSql t;
@@ -37,11 +67,15 @@ TipoSql DeBase(B base) {
 }
 
 // The type of a op b when it is an exact number the functions work out;
-// nothing for any other (integers alone, a float, a text, unknown).
-std::optional<TipoSql> TipoDeOperacion(QChar op, const TipoSql& a, const TipoSql& b) {
+// nothing for any other (integers alone, a float, a text, unknown). `la`
+// and `lb`, when known, are an integer literal's DECIMAL of its own digits,
+// as the server reads a constant beside a decimal.
+std::optional<TipoSql> TipoDeOperacion(QChar op, const TipoSql& a, const TipoSql& b, const TipoSql& la = {},
+                                       const TipoSql& lb = {}) {
   if (!a.Conocido() || !b.Conocido() || EsFlotante(a) || EsFlotante(b)) return std::nullopt;
   if ((!EsExacto(a) && !EsExacto(b)) || !QStringView(u"+-*/%").contains(op)) return std::nullopt;
-  const auto da = ComoDecimal(a), db = ComoDecimal(b);
+  const auto da = la.Conocido() ? std::optional<TipoSql>(la) : ComoDecimal(a);
+  const auto db = lb.Conocido() ? std::optional<TipoSql>(lb) : ComoDecimal(b);
   if (!da || !db) return std::nullopt;
   if (a.base != B::Decimal && b.base != B::Decimal) return DeBase(B::Money);  // money with money or integers
   return OperacionDecimal(op, *da, *db);
@@ -85,30 +119,6 @@ TipoSql TipoDeFuncionExacta(const QString& nombre, const Secuencia& contenido) {
 }
 
 }  // namespace
-
-TipoSql TipoDeNumeroEscrito(const QString& texto) {
-  TipoSql t;
-  if (texto.contains(u'e', Qt::CaseInsensitive)) {
-    t.base = B::Float;
-    return t;
-  }
-  const qsizetype punto = texto.indexOf(u'.');
-  QString entera = punto < 0 ? texto : texto.left(punto);
-  const QString fraccion = punto < 0 ? QString() : texto.mid(punto + 1);
-  while (entera.size() > 1 && entera.startsWith(u'0')) entera.remove(0, 1);
-  if (punto < 0) {
-    bool ok = false;
-    const qulonglong v = entera.toULongLong(&ok);
-    if (ok && v <= 9223372036854775807ULL) {
-      t.base = v <= 2147483647ULL ? B::Int : B::BigInt;
-      return t;
-    }
-    return Dec(std::min<int>(static_cast<int>(entera.size()), 38), 0);
-  }
-  const int cifrasEnteras = entera == u"0" || entera.isEmpty() ? 0 : static_cast<int>(entera.size());
-  const int escala = static_cast<int>(fraccion.size());
-  return Dec(std::clamp(cifrasEnteras + escala, 1, 38), std::min(escala, 38));
-}
 
 namespace {
 
@@ -202,6 +212,14 @@ class Exactos {
   TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido) const {
     const QString n = nombre.toUpper();
     if (n.startsWith(QLatin1StringView("TSQL_DEC"))) return TipoDeFuncionExacta(n, contenido);
+    if (EnLista(n, {"TSQL_ARITMETICA", "TSQL_RANGO", "TSQL_ENTERO"})) return EnteroNombrado(contenido);
+    if (n == u"COUNT" || n == u"COUNT_BIG") return DeBase(n == u"COUNT" ? B::Int : B::BigInt);
+    if (n == u"SUM") {
+      // Of a BIGINT (a smaller integer's has become TSQL_RANGO).
+      const auto args = Argumentos(contenido);
+      const TipoSql t = args.size() == 1 ? TipoDeRango(args[0], 0, args[0].size()) : TipoSql{};
+      return t.base == B::BigInt ? t : TipoSql{};
+    }
     if (n == u"CAST" || n == u"TRY_CAST") {
       for (size_t k = 0; k < contenido.size(); ++k)
         if (contenido[k].EsPalabra(QLatin1StringView("AS")))
@@ -218,7 +236,7 @@ class Exactos {
       if (args.empty()) return {};
       const size_t desde = !args[0].empty() && args[0][0].EsPalabra(QLatin1StringView("DISTINCT")) ? 1 : 0;
       const TipoSql t = TipoDeRango(args[0], desde, args[0].size());
-      return n == u"ISNULL" && !EsExacto(t) ? TipoSql{} : t;
+      return n == u"ISNULL" && !EsExacto(t) && !EsEnteroConRango(t) ? TipoSql{} : t;
     }
     return {};
   }
@@ -265,6 +283,7 @@ class Exactos {
         ventana = Secuencia{s[i + 2], s[i + 3]};
       if (n == u"SUM" || n == u"AVG") nueva = Agregado(n, s[i + 1].hijos, espacio, ventana);
       else if (n == u"ROUND") nueva = Redondeo(s[i + 1].hijos, espacio);
+      else if (n == u"ABS") nueva = AbsolutoEntero(s, i);
       else if (EnLista(n, {"CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT"})) ATexto(n, s[i + 1].hijos);
       if (!nueva) continue;
       const size_t quitar = (n == u"SUM" || n == u"AVG") ? 2 + ventana.size() : 2;
@@ -281,6 +300,13 @@ class Exactos {
                                contenido[0].EsPalabra(QLatin1StringView("ALL"))))
       desde = 1;
     const TipoSql t = TipoDeRango(contenido, desde, contenido.size());
+    if (n == u"SUM" && EsEnteroConRango(t) && t.base != B::BigInt) {
+      // The sum of a smaller integer is an INT, held to its range (SQLite's
+      // own stops only at 64 bits, which a BIGINT's sum keeps).
+      Secuencia suma{Palabra(QStringLiteral("SUM")), Grupo(contenido, false)};
+      suma.insert(suma.end(), ventana.begin(), ventana.end());
+      return EnRango(std::move(suma), B::Int, espacio);
+    }
     if (!EsExacto(t)) return std::nullopt;
     Secuencia suma = Llamada(QStringLiteral("TSQL_DECSUM"), {contenido}, false);
     suma.insert(suma.end(), ventana.begin(), ventana.end());
@@ -297,6 +323,22 @@ class Exactos {
     args.back().insert(args.back().end(), ventana.begin(), ventana.end());
     AgregarTipo(args, r);
     return Llamada(QStringLiteral("TSQL_DECOP"), std::move(args), espacio);
+  }
+
+  // valor as TSQL_RANGO(valor, 'type').
+  static Secuencia EnRango(Secuencia valor, B base, bool espacio) {
+    if (!valor.empty()) valor.front().tok.espacio = false;
+    return Llamada(QStringLiteral("TSQL_RANGO"), {std::move(valor), Una(Literal(NombreEntero(base)))}, espacio);
+  }
+
+  // ABS(x) of an INT or SMALLINT: |lowest| is past the range (a BIGINT's
+  // SQLite refuses itself, a TINYINT has no negative).
+  std::optional<Secuencia> AbsolutoEntero(const Secuencia& s, size_t i) const {
+    const auto args = Argumentos(s[i + 1].hijos);
+    if (args.size() != 1) return std::nullopt;
+    const TipoSql t = TipoDeRango(args[0], 0, args[0].size());
+    if (t.base != B::Int && t.base != B::SmallInt) return std::nullopt;
+    return EnRango(Secuencia{s[i], s[i + 1]}, t.base, s[i].tok.espacio);
   }
 
   std::optional<Secuencia> Redondeo(const Secuencia& contenido, bool espacio) {
@@ -384,7 +426,36 @@ class Exactos {
   struct Termino {
     Secuencia nodos;
     TipoSql tipo;
+    TipoSql literal;  // an integer literal's DECIMAL of its digits
   };
+
+  // -x of an integer that is no literal: 0 - x of its type (a TINYINT's
+  // is a SMALLINT), so that the lowest value's negation overflows.
+  static bool Negacion(Termino& t) {
+    if (t.nodos.size() < 2 || !t.nodos[0].EsOperador(QLatin1StringView("-")) || !EsEnteroConRango(t.tipo)) return false;
+    if (t.nodos.size() == 2 && t.nodos[1].Es(TipoToken::Numero)) return false;
+    if (t.tipo.base == B::TinyInt) t.tipo.base = B::SmallInt;
+    const bool espacio = t.nodos[0].tok.espacio;
+    Secuencia valor(t.nodos.begin() + 1, t.nodos.end());
+    valor.front().tok.espacio = true;
+    t.nodos = Llamada(QStringLiteral("TSQL_ARITMETICA"),
+                      {Una(Entero(0)), Una(Literal(QStringLiteral("-"))), std::move(valor),
+                       Una(Literal(NombreEntero(t.tipo.base)))},
+                      espacio);
+    t.nodos.front().tok.espacio = espacio;
+    return true;
+  }
+
+  // An integer literal, signed or not, as the DECIMAL of its own digits.
+  static TipoSql LiteralEntero(const Secuencia& n) {
+    const size_t d = !n.empty() && (n[0].EsOperador(QLatin1StringView("-")) || n[0].EsOperador(QLatin1StringView("+")));
+    if (n.size() != d + 1 || !n[d].Es(TipoToken::Numero)) return {};
+    const TipoSql t = TipoDeNumeroEscrito(n[d].tok.texto);
+    if (t.base != B::Int) return {};
+    QString cifras = n[d].tok.texto;
+    while (cifras.size() > 1 && cifras.startsWith(u'0')) cifras.remove(0, 1);
+    return Dec(static_cast<int>(cifras.size()), 0);
+  }
 
   void Operaciones(Secuencia& s) {
     size_t i = 0;
@@ -428,16 +499,18 @@ class Exactos {
     for (;;) {
       const size_t f = FinDeOperando(s, k, fin);
       if (f == k) return std::nullopt;
-      Termino t{Secuencia(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(f)), {}};
+      Termino t{Secuencia(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(f)), {}, {}};
       t.tipo = TipoDeRango(t.nodos, 0, t.nodos.size());
+      t.literal = LiteralEntero(t.nodos);
       terminos.push_back(std::move(t));
       if (f == fin) break;
       if (!EsAritmetico(s[f])) return std::nullopt;
       ops.push_back(s[f]);
       k = f + 1;
     }
-    if (ops.empty()) return std::nullopt;
     bool cambio = false;
+    for (Termino& t : terminos) cambio = Negacion(t) || cambio;
+    if (ops.empty() && !cambio) return std::nullopt;
     // * / % first, then + and -, each from the left.
     for (const bool multiplicativos : {true, false}) {
       for (size_t o = 0; o < ops.size();) {
@@ -447,8 +520,26 @@ class Exactos {
           ++o;
           continue;
         }
-        const auto tipo = TipoDeOperacion(op[0], terminos[o].tipo, terminos[o + 1].tipo);
+        const auto tipo =
+            TipoDeOperacion(op[0], terminos[o].tipo, terminos[o + 1].tipo, terminos[o].literal, terminos[o + 1].literal);
+        const auto entero = TipoEntero(op[0], terminos[o].tipo, terminos[o + 1].tipo);
         Secuencia a = std::move(terminos[o].nodos), b = std::move(terminos[o + 1].nodos);
+        terminos[o].literal = {};
+        if (entero) {
+          // Integers keep their type's range (8115 past it), / and % by
+          // zero fail (8134).
+          const bool espacio = a.front().tok.espacio;
+          a.front().tok.espacio = false;
+          b.front().tok.espacio = true;
+          terminos[o].nodos = Llamada(QStringLiteral("TSQL_ARITMETICA"),
+                                      {std::move(a), Una(Literal(op)), std::move(b), Una(Literal(NombreEntero(entero->base)))},
+                                      espacio);
+          terminos[o].tipo = *entero;
+          terminos.erase(terminos.begin() + static_cast<long>(o) + 1);
+          ops.erase(ops.begin() + static_cast<long>(o));
+          cambio = true;
+          continue;
+        }
         if (!tipo) {
           // Stays as written, one operand of unknown type for the next
           // operator of its level (a * b * c is (a * b) * c).

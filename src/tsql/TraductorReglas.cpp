@@ -1055,16 +1055,10 @@ void DivisionesDelServidor(Secuencia& s) {
 
 enum class Entero { No, Int, BigInt };
 
-// The integer type of a literal text of digits.
-Entero TipoDeLiteral(const QString& digitos, bool negativo) {
-  for (QChar c : digitos)
-    if (!c.isDigit()) return Entero::No;
-  bool ok = false;
-  const qulonglong v = digitos.toULongLong(&ok);
-  if (!ok) return Entero::No;
-  if (v <= (negativo ? 2147483648ULL : 2147483647ULL)) return Entero::Int;
-  if (v <= (negativo ? 9223372036854775808ULL : 9223372036854775807ULL)) return Entero::BigInt;
-  return Entero::No;
+// The integer type of a number as written: INT within INT's range; past it
+// the server reads a DECIMAL, even after a minus sign.
+Entero EnteroEscrito(const QString& texto) {
+  return TipoDeNumeroEscrito(texto).base == TipoSql::Base::Int ? Entero::Int : Entero::No;
 }
 
 // The integer type of one operand known to be an integer: a literal, a
@@ -1076,14 +1070,14 @@ Entero OperandoEntero(const Secuencia& s, size_t i, size_t* fin) {
   if (negativo || s[i].EsOperador(QLatin1StringView("+"))) {
     if (i + 1 < s.size() && s[i + 1].Es(TipoToken::Numero)) {
       *fin = i + 2;
-      return TipoDeLiteral(s[i + 1].tok.texto, negativo);
+      return EnteroEscrito(s[i + 1].tok.texto);
     }
     return Entero::No;
   }
   const Nodo& n = s[i];
   if (n.Es(TipoToken::Numero)) {
     *fin = i + 1;
-    return TipoDeLiteral(n.tok.texto, false);
+    return EnteroEscrito(n.tok.texto);
   }
   if (n.EsGrupo()) {
     size_t dentro = 0;

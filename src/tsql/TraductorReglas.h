@@ -53,9 +53,6 @@ void RechazarVariables(const Secuencia& s);
 // result; SUM, AVG and ROUND of one to exact functions; one converted to
 // text to its text with its scale.
 void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto);
-// A numeric literal's own type: 10 INT, 1.50 DECIMAL(3,2), 1E3 FLOAT, an
-// integer beyond INT a DECIMAL(n,0).
-TipoSql TipoDeNumeroEscrito(const QString& texto);
 // The exact-number types of the outermost select list's columns of a
 // statement before the rules (unknown for the rest); empty when none is
 // known or a star makes the columns' places unknown.

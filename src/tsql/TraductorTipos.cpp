@@ -600,9 +600,29 @@ void ConvertirValores(Secuencia& s, std::vector<std::pair<size_t, size_t>> rango
 // A value written into a column of `destino` needs the server's
 // conversion: a non-integer into an integer column, a text of another
 // length into a fixed-length one.
-bool NecesitaConversion(const TipoSql& destino, const TipoSql& valor) {
+// An integer literal s[desde, hasta), signed or not, within the range of
+// the integer type `destino`.
+bool LiteralEnRango(const Secuencia& s, size_t desde, size_t hasta, const TipoSql& destino) {
+  const bool negativo = desde < hasta && s[desde].EsOperador(QLatin1StringView("-"));
+  if (negativo || (desde < hasta && s[desde].EsOperador(QLatin1StringView("+")))) ++desde;
+  if (hasta != desde + 1 || !s[desde].Es(TipoToken::Numero)) return false;
+  bool ok = false;
+  const qlonglong v = s[desde].tok.texto.toLongLong(&ok);
+  if (!ok) return false;
+  switch (destino.base) {
+    case B::TinyInt: return !negativo && v <= 255;
+    case B::SmallInt: return v <= (negativo ? 32768 : 32767);
+    default: return true;
+  }
+}
+
+bool NecesitaConversion(const TipoSql& destino, const TipoSql& valor, const Secuencia& s, size_t desde, size_t hasta) {
   if (!destino.Conocido() || !valor.Conocido()) return false;
-  if (destino.EsEntero() && destino.base != B::Bit) return !valor.EsEntero();
+  // An integer of a wider type is held to the column's range (220 for a
+  // TINYINT or SMALLINT, 8115 for an INT), a literal seen to fit needs no
+  // check.
+  if (destino.EsEntero() && destino.base != B::Bit)
+    return !valor.EsEntero() || (valor.base > destino.base && !LiteralEnRango(s, desde, hasta, destino));
   if (destino.base == B::Char && destino.largo > 0)
     return !(valor.base == B::Char && valor.largo == destino.largo) && (EsTextoCorto(valor) || EsNumerico(valor));
   if (destino.base == B::Decimal || destino.base == B::Money || destino.base == B::SmallMoney) {
@@ -884,7 +904,7 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
         const auto [a, b] = items[v];
         if (!columnas[v] || a >= b || EsNulo(s, a, b)) continue;
         const TipoSql t = TipoDeExpresion(s, a, b, ambito, contexto);
-        if (NecesitaConversion(columnas[v]->tipo, t)) Escribir(s, a, b, columnas[v]->tipo);
+        if (NecesitaConversion(columnas[v]->tipo, t, s, a, b)) Escribir(s, a, b, columnas[v]->tipo);
       }
       return;
     }
@@ -899,7 +919,7 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
         const auto [d, h] = rangos[v];
         if (EsNulo(fila, d, h)) continue;
         const TipoSql t = TipoDeExpresion(fila, d, h, ambito, contexto);
-        if (NecesitaConversion(columnas[v]->tipo, t)) Escribir(fila, d, h, columnas[v]->tipo);
+        if (NecesitaConversion(columnas[v]->tipo, t, fila, d, h)) Escribir(fila, d, h, columnas[v]->tipo);
       }
     }
     return;
@@ -929,7 +949,7 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
       const ColumnaConocida* c = tabla->Columna(s[igual - 1].tok.texto);
       if (!c || EsNulo(s, igual + 1, h)) continue;
       const TipoSql t = TipoDeExpresion(s, igual + 1, h, ambito, contexto);
-      if (NecesitaConversion(c->tipo, t)) Escribir(s, igual + 1, h, c->tipo);
+      if (NecesitaConversion(c->tipo, t, s, igual + 1, h)) Escribir(s, igual + 1, h, c->tipo);
     }
   }
 }
@@ -1084,6 +1104,10 @@ TipoSql TipoDeLiteral(const Nodo& n) {
   if (!n.Es(TipoToken::Numero)) return {};
   const QString& t = n.tok.texto;
   if (t.startsWith(QLatin1StringView("0x"), Qt::CaseInsensitive)) return Tipo(B::VarBinary, std::max<long>(1, (t.size() - 2 + 1) / 2));
+  return TipoDeNumeroEscrito(t);
+}
+
+TipoSql TipoDeNumeroEscrito(const QString& t) {
   if (t.contains(u'e', Qt::CaseInsensitive)) return Tipo(B::Float);
   const qsizetype punto = t.indexOf(u'.');
   QString entera = punto < 0 ? t : t.left(punto);
@@ -1093,7 +1117,7 @@ TipoSql TipoDeLiteral(const Nodo& n) {
     bool ok = false;
     const long long v = entera.toLongLong(&ok);
     if (ok && v <= 2147483647LL) return Tipo(B::Int);
-    return Decimal(std::min<int>(38, static_cast<int>(entera.size())), 0);
+    return Decimal(std::clamp<int>(static_cast<int>(entera.size()), 1, 38), 0);
   }
   const int digitos = entera == u"0" || entera.isEmpty() ? 0 : static_cast<int>(entera.size());
   return Decimal(std::min(38, std::max(1, digitos + escala)), std::min(escala, 38));

@@ -25,9 +25,12 @@ struct Ambito {
   const Ambito* padre = nullptr;
 };
 
-// A literal's type: 'x' VARCHAR(1), N'x' NVARCHAR(1), 10 INT, 3000000000
-// BIGINT, a longer integer NUMERIC(n, 0), 1.50 DECIMAL(3, 2), 1E3 FLOAT.
+// A literal's type: 'x' VARCHAR(1), N'x' NVARCHAR(1), 10 INT, an integer
+// beyond INT (3000000000, and 2147483648 of -2147483648) NUMERIC(n, 0),
+// 1.50 DECIMAL(3, 2), 1E3 FLOAT, 0x1F VARBINARY.
 TipoSql TipoDeLiteral(const Nodo& n);
+// The same of a number's text, the one reading of every rule.
+TipoSql TipoDeNumeroEscrito(const QString& texto);
 // The type CAST or CONVERT names (VARCHAR without a length is 30 long).
 TipoSql TipoDeDestino(const Secuencia& tipo);
 // The type of the expression s[desde, hasta) read in `ambito`.

@@ -123,7 +123,9 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
       {"CREATE TABLE producto (a DECIMAL(10,2), b DECIMAL(10,3)); INSERT INTO producto VALUES (5, 6); "
        "SELECT a * b FROM producto",
        "30.00000", "21,5"},
-      {"SELECT 7 / CAST(2 AS DECIMAL(5,0))", "3.500000", "16,6"},
+      // an integer literal beside a decimal is a DECIMAL of its own digits
+      {"SELECT 7 / CAST(2 AS DECIMAL(5,0))", "3.500000", "7,6"},
+      {"SELECT 10.0 / 3, 2147483649 / 2, 3000000000 + 1", "3.333333|1073741824.500000|3000000001", "8,6|16,6|11,0"},
       {"SELECT ROUND(1234.567, -2), ROUND(1234.567, 1, 1), ROUND(2.5, 0)", "1200.000|1234.500|3.0", "7,3|7,3|2,1"},
       {"SELECT CAST(10 AS MONEY) / 3, CAST(1 AS MONEY) / 3 * 3, CONVERT(VARCHAR, CAST(1234567.891 AS MONEY), 1)",
        "3.3333|0.9999|1,234,567.89", "19,4|19,4|-"},
@@ -144,7 +146,7 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
        "SELECT SUM(d), AVG(d) FROM nulos",
        "NULL|NULL", "38,2|38,6"},
       {"CREATE TABLE nulas (d DECIMAL(10,2)); INSERT INTO nulas VALUES (NULL); SELECT d + 1, ROUND(d, 1) FROM nulas",
-       "NULL|NULL", "13,2|10,2"},
+       "NULL|NULL", "11,2|10,2"},
       {"SELECT TRY_CAST(1234.5 AS DECIMAL(5,2)), TRY_CAST('x' AS DECIMAL(5,2))", "NULL|NULL", "5,2|5,2"},
       {"SELECT TRY_CAST(CAST(1.50 AS DECIMAL(5,2)) AS VARCHAR(10)), TRY_CONVERT(VARCHAR(3), CAST(12.5 AS DECIMAL(5,2))), "
        "TRY_CONVERT(VARCHAR, CAST(1234.5 AS MONEY), 1)",
@@ -154,7 +156,7 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
        "30.00", "38,2"},
       {"CREATE TABLE tipos1 (imp DECIMAL(10,2), m MONEY); INSERT INTO tipos1 VALUES (10.00, 1), (20.50, 2.5); "
        "SELECT TOP 1 MAX(imp), MIN(m), Doble = MAX(imp) * 2, -MIN(imp), ISNULL(MAX(imp), 0) FROM dbo.tipos1",
-       "20.50|1.0000|41.00|-10.00|20.50", "10,2|19,4|21,2|10,2|10,2"},
+       "20.50|1.0000|41.00|-10.00|20.50", "10,2|19,4|12,2|10,2|10,2"},
       // a window's sum and average, over a moving frame too
       {"CREATE TABLE ventana (id INT, v DECIMAL(10,2)); INSERT INTO ventana VALUES (1, 0.10), (2, 0.20), (3, 0.30); "
        "SELECT id, SUM(v) OVER (ORDER BY id ROWS BETWEEN 1 PRECEDING AND CURRENT ROW), AVG(v) OVER () FROM ventana "
@@ -164,7 +166,7 @@ TEST_F(NumerosExactos, ResultadosConLaPrecisionYLaEscalaDelServidor) {
       {"CREATE TABLE ja (id INT, v DECIMAL(5,2)); CREATE TABLE jb (id INT, v DECIMAL(10,4)); "
        "INSERT INTO ja VALUES (1, 1.25); INSERT INTO jb VALUES (1, 2.5); "
        "SELECT a.v * 2, b.v + a.v FROM ja a JOIN jb AS b ON a.id = b.id",
-       "2.50|3.7500", "16,2|11,4"},
+       "2.50|3.7500", "7,2|11,4"},
       // a derived table's column is not some other table's of the same name
       {"CREATE TABLE otra (total DECIMAL(10,2)); CREATE TABLE fuente (v FLOAT); INSERT INTO fuente VALUES (1.234); "
        "SELECT x.total * 2, total + 1 FROM (SELECT v AS total FROM fuente) x",
@@ -204,12 +206,17 @@ TEST_F(NumerosExactos, FueraDeLaPrecisionOMasAllaDeQuinceCifrasSeRechaza) {
     const Resultado r = Consultar(QString::fromUtf8(c.sql));
     EXPECT_EQ(r.error, c.nativo) << c.sql;
   }
-  Recordset rs;
-  a_.ConexionADO().Errors().Clear();
-  a_.AbrirRecordset(QStringLiteral("SELECT CAST(12345678901234567 AS DECIMAL(18,0))"), rs);
-  ASSERT_GT(a_.ConexionADO().Errors().Count(), 0);
-  EXPECT_TRUE(a_.ConexionADO().Errors().Item(0).Description.contains(QStringLiteral("15 cifras")))
-      << a_.ConexionADO().Errors().Item(0).Description.toStdString();
+  // A literal past BIGINT's range is a DECIMAL too: the server's sum has
+  // 19 digits, more than the engine holds, and says so.
+  for (const char* sql : {"SELECT CAST(12345678901234567 AS DECIMAL(18,0))", "SELECT 9223372036854775807 + 1"}) {
+    Recordset rs;
+    a_.ConexionADO().Errors().Clear();
+    a_.AbrirRecordset(QString::fromUtf8(sql), rs);
+    ASSERT_GT(a_.ConexionADO().Errors().Count(), 0) << sql;
+    EXPECT_EQ(a_.ConexionADO().Errors().Item(0).NativeError, 8115) << sql;
+    EXPECT_TRUE(a_.ConexionADO().Errors().Item(0).Description.contains(QStringLiteral("15 cifras")))
+        << a_.ConexionADO().Errors().Item(0).Description.toStdString();
+  }
 }
 
 // Stored values stay numbers plain SQLite reads as the amounts they are;

@@ -188,13 +188,17 @@ const CasoTexto kTextos[] = {
     // the server's arithmetic: only operands known to be integers are checked
     {"integer overflow", "SELECT CAST(A AS INT) + 1 FROM T",
      "SELECT TSQL_ARITMETICA(TSQL_ENTERO(A, 'INT'), '+', 1, 'INT') FROM T"},
-    {"integer overflow, * first", "SELECT 1 + 2 * 3000000000",
-     "SELECT TSQL_ARITMETICA(1, '+', TSQL_ARITMETICA(2, '*', 3000000000, 'BIGINT'), 'BIGINT')"},
+    {"integer overflow, * first", "SELECT 1 + 2 * 3 - 4",
+     "SELECT TSQL_ARITMETICA(TSQL_ARITMETICA(1, '+', TSQL_ARITMETICA(2, '*', 3, 'INT'), 'INT'), '-', 4, 'INT')"},
+    // an integer literal past INT is a DECIMAL, one beside it the DECIMAL of its digits
+    {"integer literal past INT", "SELECT 1 + 2 * 3000000000",
+     "SELECT TSQL_DECOP(1, '+', TSQL_DECOP(2, '*', 3000000000, 12, 0, 'numeric'), 13, 0, 'numeric')"},
     {"a column stays; a decimal is exact arithmetic", "SELECT A * 2, 1.5 + 1, CAST(A AS INT) + B FROM T",
-     "SELECT A * 2, TSQL_DECOP(1.5, '+', 1, 12, 1, 'numeric'), TSQL_ENTERO(A, 'INT') + B FROM T"},
+     "SELECT A * 2, TSQL_DECOP(1.5, '+', 1, 3, 1, 'numeric'), TSQL_ENTERO(A, 'INT') + B FROM T"},
     {"division by a literal other than zero", "SELECT A / 2, A % -3 FROM T", "SELECT A / 2, A % -3 FROM T"},
     {"division by anything else", "SELECT A / B, A % (B - 1), 1 / 0, A / T.B FROM T",
-     "SELECT A / TSQL_DIVISOR(B), A % TSQL_DIVISOR((B - 1)), 1 / TSQL_DIVISOR(0), A / TSQL_DIVISOR(T.B) FROM T"},
+     "SELECT A / TSQL_DIVISOR(B), A % TSQL_DIVISOR((B - 1)), TSQL_ARITMETICA(1, '/', 0, 'INT'), A / TSQL_DIVISOR(T.B) "
+     "FROM T"},
     {"LEFT by a length not written", "SELECT LEFT(A, 2), LEFT(A, B) FROM T",
      "SELECT SUBSTR(A, 1, 2), TSQL_LEFT(A, B) FROM T"},
     {"@@TRANCOUNT", "SELECT @@TRANCOUNT", "SELECT TSQL_TRANCOUNT()"},
@@ -556,7 +560,8 @@ const CasoLote kLotes[] = {
     {"SELECT * FROM T WHERE A = @x", "Error 137"},
     {"SELECT TOP 10 PERCENT A FROM T",
      "Sql:SELECT A FROM T LIMIT (SELECT TSQL_ENTERO(c, 'INTEGER') + (c > TSQL_ENTERO(c, 'INTEGER')) FROM (SELECT "
-     "COUNT(*) * 1.0 * 10 / 100 AS c FROM (SELECT A FROM T)))"},
+     "TSQL_DECOP(TSQL_DECOP(TSQL_DECOP(COUNT(*), '*', 1.0, 13, 1, 'numeric'), '*', 10, 16, 1, 'numeric'), '/', 100, "
+     "21, 6, 'numeric') AS c FROM (SELECT A FROM T)))"},
     {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", "Error 40517"},
     {"ALTER TABLE [dbo].[T] ADD [B] [nvarchar](10) NULL, C INT",
      "Sql:ALTER TABLE \"T\" ADD COLUMN \"B\" NVARCHAR(10) COLLATE TAMBLOR_CI_AI NULL CONSTRAINT \"String or binary data "
