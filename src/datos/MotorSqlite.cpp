@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -47,8 +48,37 @@ QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 void AgregarError(ErroresADO& errores, const ErrorMotor& e) { AgregarError(errores, e.nativo, e.descripcion, e.estado); }
 
 // A NUL outside a literal: SQLite would read the statement only up to it.
-void ErrorCaracterNulo(ErroresADO& errores) {
-  AgregarError(errores, 102, QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00)."), "42000");
+ErrorMotor ErrorCaracterNulo() {
+  return {102, QStringLiteral("42000"), QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00).")};
+}
+
+void ErrorCaracterNulo(ErroresADO& errores) { AgregarError(errores, ErrorCaracterNulo()); }
+
+// SQLite reads a text only up to a NUL: the statement would run cut short
+// (and a literal holding one is left open). Refused whole, as the server's
+// parser does, before anything of it runs.
+std::optional<ErrorMotor> ErrorDeNulo(const QString& sql) {
+  if (!sql.contains(QChar(0))) return std::nullopt;
+  std::vector<traductor::Token> tokens;
+  try {
+    tokens = traductor::Tokenizar(sql);
+  } catch (const traductor::FalloTraduccion&) {
+    // Read as far as it goes: the NUL is what is reported.
+  }
+  for (const traductor::Token& k : tokens) {
+    if (k.tipo != traductor::TipoToken::Cadena || !k.texto.contains(QChar(0))) continue;
+    const QString antes = traductor::ContenidoCadena(k).section(QChar(0), 0, 0);
+    return ErrorMotor{105, QStringLiteral("42000"),
+                      QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.").arg(antes)};
+  }
+  return ErrorCaracterNulo();
+}
+
+// SQLite's words for a text it cannot parse at all, as opposed to a name it
+// cannot find yet.
+bool EsFalloDeSintaxis(const QString& mensaje) {
+  return mensaje.contains(QLatin1String("syntax error")) || mensaje.contains(QLatin1String("incomplete input")) ||
+         mensaje.contains(QLatin1String("unrecognized token"));
 }
 
 // Whether a table's CREATE TABLE text may declare a text column with a
@@ -71,9 +101,9 @@ ContextoTraduccion LeerTablasConocidas(sqlite3* db, const QString& base) {
   std::vector<std::pair<QByteArray, size_t>> conColaciones;  // schema and table
   sqlite3_stmt* st = nullptr;
   static const char* const kConsulta =
-      "SELECT 'main', m.name, m.sql, p.name, p.type, p.pk, p.hidden FROM main.sqlite_schema m, pragma_table_xinfo(m.name, 'main') p "
+      "SELECT 'main', m.name, m.sql, p.name, p.type, p.pk, p.hidden, p.dflt_value FROM main.sqlite_schema m, pragma_table_xinfo(m.name, 'main') p "
       "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' UNION ALL "
-      "SELECT 'temp', m.name, m.sql, p.name, p.type, p.pk, p.hidden FROM temp.sqlite_schema m, pragma_table_xinfo(m.name, 'temp') p "
+      "SELECT 'temp', m.name, m.sql, p.name, p.type, p.pk, p.hidden, p.dflt_value FROM temp.sqlite_schema m, pragma_table_xinfo(m.name, 'temp') p "
       "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
   if (sqlite3_prepare_v2(db, kConsulta, -1, &st, nullptr) != SQLITE_OK) return ContextoTraduccion({}, base);
   const auto texto = [&st](int i) {
@@ -94,7 +124,8 @@ ContextoTraduccion LeerTablasConocidas(sqlite3* db, const QString& base) {
     const QByteArray declarado = texto(4);
     // A computed column's type is its expression's: not told.
     const bool calculada = sqlite3_column_int(st, 6) != 0;
-    ColumnaConocida c{QString::fromUtf8(texto(3)), calculada ? TipoSql{} : LeerTipoDeclarado(QString::fromUtf8(declarado))};
+    ColumnaConocida c{QString::fromUtf8(texto(3)), calculada ? TipoSql{} : LeerTipoDeclarado(QString::fromUtf8(declarado)),
+                      QString::fromUtf8(texto(7))};
     // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY, which
     // is what an IDENTITY column becomes.
     if (autonumerada && sqlite3_column_int(st, 5) == 1 && declarado.compare("INTEGER", Qt::CaseInsensitive) == 0)
@@ -488,6 +519,8 @@ QString MotorSqlite::CadenaConexion() const {
 void MotorSqlite::Cerrar() {
   sqlite3_finalize(versionEsquema_);
   versionEsquema_ = nullptr;
+  if (vacia_) sqlite3_close_v2(vacia_);
+  vacia_ = nullptr;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   base_.clear();
@@ -642,6 +675,15 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
   } comando{inicioComando_};
   inicioComando_ = QDateTime::currentMSecsSinceEpoch();
   tiempoAgotado_ = false;
+  std::vector<std::vector<Preparada>> preparadas(t.sentencias.size());
+  struct Finalizar {
+    std::vector<std::vector<Preparada>>& preparadas;
+    ~Finalizar() {
+      for (const auto& p : preparadas)
+        for (const Preparada& x : p) sqlite3_finalize(x.st);
+    }
+  } finalizar{preparadas};
+  if (!RevisarLote(t, preparadas, errores)) return;
   std::vector<int> condiciones(t.sentencias.size(), -1);  // of the IFs: 1 true, 0 false, -1 not run
   const int erroresAntes = errores.Count();
   // Under XACT_ABORT an error ends the batch and rolls back the open
@@ -702,7 +744,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
                                                           QRegularExpression::DotMatchesEverythingOption);
         if (quitarColumna.match(s.sql).hasMatch()) QuitarLargosTemporales(db_);
         EjecutarSql(empezar ? QStringLiteral("BEGIN IMMEDIATE") : s.sql, parametros, resultado, afectados, errores,
-                    s.sinNombre, s.fechas, s.tipos);
+                    s.sinNombre, s.fechas, s.tipos, &preparadas[i]);
         if (empezar || confirmar || s.sql == QLatin1String("ROLLBACK")) transacciones_ = sqlite3_get_autocommit(db_) ? 0 : 1;
         // New tables and columns bring their length CHECKs; a changed table
         // of a file made before is looked at again, and so are the tables
@@ -770,6 +812,63 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     }
   }
   abortado();
+}
+
+bool MotorSqlite::RevisarLote(const ResultadoTraduccion& t, std::vector<std::vector<Preparada>>& preparadas,
+                              ErroresADO& errores) {
+  bool otraConexion = false;
+  // `guardar`: where what prepares is kept; nullptr to let it go at once.
+  const auto revisar = [&](const QString& sql, std::vector<Preparada>* guardar) {
+    if (const auto nulo = ErrorDeNulo(sql)) {
+      AgregarError(errores, *nulo);
+      return false;
+    }
+    const QByteArray texto = sql.toUtf8();
+    const char* inicio = texto.constData();
+    const char* resto = inicio;
+    const char* fin = inicio + texto.size();
+    while (resto < fin) {
+      sqlite3_stmt* st = nullptr;
+      const char* cola = nullptr;
+      if (sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola) != SQLITE_OK) {
+        sqlite3* db = db_;
+        if (!EsFalloDeSintaxis(Mensaje(db))) {
+          // A name: whether the rest parses is asked where nothing exists.
+          if (!vacia_ && sqlite3_open_v2(":memory:", &vacia_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(vacia_, 1);
+            RegistrarFuncionesSqlite(vacia_, usuario_);
+          }
+          sqlite3_stmt* otra = nullptr;
+          if (!vacia_ || sqlite3_prepare_v2(vacia_, resto, static_cast<int>(fin - resto), &otra, nullptr) == SQLITE_OK ||
+              !EsFalloDeSintaxis(Mensaje(vacia_))) {
+            sqlite3_finalize(otra);
+            return true;  // decided at its turn, as the rest of its text
+          }
+          db = vacia_;
+        }
+        AgregarError(errores, ErrorDelMotorSqlite(db, sqlite3_extended_errcode(db), Mensaje(db)));
+        return false;
+      }
+      if (!st && cola == resto) return true;  // a NUL: told at its turn
+      if (st && guardar) guardar->push_back({st, static_cast<long>(resto - inicio), static_cast<long>(cola - inicio)});
+      else sqlite3_finalize(st);
+      resto = cola;
+    }
+    return true;
+  };
+  for (size_t i = 0; i < t.sentencias.size(); ++i) {
+    const SentenciaSqlite& s = t.sentencias[i];
+    if (s.clase == SentenciaSqlite::Clase::UsarBase) otraConexion = true;
+    if (!s.condicion.isEmpty() && !revisar(s.condicion, nullptr)) return false;
+    if (s.clase != SentenciaSqlite::Clase::Sql && s.clase != SentenciaSqlite::Clase::SeleccionarEn) continue;
+    // The transaction words run as the engine words them.
+    if (s.sql == QLatin1String("BEGIN") || s.sql == QLatin1String("COMMIT") || s.sql == QLatin1String("ROLLBACK"))
+      continue;
+    // Another database's name is read into this one's when the statement runs.
+    const bool guardar = s.clase == SentenciaSqlite::Clase::Sql && !otraConexion && s.bases.isEmpty();
+    if (!revisar(s.sql, guardar ? &preparadas[i] : nullptr)) return false;
+  }
+  return true;
 }
 
 static QString EsquemaPrincipal(const QString& sql, const QString& base);
@@ -865,29 +964,12 @@ static QString EsquemaPrincipal(const QString& sql, const QString& base) {
 void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                               ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
                               const std::vector<int>& sinNombre, const std::vector<int>& fechas,
-                              const std::vector<TipoSql>& tiposExactos) {
-  const QByteArray texto = sql.toUtf8();
-  // SQLite reads a text only up to a NUL: the statement would run cut short
-  // (and a literal holding one is left open). Refused whole, as the server's
-  // parser does, before anything of it runs.
-  if (texto.contains('\0')) {
-    std::vector<traductor::Token> tokens;
-    try {
-      tokens = traductor::Tokenizar(sql);
-    } catch (const traductor::FalloTraduccion&) {
-      // Read as far as it goes: the NUL is what is reported.
-    }
-    for (const traductor::Token& k : tokens) {
-      if (k.tipo != traductor::TipoToken::Cadena || !k.texto.contains(QChar(0))) continue;
-      const QString antes = traductor::ContenidoCadena(k).section(QChar(0), 0, 0);
-      AgregarError(errores, 105,
-                   QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.").arg(antes),
-                   "42000");
-      return;
-    }
-    ErrorCaracterNulo(errores);
+                              const std::vector<TipoSql>& tiposExactos, std::vector<Preparada>* preparadas) {
+  if (const auto nulo = ErrorDeNulo(sql)) {
+    AgregarError(errores, *nulo);
     return;
   }
+  const QByteArray texto = sql.toUtf8();
   const char* resto = texto.constData();
   const char* fin = resto + texto.size();
   size_t siguienteParametro = 0;
@@ -926,7 +1008,14 @@ void MotorSqlite::EjecutarSql(const QString& sql, const std::vector<Variante>& p
     const char* cola = nullptr;
     const char* inicio = resto;
     const size_t primerParametro = siguienteParametro;
-    int rc = sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola);
+    int rc = SQLITE_OK;
+    if (preparadas && !preparadas->empty() && preparadas->front().desde == resto - texto.constData()) {
+      st = std::exchange(preparadas->front().st, nullptr);
+      cola = texto.constData() + preparadas->front().hasta;
+      preparadas->erase(preparadas->begin());
+    } else {
+      rc = sqlite3_prepare_v2(db_, resto, static_cast<int>(fin - resto), &st, &cola);
+    }
     if (rc != SQLITE_OK) {
       AgregarError(errores, ErrorDelMotorSqlite(db_, sqlite3_extended_errcode(db_), Mensaje(db_)));
       return;

@@ -50,14 +50,32 @@ class MotorSqlite : public Motor {
 
  private:
   bool AbrirArchivo(const QString& nombre, bool crear, ErroresADO& errores);
+  // A statement SQLite parsed before its batch ran, kept for its turn: its
+  // place in its text, in bytes.
+  struct Preparada {
+    sqlite3_stmt* st = nullptr;
+    long desde = 0, hasta = 0;
+  };
   // `sinNombre`: the columns that get an empty name (SentenciaSqlite::sinNombre);
-  // `fechas`: the ones typed DATETIME when SQLite gives no type.
+  // `fechas`: the ones typed DATETIME when SQLite gives no type;
+  // `preparadas`: the text's statements already prepared, taken from here.
   void EjecutarSql(const QString& sql, const std::vector<Variante>& parametros,
                    ResultadoConsulta* resultado, long* afectados, ErroresADO& errores,
                    const std::vector<int>& sinNombre = {}, const std::vector<int>& fechas = {},
-                   const std::vector<TipoSql>& tiposExactos = {});
+                   const std::vector<TipoSql>& tiposExactos = {}, std::vector<Preparada>* preparadas = nullptr);
+  // Has SQLite parse each statement of a translated batch before any runs
+  // (both branches of each IF, and its condition): false, with the batch's
+  // error added, when one does not parse. A name SQLite does not know yet is
+  // left to the statement's turn. What prepared is kept in `preparadas`
+  // (by statement), up to a USE, which opens another connection.
+  bool RevisarLote(const ResultadoTraduccion& t, std::vector<std::vector<Preparada>>& preparadas,
+                   ErroresADO& errores);
 
   sqlite3* db_ = nullptr;
+  // An empty database with the engine's functions and collation: where a
+  // statement that names what exists or not is parsed with no table in the
+  // way (SQLite looks for a CREATE TABLE's name before reading the rest).
+  sqlite3* vacia_ = nullptr;
   QString base_;
   ContextoTraduccion contexto_;  // what the translator is told of the tables
   void LeerContexto();

@@ -75,6 +75,8 @@ TipoSql LeerTipoDeclarado(const QString& declarado);
 struct ColumnaConocida {
   QString nombre;
   TipoSql tipo;
+  // Its DEFAULT as SQLite keeps it (already translated); empty for none.
+  QString predeterminado;
   bool operator==(const ColumnaConocida&) const = default;
 };
 

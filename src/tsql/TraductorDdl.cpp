@@ -53,7 +53,22 @@ struct Columna {
   long long semilla = 1, incremento = 1;  // IDENTITY(seed, increment)
   bool clave = false;  // inline PRIMARY KEY
   TipoSql declarado;   // as the server sees the column
+  QString predeterminado;  // its translated DEFAULT; empty for none
 };
+
+// The value after DEFAULT in a translated column definition, as SQLite
+// keeps it: a literal, a signed number or an expression in parentheses.
+QString Predeterminado(const Secuencia& def) {
+  for (size_t i = 1; i + 1 < def.size(); ++i) {
+    if (!Es(def[i], "DEFAULT")) continue;
+    Secuencia valor{def[i + 1]};
+    if ((def[i + 1].EsOperador(QLatin1StringView("-")) || def[i + 1].EsOperador(QLatin1StringView("+"))) && i + 2 < def.size())
+      valor.push_back(def[i + 2]);
+    valor.front().tok.espacio = false;
+    return Imprimir(valor);
+  }
+  return {};
+}
 
 // Rewrites one column definition of table `tabla`; `def` begins with the
 // column name.
@@ -164,6 +179,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla, const ContextoTraduc
   Funciones(resto, contexto);
   def.erase(def.begin() + static_cast<long>(finTipo), def.end());
   def.insert(def.end(), resto.begin(), resto.end());
+  c.predeterminado = Predeterminado(def);
   c.def = std::move(def);
   return c;
 }
@@ -283,7 +299,7 @@ std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, Tabl
   if (declarada) {
     declarada->nombre = nombreTabla;
     declarada->columnas.clear();
-    for (const Columna& c : columnas) declarada->columnas.push_back({c.nombre, c.declarado});
+    for (const Columna& c : columnas) declarada->columnas.push_back({c.nombre, c.declarado, c.predeterminado});
   }
 
   // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY column, so
@@ -500,7 +516,7 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
     if (const TablaConocida* conocida = contexto.Tabla(NombreDe(tabla));
         conocida && !conocida->Columna(c.nombre)) {
       TablaConocida t = *conocida;
-      t.columnas.push_back({c.nombre, c.declarado});
+      t.columnas.push_back({c.nombre, c.declarado, c.predeterminado});
       contexto.Agregar(std::move(t));
     }
     for (QString& d : DisparadoresDeFecha(NombreDe(tabla), c.nombre, c.tipo, c.precision)) salida.push_back(std::move(d));

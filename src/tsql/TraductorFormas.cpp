@@ -994,6 +994,12 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bo
       columna = (fuentes[0].alias.isEmpty() ? fuentes[0].tabla : fuentes[0].alias) + u'.' + columna;
     return columna;
   };
+  // GROUP BY with nothing after it is no query; the rules below would take
+  // it for a grouping by nothing.
+  if (agrupar + 1 < fin && Es(s[agrupar + 1], "BY") && FinDeClausula(s, agrupar + 2, fin) == agrupar + 2)
+    throw FalloTraduccion(
+        QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(s[agrupar + 2 < fin ? agrupar + 2 : agrupar + 1].tok.texto),
+        kErrorSintaxis);
   // A column outside any aggregate that the GROUP BY does not name.
   if (agrupar + 1 < fin && Es(s[agrupar + 1], "BY")) {
     const Agrupadas grupo(s, agrupar + 2, FinDeClausula(s, agrupar + 2, fin), fuentes, anidada);

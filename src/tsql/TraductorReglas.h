@@ -58,6 +58,10 @@ void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto);
 // known or a star makes the columns' places unknown.
 std::vector<TipoSql> TiposDeSeleccion(const Secuencia& s, const ContextoTraduccion& contexto);
 
+// DEFAULT as a value: left out of an INSERT's columns, or the column's
+// default expression in an UPDATE's SET.
+void ValoresPredeterminados(Secuencia& s, const ContextoTraduccion& contexto);
+
 // Every DML rule above, in order; `ventanas` false leaves the page window
 // to the literal translation; `fuente` when s is a CTE's query.
 void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas = true, bool fuente = false);

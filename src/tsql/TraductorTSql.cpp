@@ -803,6 +803,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       NoSoportada(k);
   }
   if (primero.EsPalabra(QLatin1StringView("WITH"))) return ConCte(s, tr);
+  ValoresPredeterminados(s, tr.contexto);
   const std::vector<int> fechas = ColumnasDeFecha(s);
   if (primero.EsPalabra(QLatin1StringView("SELECT"))) {
     std::optional<QString> destino = QuitarInto(s);
