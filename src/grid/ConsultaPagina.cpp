@@ -391,7 +391,7 @@ std::optional<QDate> LeerFecha(const QString& texto) {
   return f;
 }
 
-CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QString& columnasFecha, int elegido,
+CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QStringList& fechas, int elegido,
                                    const QString& textoElegido, const QString& texto,
                                    const std::vector<ParAlias>& alias,
                                    const std::function<QString(const QDate&)>& literalFecha) {
@@ -402,7 +402,7 @@ CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QString
   const QString literal =
       !fecha ? QString() : (literalFecha ? literalFecha(*fecha) : QStringLiteral("'") + t + QStringLiteral("'"));
   auto campo = [&](const QString& h) { return EquiCampo(alias, Entre(h), false); };
-  auto esFecha = [&](int posicion) { return columnasFecha.contains("|" + QString::number(posicion) + "|"); };
+  auto esFecha = [&](const QString& h) { return fechas.contains(h, CI); };
   auto como = [&](const QString& h) { return " CONVERT(NVARCHAR," + campo(h) + ") LIKE '%" + t + "%'"; };
 
   if (elegido == 0) {
@@ -411,7 +411,7 @@ CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QString
     for (int c = 1; c <= encabezados.size(); ++c) {
       const QString& h = encabezados[c - 1];
       const QString s = n == inicio ? QString() : QStringLiteral(" or ");
-      if (!esFecha(c - 1))
+      if (!esFecha(h))
         n += s + como(h);
       else if (fecha)
         n += s + " " + campo(h) + " = " + literal;
@@ -421,7 +421,7 @@ CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QString
     r.condicion = n + QStringLiteral(") ");
     return r;
   }
-  if (!esFecha(elegido - 1)) {
+  if (!esFecha(textoElegido)) {
     r.condicion = como(textoElegido);
   } else if (fecha) {
     r.condicion = " " + campo(textoElegido) + " = " + literal;

@@ -132,15 +132,18 @@ std::optional<QDate> LeerFecha(const QString& texto);
 
 // The condition that a search over all pages adds. `encabezados` are the
 // headers of grid columns 1 on; `elegido` the index of the search combo's
-// entry (0 is "Todos") and `textoElegido` its text. The text goes between
-// apostrophes with its apostrophes doubled. A date column compares with
-// `literalFecha` of the typed date when given (the engine's form), else
-// with the text as typed.
+// entry (0 is "Todos") and `textoElegido` its text, the column searched.
+// A column is a date when its own name is among `fechas` (ignoring case),
+// wherever it stands: the combo and a paged grid leave out long texts and
+// follow the column chooser's order, so no place in the statement tells.
+// The text goes between apostrophes with its apostrophes doubled. A date
+// column compares with `literalFecha` of the typed date when given (the
+// engine's form), else with the text as typed.
 struct CondicionBuscada {
   QString condicion;           // empty when none is built
   bool fechaInvalida = false;  // the chosen column is a date and the text is none
 };
-CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QString& columnasFecha, int elegido,
+CondicionBuscada CondicionBusqueda(const QStringList& encabezados, const QStringList& fechas, int elegido,
                                    const QString& textoElegido, const QString& texto,
                                    const std::vector<ParAlias>& alias,
                                    const std::function<QString(const QDate&)>& literalFecha = {});

@@ -550,6 +550,7 @@ void VrDbGrid::CargarCampos() {
           [&] {
             camposSelect_.clear();
             columnasSentencia_.clear();
+            fechasSentencia_.clear();
             columnasBuscables_.clear();
             CboFiltroCampo_->clear();
             CboFiltroCampo_->addItem(QStringLiteral("Todos"));
@@ -566,6 +567,7 @@ void VrDbGrid::CargarCampos() {
             nombresFecha_ = l.NombresFecha;
             nombresCampos_.clear();
             columnasSentencia_.clear();
+            fechasSentencia_.clear();
             columnasBuscables_.clear();
             for (const InfoCampo& c : rs.Estructura()) {
               if (c.tipo != adtipo::LongVarWChar && c.tipo != adtipo::LongVarBinary) {
@@ -573,6 +575,7 @@ void VrDbGrid::CargarCampos() {
                 columnasBuscables_.push_back(static_cast<int>(columnasSentencia_.size()));
               }
               columnasSentencia_ << c.nombre;
+              fechasSentencia_.push_back(c.tipo == adtipo::DBTimeStamp);
             }
             CboFiltroCampo_->clear();
             CboFiltroCampo_->addItems(l.EntradasFiltro);
@@ -979,12 +982,20 @@ void VrDbGrid::BuscarEnGrid() {
   } else {
     QStringList encabezados;
     QString elegido = CboFiltroCampo_->currentText();
+    // Whether the searched column is a date comes from the column itself,
+    // never from its place: the combo and a paged grid leave long texts out,
+    // and a column choice orders the columns its own way.
+    QStringList fechas = nombresFecha_;
     // A statement that is not paged is searched over its own result, read
     // as a derived table that names every column, unnamed ones too.
     const bool derivada = EsSinPaginar(sql_) && !sql_.contains(QStringLiteral("exec "), CI) &&
                           !columnasSentencia_.isEmpty();
     if (derivada) {
       encabezados = NombresDerivados(columnasSentencia_);
+      // Named by their place, as the derived table renames them.
+      fechas.clear();
+      for (size_t j = 0; j < fechasSentencia_.size() && j < static_cast<size_t>(encabezados.size()); ++j)
+        if (fechasSentencia_[j]) fechas << encabezados[static_cast<qsizetype>(j)];
       const int k = CboFiltroCampo_->currentIndex();
       if (k > 0 && k <= static_cast<int>(columnasBuscables_.size()))
         elegido = encabezados[columnasBuscables_[static_cast<size_t>(k - 1)]];
@@ -998,7 +1009,7 @@ void VrDbGrid::BuscarEnGrid() {
     std::function<QString(const QDate&)> literalFecha;
     if (gConexion().Proveedor().contains(QStringLiteral("SQLITE"), CI))
       literalFecha = [](const QDate& d) { return gConexion().FormatearValorSQL(Variante(QDateTime(d, QTime(0, 0)))); };
-    const CondicionBuscada n = CondicionBusqueda(encabezados, columnasFecha_, CboFiltroCampo_->currentIndex(),
+    const CondicionBuscada n = CondicionBusqueda(encabezados, fechas, CboFiltroCampo_->currentIndex(),
                                                  elegido, t, alias, literalFecha);
     if (n.fechaInvalida) {
       MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), mb::Information, kTitulo);

@@ -244,9 +244,11 @@ class VrDbGrid : public QWidget {
   bool cancelarCarga_ = false;
   std::vector<grilla::ParAlias> listaAlias_;
   QStringList nombresCampos_, nombresFecha_;
-  // Every column of the probe, in order, and the places of those the search
-  // combo lists: a statement that is not paged is searched through them.
+  // Every column of the probe, in order, whether each is a date, and the
+  // places of those the search combo lists: a statement that is not paged
+  // is searched through them.
   QStringList columnasSentencia_;
+  std::vector<bool> fechasSentencia_;
   std::vector<int> columnasBuscables_;
   QString ultimaSentencia_;
   int contArriba_ = 0, contAbajo_ = 0;

@@ -238,7 +238,7 @@ TEST(Campos, ListasDeLaSonda) {
 
 TEST(Busqueda, CondicionesTodosYUnaColumna) {
   const QStringList enc{Q("ID"), Q("Nombre"), Q("Alta")};
-  const QString fechas = Q("|2|");
+  const QStringList fechas{Q("alta")};  // a date by its name, in any case
   const auto alias = CargarAlias(Q("SELECT ID FROM T"));
   EXPECT_EQ(CondicionBusqueda(enc, fechas, 0, Q("Todos"), Q("ana"), alias).condicion,
             Q(" ( CONVERT(NVARCHAR,[ID]) LIKE '%ana%' or  CONVERT(NVARCHAR,[Nombre]) LIKE '%ana%') "));
@@ -256,7 +256,7 @@ TEST(Busqueda, CondicionesTodosYUnaColumna) {
   // Blank text: no condition at all.
   EXPECT_TRUE(CondicionBusqueda(enc, fechas, 0, Q("Todos"), Q("   "), alias).condicion.isEmpty());
   // Only date columns and no date: a condition that holds for no row.
-  EXPECT_EQ(CondicionBusqueda({Q("Alta")}, Q("|0|"), 0, Q("Todos"), Q("x"), alias).condicion, Q(" (1=0) "));
+  EXPECT_EQ(CondicionBusqueda({Q("Alta")}, {Q("Alta")}, 0, Q("Todos"), Q("x"), alias).condicion, Q(" (1=0) "));
   // Aliased headers search the field behind them.
   const auto conAlias = CargarAlias(Q("SELECT NOMBRE as [Nombre Completo] FROM T"));
   EXPECT_EQ(CondicionBusqueda({Q("Nombre Completo")}, {}, 1, Q("Nombre Completo"), Q("x"), conAlias).condicion,

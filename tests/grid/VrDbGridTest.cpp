@@ -3,6 +3,7 @@
 #include "platform/TextoIngresado.h"
 #include "grid/VrDbGrid.h"
 #include "grid/ConsultaPagina.h"
+#include "grid/FrmSelCol.h"
 
 #include "datos/AccesoDatos.h"
 #include "datos/ComponentesDatos.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -310,6 +312,87 @@ TEST_F(Grilla, OrdenaFechasComoFechas) {
   Buscar(Q("01/03/2020"));
   EXPECT_EQ(g->TotalRegistros(), 1);
   EXPECT_EQ(Columna(2), QStringList{Q("V3")});
+}
+
+// A long text before a date column: the search combo and the paged grid
+// leave the long text out, a derived table keeps it, and a column choice
+// orders the columns its own way; each column is still searched as what it
+// is, a date by a date and a text as a text.
+TEST_F(Grilla, CadaColumnaSeBuscaComoLoQueEsAunqueUnTextoLargoLaPreceda) {
+  Ejecutar("CREATE TABLE VISITAS (ID INT NOT NULL PRIMARY KEY, Notas NTEXT NULL, Llegada DATETIME NULL, "
+           "Huesped NVARCHAR(50) NULL)");
+  AccesoDatos& cn = gConexion();
+  const QDate llegadas[] = {{2021, 1, 2}, {2020, 12, 15}, {2020, 3, 1}, {2019, 11, 30}};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(cn.EjecutarSQL(Q("INSERT INTO VISITAS (ID, Notas, Llegada, Huesped) VALUES (?, ?, ?, ?)"),
+                               {i + 1, QStringLiteral("nota de V%1").arg(i + 1), QDateTime(llegadas[i], QTime(0, 0)),
+                                QStringLiteral("V%1").arg(i + 1)}));
+  const char* paginada = "SELECT ID, Notas, Llegada, Huesped FROM VISITAS";
+  const char* unida =
+      "SELECT V.ID, V.Notas, V.Llegada, V.Huesped FROM VISITAS V INNER JOIN H_HUESPED H ON H.ID = V.ID";
+  struct Caso {
+    const char* sql;
+    bool eleccion;  // Huesped and Llegada chosen, in this order, with the column chooser
+    const char* columna;
+    const char* texto;
+    QStringList huespedes;  // the rows found; none with the message
+    bool mensaje = false;   // "Debe Ingresar un Formato de Fecha Válido."
+  };
+  const Caso casos[] = {
+      {paginada, false, "Todos", "01/03/2020", {"V3"}},
+      {paginada, false, "Todos", "V2", {"V2"}},
+      {paginada, false, "Llegada", "15/12/2020", {"V2"}},
+      {paginada, false, "Llegada", "ayer", {}, true},
+      {paginada, false, "Huesped", "V4", {"V4"}},
+      {unida, false, "Todos", "30/11/2019", {"V4"}},
+      {unida, false, "Todos", "nota de V1", {"V1"}},
+      {unida, false, "Llegada", "02/01/2021", {"V1"}},
+      {unida, false, "Huesped", "V3", {"V3"}},
+      {paginada, true, "Todos", "01/03/2020", {"V3"}},
+      {paginada, true, "Llegada", "30/11/2019", {"V4"}},
+      {paginada, true, "Llegada", "V1", {}, true},
+      {paginada, true, "Huesped", "V2", {"V2"}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(std::string(k.sql) + (k.eleccion ? " (elegidas)" : "") + " / " + k.columna + " / " + k.texto);
+    Guion().Limpiar();
+    g->CamposSel(QString());
+    g->Columnas(k.eleccion);
+    Cargar(k.sql, 10);
+    auto* combo = Hijo<QComboBox>("CboFiltroCampo");
+    // The long text is no search column.
+    EXPECT_EQ(combo->findText(Q("Notas")), -1);
+    if (k.eleccion) {
+      g->cmdColumnas_Click();
+      QListWidget* lst = g->SelectorColumnas()->LstCampos;
+      for (const char* n : {"Llegada", "Huesped"}) {
+        const auto hallados = lst->findItems(Q(n), Qt::MatchExactly);
+        ASSERT_EQ(hallados.size(), 1) << n;
+        hallados.first()->setCheckState(Qt::Checked);
+      }
+      lst->setCurrentItem(lst->findItems(Q("Huesped"), Qt::MatchExactly).first());
+      g->SelectorColumnas()->ImgSubir_Click();
+      g->SelectorColumnas()->cmdAplicar->click();
+      ASSERT_EQ(g->MsFlexGrid().TextMatrix(0, 1), Q("Huesped"));
+      ASSERT_EQ(g->MsFlexGrid().TextMatrix(0, 2), Q("Llegada"));
+    }
+    combo->setCurrentIndex(combo->findText(Q(k.columna)));
+    ASSERT_EQ(combo->currentText(), Q(k.columna));
+    Buscar(Q(k.texto));
+    if (k.mensaje) {
+      ASSERT_EQ(Guion().registros().size(), 1u);
+      EXPECT_EQ(Guion().registros()[0].texto, Q("Debe Ingresar un Formato de Fecha Válido."));
+      EXPECT_TRUE(g->FiltroBusqueda().isEmpty());
+      continue;
+    }
+    EXPECT_TRUE(Guion().registros().empty()) << Guion().registros()[0].texto.toStdString();
+    int columna = 0;
+    for (int c = 1; c < g->MsFlexGrid().Cols(); ++c)
+      if (g->MsFlexGrid().TextMatrix(0, c) == Q("Huesped")) columna = c;
+    ASSERT_GT(columna, 0);
+    EXPECT_EQ(g->TotalRegistros(), k.huespedes.size());
+    EXPECT_EQ(Columna(columna), k.huespedes);
+  }
 }
 
 TEST_F(Grilla, BuscaEnTodasLasPaginas) {
