@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace tamblor {
 
@@ -141,7 +142,10 @@ bool VisorListado::MostrarListado(const QString& sql, const QString& cadenaConex
     tabla->setModel(new ModeloListado(titulos, std::move(filas), tabla));
     delete anterior;
   } else {
-    auto* dialogo = new QDialog(duenio, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog, not a plain window: only a dialog names its owner to the
+    // window manager (WM_TRANSIENT_FOR), which then keeps it above the owner
+    // whatever the user clicks.
+    auto* dialogo = new QDialog(duenio, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     ventana = dialogo;
     ventana->setObjectName(QStringLiteral("FrmListado"));
@@ -153,6 +157,27 @@ bool VisorListado::MostrarListado(const QString& sql, const QString& cadenaConex
       if (dueno && dueno->isVisible()) dueno->activateWindow();
     });
     ventana->setWindowModality(duenio ? Qt::WindowModal : Qt::NonModal);
+    // A window it blocks that gets activated all the same (the window manager
+    // gives the focus on a click) hands it back to the listing at once: the
+    // user must never face a window that takes no key.
+    if (duenio) {
+      QObject::connect(qApp, &QGuiApplication::focusWindowChanged, dialogo, [dialogo](QWindow* activa) {
+        if (!activa || !dialogo->isVisible()) return;
+        bool bloqueada = false;
+        for (QWidget* w = dialogo->parentWidget(); w && !bloqueada; w = w->parentWidget())
+          bloqueada = w->window()->windowHandle() == activa;
+        if (!bloqueada) return;
+        QMetaObject::invokeMethod(
+            dialogo,
+            [dialogo] {
+              if (!dialogo->isVisible()) return;
+              if (dialogo->isMinimized()) dialogo->showNormal();
+              dialogo->raise();
+              dialogo->activateWindow();
+            },
+            Qt::QueuedConnection);
+      });
+    }
     tabla = new QTableView(ventana);
     tabla->setObjectName(QStringLiteral("Listado"));
     tabla->setModel(new ModeloListado(titulos, std::move(filas), tabla));
