@@ -78,7 +78,7 @@ TEST_F(ListadoConGestor, QuedaSobreLoQueBloqueaYEscapeDevuelveElEditor) {
   lista.setGeometry(zona.adjusted(10, 40, -10, -10));
   lista.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&lista));
-  ASSERT_EQ(x.Activa(), Id(&lista));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return x.Activa() == Id(&lista); }, 3000));
 
   bool abierto = false;
   dlg_->ResponderModal([&](QDialog& d) {
@@ -120,7 +120,12 @@ TEST_F(ListadoConGestor, QuedaSobreLoQueBloqueaYEscapeDevuelveElEditor) {
                x.Activa() == idListado && QGuiApplication::focusWindow() == listado->windowHandle() &&
                !listado->isMinimized();
       };
-      ASSERT_TRUE(arriba());
+      auto estado = [&] {
+        return "apiladas " + Texto(x.Apilado()).toStdString() + "; listado " + QString::number(idListado, 16).toStdString() +
+               ", editor " + QString::number(idEditor, 16).toStdString() + ", lista " +
+               QString::number(idLista, 16).toStdString() + "; activa " + QString::number(x.Activa(), 16).toStdString();
+      };
+      ASSERT_TRUE(QTest::qWaitFor(arriba, 3000)) << estado();
 
       std::vector<const QWindow*> enfocadas;
       QObject::connect(qApp, &QGuiApplication::focusWindowChanged, listado,
@@ -155,10 +160,7 @@ TEST_F(ListadoConGestor, QuedaSobreLoQueBloqueaYEscapeDevuelveElEditor) {
           EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(enfocadas.begin(), enfocadas.end(), frm.windowHandle()); },
                                       3000));
         }
-        EXPECT_TRUE(QTest::qWaitFor(arriba, 3000))
-            << "apiladas " << Texto(x.Apilado()).toStdString() << "; listado " << QString::number(idListado, 16).toStdString()
-            << ", editor " << QString::number(idEditor, 16).toStdString() << ", lista "
-            << QString::number(idLista, 16).toStdString() << "; activa " << QString::number(x.Activa(), 16).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(arriba, 3000)) << estado();
         EXPECT_EQ(Listado(), listado);
         EXPECT_EQ(campo->text(), escrito);
         EXPECT_TRUE(dlg_->Mensajes().empty());  // "Cancelar Reserva" was not pressed

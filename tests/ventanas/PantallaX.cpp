@@ -24,13 +24,14 @@ namespace tamblor::pruebas {
 
 namespace {
 
-constexpr int kEspera = 5000;  // ms that Xvfb, openbox or an answer may take
+constexpr int kEspera = 10000;  // ms that Xvfb, openbox or an answer may take
 
 QString Registro(const QString& nombre) { return QDir::temp().filePath(nombre); }
 
 // Starts `programa` with DISPLAY set to `display` (when given), its output
-// going to `registro`; 0 when it cannot be started.
-pid_t Lanzar(const QStringList& programa, const QString& display, const QString& registro) {
+// going to `registro` and `aviso` (when given) as its descriptor 3; 0 when
+// it cannot be started.
+pid_t Lanzar(const QStringList& programa, const QString& display, const QString& registro, int aviso = -1) {
   std::vector<QByteArray> args;
   for (const QString& a : programa) args.push_back(a.toLocal8Bit());
   std::vector<char*> argv;
@@ -52,6 +53,7 @@ pid_t Lanzar(const QStringList& programa, const QString& display, const QString&
   posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&acciones, 1, salida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&acciones, 1, 2);
+  if (aviso >= 0) posix_spawn_file_actions_adddup2(&acciones, aviso, 3);
   pid_t pid = 0;
   const int r = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&acciones);
@@ -126,38 +128,54 @@ bool PantallaX::Iniciar(QString& error) {
   const QString regXvfb = registros_[0] = Registro(QStringLiteral("tamblor-xvfb-%1.log").arg(getpid()));
   const QString regGestor = registros_[1] = Registro(QStringLiteral("tamblor-openbox-%1.log").arg(getpid()));
   // A display nobody uses: Xvfb itself refuses one that is taken, and the
-  // next is tried.
+  // next is tried. Xvfb writes the display on a pipe once it serves it, so
+  // that no other server on that display is taken for ours.
   const int base = 300 + getpid() % 200;
   for (int n = base; n < base + 40 && !x_; ++n) {
     if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
         QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
       continue;
     const QString nombre = QStringLiteral(":%1").arg(n);
+    int tubo[2];
+    if (pipe2(tubo, O_CLOEXEC) != 0) {
+      error = QStringLiteral("No se pudo crear un tubo para Xvfb.");
+      return false;
+    }
     xvfb_ = Lanzar({QStringLiteral("Xvfb"), nombre, QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                   QString(), regXvfb);
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-displayfd"), QStringLiteral("3")},
+                   QString(), regXvfb, tubo[1]);
+    close(tubo[1]);
     if (!xvfb_) {
+      close(tubo[0]);
       error = QStringLiteral("No se pudo ejecutar Xvfb (¿está instalado? scripts/deps lo instala).");
       return false;
     }
+    QByteArray leido;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < kEspera) {
-      if (Termino(xvfb_)) {
-        xvfb_ = 0;
-        break;
+    bool cerrado = false;
+    while (!leido.contains('\n') && !cerrado && t.elapsed() < kEspera) {
+      pollfd p{tubo[0], POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char b[32];
+        const ssize_t k = read(tubo[0], b, sizeof b);
+        if (k > 0)
+          leido.append(b, k);
+        else if (k == 0 || errno != EINTR)
+          cerrado = true;
       }
-      if ((x_ = XOpenDisplay(nombre.toLatin1().constData()))) {
-        nombre_ = nombre;
-        break;
-      }
-      usleep(20000);
     }
-    if (!x_ && xvfb_) {
-      Terminar(xvfb_);
-      error = QStringLiteral("Xvfb no respondió en %1 en %2 ms: %3").arg(nombre).arg(kEspera).arg(Cola(regXvfb));
-      return false;
+    close(tubo[0]);
+    if (leido.trimmed() == QByteArray::number(n)) {
+      x_ = XOpenDisplay(nombre.toLatin1().constData());
+      if (x_) nombre_ = nombre;
     }
+    if (x_) break;
+    Terminar(xvfb_);
+    if (cerrado) continue;  // the display was taken meanwhile: the next one
+    error = QStringLiteral("Xvfb no respondió en %1 en %2 ms: %3").arg(nombre).arg(kEspera).arg(Cola(regXvfb));
+    return false;
   }
   if (!x_) {
     error = QStringLiteral("Xvfb no pudo abrir ninguna pantalla libre: ") + Cola(regXvfb);
