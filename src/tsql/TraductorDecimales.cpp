@@ -195,6 +195,8 @@ class Exactos {
       return {};
     }
     if (n == 2 && EsCall(s, desde)) return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos);
+    if (n == 4 && EsCall(s, desde) && s[desde + 2].EsPalabra(QLatin1StringView("OVER")) && s[desde + 3].EsGrupo())
+      return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos);
     // t.c, base.t.c
     if (n % 2 == 1) {
       for (size_t k = desde; k < hasta; ++k)
@@ -238,7 +240,9 @@ class Exactos {
       const TipoSql t = TipoDeRango(args[0], desde, args[0].size());
       return n == u"ISNULL" && !EsExacto(t) && !EsEnteroConRango(t) ? TipoSql{} : t;
     }
-    return {};
+    return TipoDeFuncion(n, contenido, [this](const Secuencia& s, size_t desde, size_t hasta) {
+      return TipoDeRango(s, desde, hasta);
+    });
   }
 
   // CASE of exact numbers and integers: the scale of the most decimals and
@@ -284,7 +288,13 @@ class Exactos {
       if (n == u"SUM" || n == u"AVG") nueva = Agregado(n, s[i + 1].hijos, espacio, ventana);
       else if (n == u"ROUND") nueva = Redondeo(s[i + 1].hijos, espacio);
       else if (n == u"ABS") nueva = AbsolutoEntero(s, i);
-      else if (EnLista(n, {"CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT"})) ATexto(n, s[i + 1].hijos);
+      else if (n == u"POWER") nueva = Potencia(s[i + 1].hijos, espacio);
+      else if (EnLista(n, {"CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT"})) {
+        ATexto(n, s[i + 1].hijos);
+        AEntero(n, s[i + 1].hijos);
+      } else if (EnLista(n, {"CONCAT", "CONCAT_WS", "LEN", "LEFT", "RIGHT", "SUBSTRING", "REPLACE"})) {
+        TextosDeNumeros(n, s[i + 1].hijos);
+      }
       if (!nueva) continue;
       const size_t quitar = (n == u"SUM" || n == u"AVG") ? 2 + ventana.size() : 2;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + quitar));
@@ -349,6 +359,74 @@ class Exactos {
     if (args.size() == 2) args.push_back(Una(Entero(0)));
     AgregarTipo(args, t);
     return Llamada(QStringLiteral("TSQL_DECROUND"), std::move(args), espacio);
+  }
+
+  // POWER of a DECIMAL(p, s) is a DECIMAL(38, s), of a money a MONEY: the
+  // float power rounded to that scale.
+  std::optional<Secuencia> Potencia(const Secuencia& contenido, bool espacio) {
+    const auto args = Argumentos(contenido);
+    if (args.size() != 2) return std::nullopt;
+    const TipoSql t = TipoDeRango(args[0], 0, args[0].size());
+    if (!EsExacto(t)) return std::nullopt;
+    std::vector<Secuencia> dentro{Llamada(QStringLiteral("POWER"), {args[0], args[1]}, false)};
+    AgregarTipo(dentro, t.base == B::Decimal ? Dec(38, t.escala) : DeBase(B::Money));
+    return Llamada(QStringLiteral("TSQL_DEC"), std::move(dentro), espacio);
+  }
+
+  // A money converted to an integer type is rounded, not cut.
+  void AEntero(const QString& llamada, Secuencia& contenido) {
+    const QString n = llamada.startsWith(QLatin1StringView("TRY_")) ? llamada.mid(4) : llamada;
+    auto entero = [](const Nodo& tipo) {
+      return tipo.EsNombre() && EnLista(tipo.tok.texto, {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT"});
+    };
+    auto redondear = [this](Secuencia valor) -> std::optional<Secuencia> {
+      const TipoSql t = TipoDeRango(valor, 0, valor.size());
+      if (t.base != B::Money && t.base != B::SmallMoney) return std::nullopt;
+      const bool espacio = valor.front().tok.espacio;
+      valor.front().tok.espacio = false;
+      std::vector<Secuencia> args{std::move(valor), Una(Entero(0)), Una(Entero(0))};
+      AgregarTipo(args, t);
+      return Llamada(QStringLiteral("TSQL_DECROUND"), std::move(args), espacio);
+    };
+    if (n == u"CAST") {
+      size_t as = contenido.size();
+      for (size_t k = 0; k < contenido.size(); ++k)
+        if (contenido[k].EsPalabra(QLatin1StringView("AS"))) as = k;
+      if (as == 0 || as + 1 >= contenido.size() || !entero(contenido[as + 1])) return;
+      const auto nuevo = redondear(Secuencia(contenido.begin(), contenido.begin() + static_cast<long>(as)));
+      if (!nuevo) return;
+      contenido.erase(contenido.begin(), contenido.begin() + static_cast<long>(as));
+      contenido.insert(contenido.begin(), nuevo->begin(), nuevo->end());
+      return;
+    }
+    auto args = Argumentos(contenido);
+    if (args.size() < 2 || args[0].empty() || !entero(args[0][0]) || args[1].empty()) return;
+    auto nuevo = redondear(args[1]);
+    if (!nuevo) return;
+    args[1] = std::move(*nuevo);
+    contenido = UnirArgumentos(std::move(args));
+  }
+
+  // A function that reads text given an exact number reads the server's
+  // text of it: a DECIMAL with its scale, a money with two decimals.
+  void TextosDeNumeros(const QString& n, Secuencia& contenido) {
+    auto args = Argumentos(contenido);
+    bool cambio = false;
+    const size_t desde = n == u"CONCAT_WS" ? 1 : 0;
+    const size_t hasta = n.startsWith(QLatin1StringView("CONCAT")) ? args.size() : std::min<size_t>(1, args.size());
+    for (size_t k = desde; k < hasta; ++k) {
+      if (args[k].empty()) continue;
+      const TipoSql t = TipoDeRango(args[k], 0, args[k].size());
+      if (!EsExacto(t)) continue;
+      const bool espacio = args[k].front().tok.espacio;
+      args[k].front().tok.espacio = false;
+      Secuencia estilo = Una(t.base == B::Decimal ? Palabra(QStringLiteral("NULL")) : Entero(0));
+      std::vector<Secuencia> dentro{std::move(args[k]), Una(Entero(t.escala)), std::move(estilo), Una(Entero(-1)),
+                                    Una(Literal(QStringLiteral("varchar")))};
+      args[k] = Llamada(QStringLiteral("TSQL_DECTEXTO"), std::move(dentro), espacio);
+      cambio = true;
+    }
+    if (cambio) contenido = UnirArgumentos(std::move(args));
   }
 
   // CAST(x AS text type) and CONVERT(text type, x[, style]) of an exact x:
@@ -416,7 +494,7 @@ class Exactos {
                                  "BETWEEN", "ESCAPE", "ORDER", "GROUP", "BY", "HAVING", "UNION", "ALL", "EXCEPT",
                                  "INTERSECT", "DISTINCT", "TOP", "LIMIT", "OFFSET", "SET", "VALUES", "INTO", "JOIN",
                                  "INNER", "OUTER", "CROSS", "WHEN", "THEN", "ELSE", "END", "ASC", "DESC", "WITH",
-                                 "COLLATE", "DEFAULT", "CHECK", "OVER", "PARTITION", "RETURN", "FOR"});
+                                 "COLLATE", "DEFAULT", "CHECK", "PARTITION", "RETURN", "FOR"});
   }
 
   static bool EsAritmetico(const Nodo& n) {
@@ -482,7 +560,11 @@ class Exactos {
     while (j < fin && (s[j].EsOperador(QLatin1StringView("-")) || s[j].EsOperador(QLatin1StringView("+")))) ++j;
     if (j >= fin) return k;
     const Nodo& p = s[j];
-    if (p.EsNombre() && j + 1 < fin && s[j + 1].EsGrupo()) return j + 2;
+    if (p.EsNombre() && j + 1 < fin && s[j + 1].EsGrupo()) {
+      // A window function's OVER (...) goes with its call.
+      if (j + 3 < fin && s[j + 2].EsPalabra(QLatin1StringView("OVER")) && s[j + 3].EsGrupo()) return j + 4;
+      return j + 2;
+    }
     if (p.EsNombre()) {
       ++j;
       while (j + 1 < fin && s[j].EsOperador(QLatin1StringView(".")) && s[j + 1].EsNombre()) j += 2;

@@ -78,6 +78,9 @@ TipoSql Tipo(B base, long largo = 0, bool unicode = false) {
   t.base = base;
   t.largo = largo;
   t.unicode = unicode;
+  // The money types as DECIMAL(p, s) as their declared columns read.
+  if (base == B::Money) t.precision = 19, t.escala = 4;
+  if (base == B::SmallMoney) t.precision = 10, t.escala = 4;
   return t;
 }
 
@@ -133,10 +136,6 @@ TipoSql TipoDeColumna(const QString& calificador, const QString& columna, const 
 TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido, const Ambito& ambito,
                       const ContextoTraduccion& contexto);
 
-TipoSql TipoDeArgumento(const Secuencia& a, const Ambito& ambito, const ContextoTraduccion& contexto) {
-  return TipoDeExpresion(a, 0, a.size(), ambito, contexto);
-}
-
 // The type of the values of CASE (after THEN and ELSE) or of COALESCE:
 // the one of highest precedence, NULLs aside; unknown when one is.
 TipoSql TipoComun(const std::vector<TipoSql>& tipos) {
@@ -190,74 +189,9 @@ TipoSql ComoTextoVariable(const TipoSql& t) {
 
 TipoSql TipoDeLlamada(const QString& nombre, const Secuencia& contenido, const Ambito& ambito,
                       const ContextoTraduccion& contexto) {
-  QString n = nombre.toUpper();
-  // The rules' own calls, as the server's functions they stand for.
-  if (EnLista(n, {"TSQL_REPLICATE", "TSQL_LEN", "TSQL_LEFT", "TSQL_DATALENGTH"})) n = n.mid(5);
-  if (n == u"TSQL_FINITO") n = QStringLiteral("ABS");
-  if (n == u"TSQL_FLOTANTE_TEXTO") return Tipo(B::VarChar, 30);
-  const auto args = Argumentos(contenido);
-  auto arg = [&](size_t k) { return k < args.size() ? TipoDeArgumento(args[k], ambito, contexto) : TipoSql{}; };
-  if (n == u"CAST" || n == u"TRY_CAST") {
-    long as = -1;
-    for (size_t k = 0; k < contenido.size(); ++k)
-      if (Es(contenido[k], "AS")) as = static_cast<long>(k);
-    if (as < 0) return {};
-    return TipoDeDestino(Secuencia(contenido.begin() + as + 1, contenido.end()));
-  }
-  if (n == u"CONVERT" || n == u"TRY_CONVERT") return args.empty() ? TipoSql{} : TipoDeDestino(args[0]);
-  if (n == u"ISNULL" || n == u"NULLIF") return arg(0);
-  if (n == u"COALESCE") {
-    const auto rangos = RangosDeArgumentos(contenido);
-    return TipoComun(TiposDeValores(contenido, rangos, ambito, contexto));
-  }
-  if (EnLista(n, {"LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "ASCII", "UNICODE", "DATEDIFF", "DATEPART", "YEAR",
-                  "MONTH", "DAY", "ISNUMERIC", "COUNT"}))
-    return Tipo(B::Int);
-  if (n == u"COUNT_BIG") return Tipo(B::BigInt);
-  if (EnLista(n, {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "REVERSE"})) {
-    const TipoSql t = arg(0);
-    return EsTextoCorto(t) ? t : TipoSql{};
-  }
-  if (EnLista(n, {"LEFT", "RIGHT", "SUBSTRING"})) return ComoTextoVariable(arg(0));
-  if (n == u"REPLICATE" || n == u"REPLACE" || n == u"STUFF") {
-    const TipoSql t = arg(0);
-    if (!EsTextoCorto(t)) return {};
-    return Tipo(B::VarChar, t.largo < 0 ? -1 : (t.unicode ? 4000 : 8000), t.unicode);
-  }
-  if (n == u"SPACE") return Tipo(B::VarChar, 8000);
-  if (n == u"CHAR") return Tipo(B::Char, 1);
-  if (n == u"NCHAR") return Tipo(B::Char, 1, true);
-  if (n == u"STR") return Tipo(B::VarChar, 10);
-  if (n == u"NEWID") return Tipo(B::UniqueIdentifier);
-  if (EnLista(n, {"ABS", "CEILING", "FLOOR", "ROUND", "SIGN", "MIN", "MAX"})) {
-    const TipoSql t = arg(0);
-    return EsNumerico(t) || n == u"MIN" || n == u"MAX" ? t : TipoSql{};
-  }
-  if (n == u"SUM" || n == u"AVG") {
-    const TipoSql t = arg(0);
-    if (t.EsEntero()) return Tipo(t.base == B::BigInt ? B::BigInt : B::Int);
-    if (t.base == B::Decimal) return Decimal(38, n == u"AVG" ? std::max(t.escala, 6) : t.escala);
-    if (t.base == B::SmallMoney || t.base == B::Money) return Tipo(B::Money);
-    if (t.base == B::Real || t.base == B::Float) return Tipo(B::Float);
-    return {};
-  }
-  if (EnLista(n, {"SQRT", "LOG", "LOG10", "EXP", "RAND", "PI", "SIN", "COS", "TAN", "ATAN", "ASIN", "ACOS"}))
-    return Tipo(B::Float);
-  if (n == u"POWER") {
-    const TipoSql t = arg(0);
-    return EsNumerico(t) ? t : TipoSql{};
-  }
-  if (n == u"GETDATE" || n == u"GETUTCDATE") return Tipo(B::DateTime);
-  if (n == u"SYSDATETIME" || n == u"SYSUTCDATETIME") {
-    TipoSql t = Tipo(B::DateTime2);
-    t.escala = 7;
-    return t;
-  }
-  if (n == u"DATEADD") {
-    const TipoSql t = arg(2);
-    return EsTextoCorto(t) ? Tipo(B::DateTime) : t;
-  }
-  return {};
+  return TipoDeFuncion(nombre, contenido, [&](const Secuencia& s, size_t desde, size_t hasta) {
+    return TipoDeExpresion(s, desde, hasta, ambito, contexto);
+  });
 }
 
 // One operand: a literal, a column, a call, a parenthesised expression or
@@ -281,6 +215,8 @@ TipoSql TipoDeOperando(const Secuencia& s, size_t desde, size_t hasta, const Amb
     return {};
   }
   if (n == 2 && EsLlamada(s, desde)) return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos, ambito, contexto);
+  if (n == 4 && EsLlamada(s, desde) && Es(s[desde + 2], "OVER") && s[desde + 3].EsGrupo())
+    return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos, ambito, contexto);
   if (n == 3 && p.EsNombre() && s[desde + 1].EsOperador(QLatin1StringView(".")) && s[desde + 2].EsNombre())
     return TipoDeColumna(p.tok.texto, s[desde + 2].tok.texto, &ambito);
   return {};
@@ -305,7 +241,7 @@ bool EsLimite(const Nodo& n) {
                                "BY", "IN", "IS", "LIKE", "BETWEEN", "AS", "DISTINCT", "ALL", "UNION", "EXCEPT",
                                "INTERSECT", "ASC", "DESC", "LIMIT", "OFFSET", "ESCAPE", "SET", "VALUES", "RETURN",
                                "EXISTS", "JOIN", "INTO", "GROUP", "ORDER", "TOP", "CASE", "END", "UPDATE", "DELETE",
-                               "INSERT", "OUTPUT", "OVER", "PARTITION", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                               "INSERT", "OUTPUT", "PARTITION", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
                                "OUTER", "WITH", "OPTION", "FOR"});
 }
 
@@ -491,7 +427,33 @@ void ConvertirListas(Secuencia& s, size_t desde, size_t& hasta, const Ambito& am
     size_t inicio = fin;
     while (inicio > desde && !EsLimite(s[inicio - 1])) --inicio;
     if (inicio >= fin) continue;
-    const TipoSql t = TipoDeExpresion(s, inicio, fin, ambito, contexto);
+    TipoSql t = TipoDeExpresion(s, inicio, fin, ambito, contexto);
+    if (EsTextoCorto(t)) {
+      // A text beside numbers takes their type, as in each comparison the
+      // list stands for: 'x' IN (1, 2) fails (245).
+      std::vector<TipoSql> numeros;
+      auto anotar = [&](const Secuencia& donde, size_t d, size_t h) {
+        if (d >= h || EsNulo(donde, d, h)) return;
+        const TipoSql tv = TipoDeExpresion(donde, d, h, ambito, contexto);
+        if (EsNumerico(tv)) numeros.push_back(tv);
+      };
+      if (en) {
+        for (const auto& [d, h] : RangosDeArgumentos(s[i + 1].hijos)) anotar(s[i + 1].hijos, d, h);
+      } else {
+        size_t y = i + 1;
+        while (y < hasta && !Es(s[y], "AND")) ++y;
+        size_t h = y + 1;
+        while (h < hasta && !EsLimite(s[h])) ++h;
+        anotar(s, i + 1, y);
+        if (y < hasta) anotar(s, y + 1, h);
+      }
+      if (!numeros.empty()) {
+        t = TipoComun(numeros);
+        const size_t nuevo = Convertir(s, inicio, fin, t);
+        hasta = hasta + nuevo - fin;
+        i = i + nuevo - fin;
+      }
+    }
     if (entre && t.EsTexto()) {
       size_t y = i + 1;
       while (y < hasta && !Es(s[y], "AND")) ++y;
@@ -759,8 +721,34 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
   for (size_t i = desde; i + 1 < hasta; ++i) {
     if (!EsLlamada(s, i) || (i > 0 && s[i - 1].EsOperador(QLatin1StringView(".")))) continue;
     Secuencia& contenido = s[i + 1].hijos;
+    if (EnLista(s[i].tok.texto, {"CONCAT", "CONCAT_WS", "LEN", "LEFT", "RIGHT", "SUBSTRING", "REPLACE"})) {
+      // A float where a text is read: the server's text of it (1.23457e+006).
+      const bool concat = s[i].tok.texto.startsWith(QLatin1StringView("CONCAT"), Qt::CaseInsensitive);
+      auto rangos = RangosDeArgumentos(contenido);
+      if (!concat && rangos.size() > 1) rangos.resize(1);
+      if (Es(s[i], "CONCAT_WS") && !rangos.empty()) rangos.erase(rangos.begin());
+      for (auto it = rangos.rbegin(); it != rangos.rend(); ++it) {
+        const auto [d, h] = *it;
+        const TipoSql t = TipoDeExpresion(contenido, d, h, ambito, contexto);
+        if (t.base != B::Float && t.base != B::Real) continue;
+        const bool espacio = contenido[d].tok.espacio;
+        Secuencia valor(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
+        valor.front().tok.espacio = false;
+        const Secuencia llamada = Llamada(QStringLiteral("TSQL_FLOTANTE_TEXTO"),
+                                          {std::move(valor), Secuencia{Hoja(TipoToken::Numero, QStringLiteral("0"))}},
+                                          espacio);
+        contenido.erase(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
+        contenido.insert(contenido.begin() + static_cast<long>(d), llamada.begin(), llamada.end());
+      }
+    }
     if (Es(s[i], "COALESCE")) {
       ConvertirValores(contenido, RangosDeArgumentos(contenido), ambito, contexto);
+    } else if (Es(s[i], "IIF")) {
+      // As the CASE it stands for: its two values.
+      auto rangos = RangosDeArgumentos(contenido);
+      if (rangos.size() != 3) continue;
+      rangos.erase(rangos.begin());
+      ConvertirValores(contenido, rangos, ambito, contexto);
     } else if (Es(s[i], "REPLICATE") || Es(s[i], "LEN") || Es(s[i], "LEFT")) {
       // Of a text of known type: REPLICATE cut at 8000 (4000 for an
       // N-text) and never for MAX; LEN and LEFT of an N-text in UTF-16
@@ -1207,6 +1195,116 @@ TipoSql TipoDeExpresion(const Secuencia& s, size_t desde, size_t hasta, const Am
     return acc;
   }
   return TipoDeOperando(s, desde, hasta, ambito, contexto);
+}
+
+TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const LectorDeTipo& tipoDe) {
+  QString n = nombre.toUpper();
+  // The rules' own calls, as the server's functions they stand for.
+  if (EnLista(n, {"TSQL_REPLICATE", "TSQL_LEN", "TSQL_LEFT", "TSQL_DATALENGTH"})) n = n.mid(5);
+  if (n == u"TSQL_FINITO") n = QStringLiteral("ABS");
+  if (n == u"TSQL_FLOTANTE_TEXTO") return Tipo(B::VarChar, 30);
+  const auto rangos = RangosDeArgumentos(contenido);
+  auto arg = [&](size_t k) {
+    if (k >= rangos.size()) return TipoSql{};
+    size_t desde = rangos[k].first;
+    // MIN(DISTINCT x), SUM(ALL x): the value's type.
+    if (k == 0 && desde < rangos[k].second && (Es(contenido[desde], "DISTINCT") || Es(contenido[desde], "ALL")))
+      ++desde;
+    return tipoDe(contenido, desde, rangos[k].second);
+  };
+  // The values of COALESCE, or IIF's two, by precedence; NULLs aside.
+  auto comun = [&](size_t desde) {
+    std::vector<TipoSql> tipos;
+    for (size_t k = desde; k < rangos.size(); ++k)
+      if (!EsNulo(contenido, rangos[k].first, rangos[k].second)) tipos.push_back(arg(k));
+    return TipoComun(tipos);
+  };
+  auto entero = [](const TipoSql& t) { return t.base == B::BigInt ? t : Tipo(B::Int); };
+  if (n == u"CAST" || n == u"TRY_CAST") {
+    long as = -1;
+    for (size_t k = 0; k < contenido.size(); ++k)
+      if (Es(contenido[k], "AS")) as = static_cast<long>(k);
+    if (as < 0) return {};
+    return TipoDeDestino(Secuencia(contenido.begin() + as + 1, contenido.end()));
+  }
+  if (n == u"CONVERT" || n == u"TRY_CONVERT")
+    return rangos.empty() ? TipoSql{}
+                          : TipoDeDestino(Secuencia(contenido.begin() + static_cast<long>(rangos[0].first),
+                                                    contenido.begin() + static_cast<long>(rangos[0].second)));
+  if (n == u"ISNULL" || n == u"NULLIF") return arg(0);
+  if (n == u"COALESCE") return comun(0);
+  if (n == u"IIF") return rangos.size() == 3 ? comun(1) : TipoSql{};
+  if (EnLista(n, {"LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "ASCII", "UNICODE", "DATEDIFF", "DATEPART", "YEAR",
+                  "MONTH", "DAY", "ISNUMERIC", "COUNT"}))
+    return Tipo(B::Int);
+  if (EnLista(n, {"COUNT_BIG", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE"})) return Tipo(B::BigInt);
+  if (n == u"PERCENT_RANK" || n == u"CUME_DIST") return Tipo(B::Float);
+  if (EnLista(n, {"LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE"})) return arg(0);
+  if (EnLista(n, {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "REVERSE"})) {
+    const TipoSql t = arg(0);
+    return EsTextoCorto(t) ? t : TipoSql{};
+  }
+  if (EnLista(n, {"LEFT", "RIGHT", "SUBSTRING"})) return ComoTextoVariable(arg(0));
+  if (n == u"REPLICATE" || n == u"REPLACE" || n == u"STUFF") {
+    const TipoSql t = arg(0);
+    if (!EsTextoCorto(t)) return {};
+    return Tipo(B::VarChar, t.largo < 0 ? -1 : (t.unicode ? 4000 : 8000), t.unicode);
+  }
+  if (n == u"SPACE") return Tipo(B::VarChar, 8000);
+  if (n == u"CHAR") return Tipo(B::Char, 1);
+  if (n == u"NCHAR") return Tipo(B::Char, 1, true);
+  if (n == u"STR") return Tipo(B::VarChar, 10);
+  if (n == u"NEWID") return Tipo(B::UniqueIdentifier);
+  if (n == u"MIN" || n == u"MAX") return arg(0);
+  if (n == u"ABS") {
+    const TipoSql t = arg(0);
+    return EsNumerico(t) ? t : TipoSql{};
+  }
+  if (n == u"SIGN" || n == u"ROUND") {
+    // The smaller integers give INT; SIGN of SMALLMONEY gives MONEY.
+    const TipoSql t = arg(0);
+    if (!EsNumerico(t)) return {};
+    if (t.EsEntero()) return entero(t);
+    if (t.base == B::SmallMoney && n == u"SIGN") return Tipo(B::Money);
+    if (t.base == B::Real) return Tipo(B::Float);
+    return t;
+  }
+  if (n == u"CEILING" || n == u"FLOOR") {
+    const TipoSql t = arg(0);
+    if (!EsNumerico(t)) return {};
+    return t.base == B::Decimal ? Decimal(t.precision, 0) : t;
+  }
+  if (n == u"SUM" || n == u"AVG") {
+    const TipoSql t = arg(0);
+    if (t.EsEntero()) return entero(t);
+    if (t.base == B::Decimal) return Decimal(38, n == u"AVG" ? std::max(t.escala, 6) : t.escala);
+    if (t.base == B::SmallMoney || t.base == B::Money) return Tipo(B::Money);
+    if (t.base == B::Real || t.base == B::Float) return Tipo(B::Float);
+    return {};
+  }
+  if (EnLista(n, {"SQRT", "LOG", "LOG10", "EXP", "RAND", "PI", "SIN", "COS", "TAN", "ATAN", "ASIN", "ACOS"}))
+    return Tipo(B::Float);
+  if (n == u"POWER") {
+    // DECIMAL(38, s) of a DECIMAL(p, s), INT of the smaller integers and of
+    // BIT, MONEY of either money, FLOAT of a text.
+    const TipoSql t = arg(0);
+    if (t.base == B::Decimal) return Decimal(38, t.escala);
+    if (t.EsEntero()) return entero(t);
+    if (t.base == B::SmallMoney || t.base == B::Money) return Tipo(B::Money);
+    if (t.base == B::Real || t.base == B::Float || EsTextoCorto(t)) return Tipo(B::Float);
+    return {};
+  }
+  if (n == u"GETDATE" || n == u"GETUTCDATE") return Tipo(B::DateTime);
+  if (n == u"SYSDATETIME" || n == u"SYSUTCDATETIME") {
+    TipoSql t = Tipo(B::DateTime2);
+    t.escala = 7;
+    return t;
+  }
+  if (n == u"DATEADD") {
+    const TipoSql t = arg(2);
+    return EsTextoCorto(t) ? Tipo(B::DateTime) : t;
+  }
+  return {};
 }
 
 void ConversionesDelServidor(Secuencia& s, const ContextoTraduccion& contexto) { Procesar(s, nullptr, contexto); }

@@ -8,6 +8,7 @@
 #include "tsql/ContextoTraduccion.h"
 #include "tsql/TraductorArbol.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,12 @@ std::optional<TipoSql> ComoDecimal(const TipoSql& t);
 // The DECIMAL that a op b gives (+ - * / %) for operands read as DECIMAL(p, s),
 // by the server's rules of precision and scale, 38 digits at most.
 TipoSql OperacionDecimal(QChar op, const TipoSql& a, const TipoSql& b);
+
+// The type a call of the server's function `nombre` gives (a window
+// function's, OVER aside, too), its arguments' types read by `tipoDe`
+// (s[desde, hasta)); unknown where the rules do not tell it.
+using LectorDeTipo = std::function<TipoSql(const Secuencia& s, size_t desde, size_t hasta)>;
+TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const LectorDeTipo& tipoDe);
 
 // The server's implicit conversions on the statement's tree, before the
 // function rule: a text beside a number in a comparison, an arithmetic
