@@ -830,6 +830,72 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
   ComoSinBlancos(s, desde, hasta, ambito, contexto);
 }
 
+// INSERT ... SELECT: each item of the select list at `select` as its
+// column's type; every part of a UNION is written alike.
+void ConvertirSeleccion(Secuencia& s, size_t select, const std::vector<const ColumnaConocida*>& columnas,
+                        const Ambito& ambito, const ContextoTraduccion& contexto) {
+  size_t desde = select + 1;
+  if (desde < s.size() && (Es(s[desde], "DISTINCT") || Es(s[desde], "ALL"))) ++desde;
+  if (desde < s.size() && Es(s[desde], "TOP")) return;
+  size_t fin = desde;
+  while (fin < s.size() && !Es(s[fin], "FROM") && !Es(s[fin], "WHERE") && !Es(s[fin], "GROUP") &&
+         !Es(s[fin], "ORDER") && !Es(s[fin], "UNION") && !Es(s[fin], "HAVING") && !Es(s[fin], "EXCEPT") &&
+         !Es(s[fin], "INTERSECT") && !s[fin].Es(TipoToken::PuntoYComa))
+    ++fin;
+  std::vector<std::pair<size_t, size_t>> items;
+  size_t d = desde;
+  for (size_t k = desde; k <= fin; ++k)
+    if (k == fin || s[k].Es(TipoToken::Coma)) {
+      size_t h = k;
+      if (h >= d + 3 && Es(s[h - 2], "AS")) h -= 2;  // expr AS alias
+      items.emplace_back(d, h);
+      d = k + 1;
+    }
+  if (items.size() != columnas.size()) return;
+  for (size_t v = items.size(); v-- > 0;) {
+    const auto [a, b] = items[v];
+    if (!columnas[v] || a >= b || EsNulo(s, a, b)) continue;
+    const TipoSql t = TipoDeExpresion(s, a, b, ambito, contexto);
+    if (NecesitaConversion(columnas[v]->tipo, t, s, a, b)) Escribir(s, a, b, columnas[v]->tipo);
+  }
+}
+
+// The columns an INSERT INTO t [(columns)] writes, in order (null for one
+// not known); `i` ends after them.
+std::optional<std::vector<const ColumnaConocida*>> ColumnasDeInsert(const Secuencia& s, const ContextoTraduccion& contexto,
+                                                                  size_t& i) {
+  i = 1;
+  if (i < s.size() && Es(s[i], "INTO")) ++i;
+  if (i >= s.size() || !s[i].EsNombre() || (i + 1 < s.size() && s[i + 1].EsOperador(QLatin1StringView("."))))
+    return std::nullopt;
+  const TablaConocida* tabla = contexto.Tabla(s[i].tok.texto);
+  if (!tabla) return std::nullopt;
+  ++i;
+  std::vector<const ColumnaConocida*> columnas;
+  if (i < s.size() && s[i].EsGrupo()) {
+    for (const Secuencia& a : Argumentos(s[i].hijos))
+      columnas.push_back(a.size() == 1 && a[0].EsNombre() ? tabla->Columna(a[0].tok.texto) : nullptr);
+    ++i;
+    return columnas;
+  }
+  for (const ColumnaConocida& c : tabla->columnas)
+    if (!c.tipo.identidad) columnas.push_back(c.tipo.Conocido() ? &c : nullptr);
+  return columnas;
+}
+
+// A later part of INSERT ... SELECT ... UNION SELECT, from `desde`, read
+// with its own sources.
+void ConvertirParteDeInsert(Secuencia& s, size_t desde, const Ambito& ambito, const ContextoTraduccion& contexto) {
+  if (s.empty() || !Es(s[0], "INSERT")) return;
+  size_t select = desde;
+  if (select < s.size() && Es(s[select], "ALL")) ++select;
+  if (select >= s.size() || !Es(s[select], "SELECT")) return;
+  size_t i = 0;
+  const auto columnas = ColumnasDeInsert(s, contexto, i);
+  if (!columnas || i >= s.size() || !Es(s[i], "SELECT")) return;
+  ConvertirSeleccion(s, select, *columnas, ambito, contexto);
+}
+
 // INSERT INTO t [(columns)] VALUES (...), ... and UPDATE t SET c = v: each
 // value as its column's type where the server converts it.
 void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTraduccion& contexto) {
@@ -869,31 +935,7 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
       }
     }
     if (i < s.size() && Es(s[i], "SELECT")) {
-      // INSERT ... SELECT: each item of the list as its column's type.
-      size_t desde = i + 1;
-      if (desde < s.size() && (Es(s[desde], "DISTINCT") || Es(s[desde], "ALL"))) ++desde;
-      if (desde < s.size() && Es(s[desde], "TOP")) return;
-      size_t fin = desde;
-      while (fin < s.size() && !Es(s[fin], "FROM") && !Es(s[fin], "WHERE") && !Es(s[fin], "GROUP") &&
-             !Es(s[fin], "ORDER") && !Es(s[fin], "UNION") && !Es(s[fin], "HAVING") && !Es(s[fin], "EXCEPT") &&
-             !Es(s[fin], "INTERSECT") && !s[fin].Es(TipoToken::PuntoYComa))
-        ++fin;
-      std::vector<std::pair<size_t, size_t>> items;
-      size_t d = desde;
-      for (size_t k = desde; k <= fin; ++k)
-        if (k == fin || s[k].Es(TipoToken::Coma)) {
-          size_t h = k;
-          if (h >= d + 3 && Es(s[h - 2], "AS")) h -= 2;  // expr AS alias
-          items.emplace_back(d, h);
-          d = k + 1;
-        }
-      if (items.size() != columnas.size()) return;
-      for (size_t v = items.size(); v-- > 0;) {
-        const auto [a, b] = items[v];
-        if (!columnas[v] || a >= b || EsNulo(s, a, b)) continue;
-        const TipoSql t = TipoDeExpresion(s, a, b, ambito, contexto);
-        if (NecesitaConversion(columnas[v]->tipo, t, s, a, b)) Escribir(s, a, b, columnas[v]->tipo);
-      }
+      ConvertirSeleccion(s, i, columnas, ambito, contexto);
       return;
     }
     if (i >= s.size() || !Es(s[i], "VALUES")) return;
@@ -1027,6 +1069,7 @@ void Procesar(Secuencia& s, const Ambito* padre, const ContextoTraduccion& conte
     size_t hasta = it->second;
     ProcesarNivel(s, it->first, hasta, ambito, contexto);
     if (it->first == 0) ConvertirEscrituras(s, ambito, contexto);
+    else ConvertirParteDeInsert(s, it->first, ambito, contexto);
   }
 }
 

@@ -130,6 +130,8 @@ TEST_F(RangosEnteros, UnaEscrituraGuardaElRangoDeLaColumna) {
       {"INSERT INTO w VALUES (2, 0, 0, 256)", "ERROR 220", intacta},
       {"INSERT INTO w (id, t) SELECT 2, 300", "ERROR 220", intacta},
       {"INSERT INTO w (id, t) SELECT 2, n + 255 FROM inc", "ERROR 220", intacta},
+      {"INSERT INTO w (id, t) SELECT 2, 1 UNION ALL SELECT 3, 300", "ERROR 220", intacta},
+      {"INSERT INTO w (id, t) SELECT 2, 1 UNION ALL SELECT 3, n + 255 FROM inc", "ERROR 220", intacta},
       {"INSERT INTO w (id, a) VALUES (2, 3000000000)", "ERROR 8115", intacta},
       {"INSERT INTO w (id, a) SELECT 2, a + 1 FROM w", "ERROR 8115", intacta},
       {"INSERT INTO w (id, a) SELECT 2, CAST(a AS BIGINT) + 1 FROM w", "ERROR 8115", intacta},
@@ -151,6 +153,17 @@ TEST_F(RangosEnteros, UnaEscrituraGuardaElRangoDeLaColumna) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT id, a, s, t FROM w ORDER BY id")), QString::fromUtf8(c.despues)) << c.sql;
     Ejecutar("DROP TABLE w; DROP TABLE inc");
   }
+}
+
+// Every part of INSERT ... SELECT ... UNION is written as its column's
+// type, not only the first.
+TEST_F(RangosEnteros, CadaParteDeUnaUnionSeEscribeConElTipoDeSuColumna) {
+  const char* sql =
+      "CREATE TABLE p (id INT, n INT, d DECIMAL(5,2), t TINYINT); "
+      "INSERT INTO p SELECT 1, 1.99, 1.234, 1 UNION ALL SELECT 2, 2.99, 2.345, 2 UNION SELECT 3, -3.99, 3.456, 255 "
+      "EXCEPT SELECT 4, 0, 0, 0; "
+      "SELECT id, n, d, t FROM p ORDER BY id";
+  EXPECT_EQ(Filas(QString::fromUtf8(sql)), QStringLiteral("1|1|1.23|1;2|2|2.35|2;3|-3|3.46|255"));
 }
 
 // In one batch with the table made and filled before the failing write:
