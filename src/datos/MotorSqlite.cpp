@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
@@ -166,9 +167,8 @@ void AplicarTipoExacto(InfoCampo& c, const TipoSql& t) {
 }
 
 // Declared type to field type and size.
-InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int claseValor) {
+InfoCampo TipoDeCampo(const char* declarado, int claseValor) {
   InfoCampo c;
-  c.nombre = nombre;
   const QString t = declarado ? QString::fromLatin1(declarado).toUpper() : QString();
   static const QRegularExpression tamano(QStringLiteral(R"(\(\s*(\d+|MAX)\s*(?:,\s*(\d+)\s*)?\))"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -228,6 +228,20 @@ InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int clase
   } else {
     fijar(adtipo::VarWChar, 4000);
   }
+  return c;
+}
+
+// The field of a column: its type read once for each declared type (and,
+// for a column without one, each class of value), as every read of a
+// table's rows asks again.
+InfoCampo CampoDesdeTipo(const QString& nombre, const char* declarado, int claseValor) {
+  thread_local QHash<QByteArray, InfoCampo> leidos;
+  const QByteArray clave =
+      declarado && *declarado ? QByteArray(declarado) : QByteArray::number(claseValor).prepend('\0');
+  auto it = leidos.constFind(clave);
+  InfoCampo c = it != leidos.constEnd() ? it.value() : TipoDeCampo(declarado, claseValor);
+  if (it == leidos.constEnd() && leidos.size() < 4096) leidos.insert(clave, c);
+  c.nombre = nombre;
   return c;
 }
 
