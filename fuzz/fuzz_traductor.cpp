@@ -1,5 +1,7 @@
 // The T-SQL translator, the password mask and the script runner's reading
-// of words: any text, as a script line or a statement could hold it. What
+// of words: any text, as a script line or a statement could hold it. The
+// translation kept (by its text, or by its shape from an earlier input of
+// the same shape) must be the one made anew, to every field. What
 // translates is also run on an empty in-memory database, so that a text the
 // engine would loop on, or crash with, is met here.
 #include "core/ScriptSQL.h"
@@ -13,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -44,14 +48,30 @@ void Correr(const QString& texto) {
   motor.Ejecutar(texto, {}, &resultado, &afectados, errores);
 }
 
+bool Iguales(const tamblor::ResultadoTraduccion& a, const tamblor::ResultadoTraduccion& b) {
+  if (a.error != b.error || a.errorNativo != b.errorNativo || a.sentencias.size() != b.sentencias.size()) return false;
+  for (size_t i = 0; i < a.sentencias.size(); ++i) {
+    const tamblor::SentenciaSqlite& x = a.sentencias[i];
+    const tamblor::SentenciaSqlite& y = b.sentencias[i];
+    if (x.clase != y.clase || x.sql != y.sql || x.argumentos != y.argumentos || x.original != y.original ||
+        x.condicion != y.condicion || x.guardas != y.guardas || x.bases != y.bases || x.sinNombre != y.sinNombre ||
+        x.fechas != y.fechas || x.tipos != y.tipos)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(tamano));
-  // Twice through the cache of translations: the second answer is the kept one.
+  // Twice through the kept translations: the second answer is the kept one.
+  const tamblor::ResultadoTraduccion nueva = tamblor::TraducirLoteSinCache(texto);
   for (int vez = 0; vez < 2; ++vez) {
-    const tamblor::ResultadoTraduccion r = tamblor::TraducirLote(texto);
-    for (const tamblor::SentenciaSqlite& s : r.sentencias) (void)s.sql.size();
+    if (!Iguales(tamblor::TraducirLote(texto), nueva)) {
+      std::fprintf(stderr, "la traducción guardada no es la hecha de nuevo (vez %d)\n", vez + 1);
+      std::abort();
+    }
   }
   (void)tamblor::TraducirLoteLiteral(texto);
   (void)tamblor::EnmascararClaves(texto);

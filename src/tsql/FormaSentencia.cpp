@@ -71,6 +71,19 @@ bool PareceFecha(QStringView t) {
   return digitos(i) >= 1;
 }
 
+bool SoloDigitos(QStringView t) {
+  for (QChar c : t)
+    if (c < u'0' || c > u'9') return false;
+  return !t.isEmpty();
+}
+
+// Eight digits a rule reads as a date: a year from 1753, a month, a day.
+bool EsFechaCompacta(QStringView t) {
+  if (t.size() != 8) return false;
+  const int a = t.left(4).toInt(), m = t.mid(4, 2).toInt(), d = t.mid(6, 2).toInt();
+  return a >= 1753 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
 // Whether Qt may read the text as a number: only one that begins so.
 bool PuedeSerNumero(QStringView t) {
   const QChar c = t.front();
@@ -91,7 +104,9 @@ std::optional<Clase> ClaseLiteral(TipoToken tipo, QStringView escrito, int k, in
     // Between the quotes; a quote inside (doubled) makes no number nor date.
     const QStringView contenido = escrito.mid(unicode ? 2 : 1, escrito.size() - (unicode ? 3 : 2));
     if (contenido.isEmpty() || contenido.front().isSpace() || contenido.back().isSpace()) return std::nullopt;
-    if (PareceFecha(contenido)) return std::nullopt;
+    // Digits alone (a document, a CUIT, a telephone) are a number's text
+    // unless they are a date 'yyyymmdd': those keep their text.
+    if (PareceFecha(contenido) && (!SoloDigitos(contenido) || EsFechaCompacta(contenido))) return std::nullopt;
     const QString prefijo = unicode ? QStringLiteral("N") : QString();
     if (const auto tamano = TamanoEntero(contenido))
       return Clase{std::string(unicode ? "N'9" : "'9") + *tamano,
@@ -164,9 +179,10 @@ bool EsPalabraDe(const Escrito& e, std::initializer_list<const char*> lista) {
 // A column's name before a comparison or an assignment.
 bool EsColumna(const Escrito& e) {
   if (e.t.tipo == TipoToken::Citado) return true;
-  return e.t.tipo == TipoToken::Palabra &&
-         !EnLista(e.texto, {"END", "NULL", "WHEN", "THEN", "ELSE", "CASE", "NOT", "AND", "OR", "WHERE", "SET", "ON",
-                            "SELECT", "HAVING", "IS", "LIKE", "IN", "EXISTS", "BETWEEN", "ESCAPE", "COLLATE"});
+  static const ConjuntoPalabras kNoColumnas{"END",    "NULL", "WHEN", "THEN",   "ELSE",    "CASE",   "NOT",
+                                            "AND",    "OR",   "WHERE", "SET",   "ON",      "SELECT", "HAVING",
+                                            "IS",     "LIKE", "IN",   "EXISTS", "BETWEEN", "ESCAPE", "COLLATE"};
+  return e.t.tipo == TipoToken::Palabra && !kNoColumnas.Contiene(e.texto);
 }
 
 }  // namespace
@@ -181,7 +197,10 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
     return std::nullopt;
   }
   const auto e = [&](size_t i) { return Escrito{t[i], QStringView(lote).mid(t[i].inicio, t[i].fin - t[i].inicio)}; };
-  if (t.empty() || !EsPalabraDe(e(0), {"SELECT", "INSERT", "UPDATE", "DELETE"})) return std::nullopt;
+  // The transaction runner's batch: BEGIN TRANSACTION and the statement.
+  size_t primera = 0;
+  if (t.size() > 2 && EsPalabraDe(e(0), {"BEGIN"}) && EsPalabraDe(e(1), {"TRAN", "TRANSACTION"})) primera = 2;
+  if (t.size() <= primera || !EsPalabraDe(e(primera), {"SELECT", "INSERT", "UPDATE", "DELETE"})) return std::nullopt;
   // The groups open at each token: a VALUES row or an IN list hold values.
   enum class Grupo { Valores, Lista, Otro };
   std::vector<Grupo> abiertos;
@@ -222,8 +241,9 @@ std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefij
       suelto = !abiertos.empty() && abiertos.back() != Grupo::Otro && despues &&
                (despues->tipo == TipoToken::Coma || despues->tipo == TipoToken::Cierra);
     } else if (EsOperadorDe(e(j - 1), {"=", "<>", "!=", "<", ">", "<=", ">="}) && j >= 2 && EsColumna(e(j - 2))) {
+      static const ConjuntoPalabras kSiguen{"WHERE", "AND", "OR", "ORDER", "GROUP", "HAVING"};
       suelto = alFinal || despues->tipo == TipoToken::Coma || despues->tipo == TipoToken::Cierra ||
-               EsPalabraDe(e(i + 1), {"WHERE", "AND", "OR", "ORDER", "GROUP", "HAVING"});
+               (despues->tipo == TipoToken::Palabra && kSiguen.Contiene(e(i + 1).texto));
     }
     if (!suelto) continue;
     const int indice = static_cast<int>(f.valores.size());
@@ -268,7 +288,11 @@ Molde MoldeDe(const QString& texto, const std::vector<QString>& senales) {
   for (int k = 0; k < static_cast<int>(senales.size()); ++k) {
     const QString& s = senales[static_cast<size_t>(k)];
     const bool citada = s.startsWith(u'\'');
-    for (qsizetype p = texto.indexOf(s); p >= 0; p = texto.indexOf(s, p + 1)) {
+    // Found by its head, then compared whole: a long stand-in is slow to
+    // look for as it is.
+    const QStringView cabeza = QStringView(s).left(std::min<qsizetype>(s.size(), 16));
+    for (qsizetype p = texto.indexOf(cabeza); p >= 0; p = texto.indexOf(cabeza, p + 1)) {
+      if (QStringView(texto).mid(p, s.size()) != s) continue;
       const qsizetype fin = p + s.size();
       if (!citada && ((p > 0 && PegaANombre(texto[p - 1])) || (fin < texto.size() && PegaANombre(texto[fin]))))
         continue;

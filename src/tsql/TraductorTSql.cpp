@@ -874,98 +874,163 @@ ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& cont
   return r;
 }
 
-// The translation of statements of one shape, made once: moulds of its text
-// and of the statement as written, cut where the literals go.
+// A statement's translation cut where the literals go: moulds of its text
+// and of the statement as written; the rest as the shape's first gave it.
 struct MoldeSentencia {
-  bool sirve = false;  // false: the shape's translation depends on more than its literals' classes
   Molde sql, original;
-  std::vector<int> sinNombre, fechas;
-  std::vector<TipoSql> tipos;
+  SentenciaSqlite resto;
 };
 
-// One plain statement, with nothing run apart from its text.
+// The most statements a shape's batch translates to: the transaction
+// runner's BEGIN TRANSACTION and its statement. A script has more.
+constexpr size_t kSentenciasPorForma = 2;
+
+// Plain statements, with nothing run apart from their text.
 bool EsSimple(const ResultadoTraduccion& r) {
-  if (!r.error.isEmpty() || r.sentencias.size() != 1) return false;
-  const SentenciaSqlite& s = r.sentencias[0];
-  return s.clase == SentenciaSqlite::Clase::Sql && s.argumentos.isEmpty() && s.condicion.isEmpty() &&
-         s.guardas.empty() && s.bases.isEmpty();
+  if (!r.error.isEmpty() || r.sentencias.empty() || r.sentencias.size() > kSentenciasPorForma) return false;
+  for (const SentenciaSqlite& s : r.sentencias)
+    if (s.argumentos.size() > 0 || !s.condicion.isEmpty() || !s.guardas.empty() || !s.bases.isEmpty()) return false;
+  return true;
+}
+
+// Whether two translations agree in all but their texts.
+bool MismoResto(const SentenciaSqlite& a, const SentenciaSqlite& b) {
+  return a.clase == b.clase && a.argumentos == b.argumentos && a.condicion == b.condicion && a.guardas == b.guardas &&
+         a.bases == b.bases && a.sinNombre == b.sinNombre && a.fechas == b.fechas && a.tipos == b.tipos;
 }
 
 std::atomic<long> gAciertosPorForma{0};
 
-// Translations by shape: the first statement of a shape is translated, and
-// so are two stand-ins of it whose literals are stand-ins of the same
-// classes; the stand-ins' translations, cut at the stand-ins, must be one
+// Translations by shape. The first statement of a shape is translated and
+// kept; a statement seen once costs no more. The second makes the mould:
+// two stand-ins of it, whose literals are stand-ins of the same classes,
+// are translated; their translations, cut at the stand-ins, must be one
 // mould, and that mould filled with the first statement's literals must
-// give that statement's translation, or the shape is marked as one to
-// translate every time.
+// give the first's translation, or the shape is marked as one to translate
+// every time. The shapes kept are the ones used last.
 class Moldes {
  public:
   // A shape's mould holds for the context's generation it was made in.
-  // `deMolde` tells whether the translation came from a shape's mould.
+  // `deMolde` tells whether the translation came from a shape's mould or
+  // is kept here as the first of its shape.
   ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool& deMolde) {
     deMolde = false;
     const QString prefijo = QString::number(contexto.Generacion()) + u':';
     std::optional<FormaSentencia> forma = FormaDe(lote, prefijo);
     if (!forma) return tamblor::Traducir(lote, contexto);
-    const QString clave = forma->clave;
-    std::shared_ptr<const MoldeSentencia> molde;
+    std::shared_ptr<const Entrada> entrada;
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
-      molde = moldes_.value(clave);
-    }
-    if (molde) {
-      if (!molde->sirve) return tamblor::Traducir(lote, contexto);
-      ++gAciertosPorForma;
-      deMolde = true;
-      ResultadoTraduccion r;
-      SentenciaSqlite s;
-      s.sql = molde->sql.Llenar(forma->valores);
-      s.original = molde->original.Llenar(forma->valores);
-      s.sinNombre = molde->sinNombre;
-      s.fechas = molde->fechas;
-      s.tipos = molde->tipos;
-      r.sentencias.push_back(std::move(s));
-      return r;
-    }
-    ResultadoTraduccion r = tamblor::Traducir(lote, contexto);
-    auto nuevo = std::make_shared<MoldeSentencia>();
-    // A batch of several statements (a script) is not translated again
-    // with stand-ins: it is marked at once.
-    std::optional<FormaSentencia> conMuestra;
-    if (EsSimple(r)) conMuestra = FormaDe(lote, prefijo, true);
-    if (conMuestra && conMuestra->clave == clave) {
-      forma = std::move(conMuestra);
-      // Both sets of stand-ins must cut to the same mould, and it must give
-      // this statement's translation.
-      const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
-      const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
-      auto mismasColumnas = [&](const SentenciaSqlite& x) {
-        return x.sinNombre == r.sentencias[0].sinNombre && x.fechas == r.sentencias[0].fechas &&
-               x.tipos == r.sentencias[0].tipos;
-      };
-      if (EsSimple(muestra) && EsSimple(otra) && mismasColumnas(muestra.sentencias[0]) &&
-          mismasColumnas(otra.sentencias[0])) {
-        nuevo->sql = MoldeDe(muestra.sentencias[0].sql, forma->senales[0]);
-        nuevo->original = MoldeDe(muestra.sentencias[0].original, forma->senales[0]);
-        nuevo->sinNombre = r.sentencias[0].sinNombre;
-        nuevo->fechas = r.sentencias[0].fechas;
-        nuevo->tipos = r.sentencias[0].tipos;
-        nuevo->sirve = nuevo->sql == MoldeDe(otra.sentencias[0].sql, forma->senales[1]) &&
-                       nuevo->original == MoldeDe(otra.sentencias[0].original, forma->senales[1]) &&
-                       nuevo->sql.Llenar(forma->valores) == r.sentencias[0].sql &&
-                       nuevo->original.Llenar(forma->valores) == r.sentencias[0].original;
+      auto it = indice_.find(forma->clave);
+      if (it != indice_.end()) {
+        orden_.splice(orden_.begin(), orden_, it.value());
+        entrada = it.value()->second;
       }
     }
-    std::lock_guard<std::mutex> bloqueo(mutex_);
-    if (moldes_.size() >= kCapacidad) moldes_.clear();
-    moldes_.insert(clave, std::move(nuevo));
-    return r;
+    if (entrada && entrada->estado == Estado::Sirve) {
+      deMolde = true;
+      return Llenar(*entrada, forma->valores);
+    }
+    if (entrada && entrada->estado == Estado::NoSirve) return tamblor::Traducir(lote, contexto);
+    if (!entrada) {
+      // Seen once: translated and kept here, for the mould a second one makes.
+      auto vista = std::make_shared<Entrada>();
+      vista->estado = Estado::Vista;
+      vista->primera = tamblor::Traducir(lote, contexto);
+      vista->valores = std::move(forma->valores);
+      Guardar(forma->clave, vista);
+      deMolde = true;
+      return vista->primera;
+    }
+    auto nuevo = Hacer(lote, prefijo, forma->clave, *entrada, contexto);
+    Guardar(forma->clave, nuevo);
+    if (nuevo->estado != Estado::Sirve) return tamblor::Traducir(lote, contexto);
+    deMolde = true;
+    return Llenar(*nuevo, forma->valores);
   }
 
  private:
-  static constexpr qsizetype kCapacidad = 1024;
-  QHash<QString, std::shared_ptr<const MoldeSentencia>> moldes_;
+  enum class Estado { Vista, Sirve, NoSirve };
+  struct Entrada {
+    Estado estado = Estado::NoSirve;
+    // Seen once: its translation and literals.
+    ResultadoTraduccion primera;
+    std::vector<QString> valores;
+    std::vector<MoldeSentencia> sentencias;
+  };
+
+  static ResultadoTraduccion Llenar(const Entrada& e, const std::vector<QString>& valores) {
+    ++gAciertosPorForma;
+    ResultadoTraduccion r;
+    for (const MoldeSentencia& m : e.sentencias) {
+      SentenciaSqlite s = m.resto;
+      s.sql = m.sql.Llenar(valores);
+      s.original = m.original.Llenar(valores);
+      r.sentencias.push_back(std::move(s));
+    }
+    return r;
+  }
+
+  // The mould of a shape seen once before (`vista`), from the stand-ins of
+  // `lote`, one more of it.
+  static std::shared_ptr<const Entrada> Hacer(const QString& lote, const QString& prefijo, const QString& clave,
+                                              const Entrada& vista, const ContextoTraduccion& contexto) {
+    auto nuevo = std::make_shared<Entrada>();
+    const ResultadoTraduccion& r = vista.primera;
+    // A batch of several statements (a script) is not translated again
+    // with stand-ins: it is marked at once.
+    if (!EsSimple(r)) return nuevo;
+    const std::optional<FormaSentencia> forma = FormaDe(lote, prefijo, true);
+    if (!forma || forma->clave != clave) return nuevo;
+    // Both sets of stand-ins must cut to the same mould, and it must give
+    // the first statement's translation.
+    const ResultadoTraduccion muestra = tamblor::Traducir(forma->muestras[0], contexto);
+    const ResultadoTraduccion otra = tamblor::Traducir(forma->muestras[1], contexto);
+    if (!EsSimple(muestra) || !EsSimple(otra) || muestra.sentencias.size() != r.sentencias.size() ||
+        otra.sentencias.size() != r.sentencias.size())
+      return nuevo;
+    for (size_t i = 0; i < r.sentencias.size(); ++i) {
+      const SentenciaSqlite& a = muestra.sentencias[i];
+      const SentenciaSqlite& b = otra.sentencias[i];
+      const SentenciaSqlite& propia = r.sentencias[i];
+      if (!MismoResto(a, propia) || !MismoResto(b, propia)) return nuevo;
+      MoldeSentencia m;
+      m.sql = MoldeDe(a.sql, forma->senales[0]);
+      m.original = MoldeDe(a.original, forma->senales[0]);
+      if (!(m.sql == MoldeDe(b.sql, forma->senales[1]) && m.original == MoldeDe(b.original, forma->senales[1]) &&
+            m.sql.Llenar(vista.valores) == propia.sql && m.original.Llenar(vista.valores) == propia.original))
+        return nuevo;
+      m.resto = propia;
+      m.resto.sql.clear();
+      m.resto.original.clear();
+      nuevo->sentencias.push_back(std::move(m));
+    }
+    nuevo->estado = Estado::Sirve;
+    return nuevo;
+  }
+
+  // Kept first in the order of use; past the capacity the one used longest
+  // ago goes, never the whole map.
+  void Guardar(const QString& clave, std::shared_ptr<const Entrada> e) {
+    std::lock_guard<std::mutex> bloqueo(mutex_);
+    auto it = indice_.find(clave);
+    if (it != indice_.end()) {
+      it.value()->second = std::move(e);
+      orden_.splice(orden_.begin(), orden_, it.value());
+      return;
+    }
+    orden_.emplace_front(clave, std::move(e));
+    indice_.insert(clave, orden_.begin());
+    if (orden_.size() > kCapacidad) {
+      indice_.remove(orden_.back().first);
+      orden_.pop_back();
+    }
+  }
+
+  static constexpr size_t kCapacidad = 1024;
+  using Par = std::pair<QString, std::shared_ptr<const Entrada>>;
+  std::list<Par> orden_;
+  QHash<QString, std::list<Par>::iterator> indice_;
   std::mutex mutex_;
 };
 
@@ -990,8 +1055,9 @@ class Cache {
     }
     bool deMolde = false;
     ResultadoTraduccion r = LosMoldes().Traducir(lote, contexto, deMolde);
-    // A statement of a known shape comes from its mould about as fast: it
-    // would only push out of here a batch that has none.
+    // A statement of a known shape comes from its mould about as fast, and
+    // the first of a shape is kept with the shapes: either would only push
+    // out of here a batch that has none.
     if (deMolde) return r;
     std::lock_guard<std::mutex> bloqueo(mutex_);
     if (!indice_.contains(clave)) {

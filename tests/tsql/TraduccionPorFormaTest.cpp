@@ -18,14 +18,24 @@ QString Describir(const ResultadoTraduccion& r) {
   QStringList d;
   d << QStringLiteral("error=%1 (%2)").arg(r.error).arg(r.errorNativo);
   for (const SentenciaSqlite& s : r.sentencias) {
-    QStringList g, n;
+    QStringList g, n, f, t;
     for (int x : s.guardas) g << QString::number(x);
     for (int x : s.sinNombre) n << QString::number(x);
+    for (int x : s.fechas) f << QString::number(x);
+    for (const TipoSql& x : s.tipos)
+      t << QStringLiteral("%1:%2:%3:%4:%5:%6")
+               .arg(static_cast<int>(x.base))
+               .arg(x.largo)
+               .arg(x.unicode)
+               .arg(x.precision)
+               .arg(x.escala)
+               .arg(x.colacion);
     d << QStringLiteral("clase=%1 sql=[%2] argumentos=[%3] original=[%4] condicion=[%5] guardas=[%6] bases=[%7] "
-                        "sinNombre=[%8]")
+                        "sinNombre=[%8] fechas=[%9]")
              .arg(static_cast<int>(s.clase))
              .arg(s.sql, s.argumentos.join(u'|'), s.original, s.condicion, g.join(u','), s.bases.join(u','),
-                  n.join(u','));
+                  n.join(u','), f.join(u','))
+      << QStringLiteral("tipos=[%1]").arg(t.join(u','));
   }
   return d.join(u'\n');
 }
@@ -57,6 +67,52 @@ const std::vector<Familia>& Familias() {
         "UPDATE H_HUESPED SET Nombre = 'A',Telefonos = 'sin teléfono',Domicilio = 'S/N',Localidad = 'X',CPostal = "
         "'9999',email = '-'  Where nrodocumento = '30-12345678-9'"},
        true},
+      // The editor's locked read and the transaction runner's batch, with
+      // documents and telephones of digits alone.
+      {"lectura para grabar",
+       {"SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '30123456'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '45678901'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '4567'"},
+       true},
+      {"lectura para grabar con CUIT",
+       {"SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '20301234567'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '27123456784'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '30999999998'"},
+       true},
+      {"cambio por el ejecutor de transacciones",
+       {"BEGIN TRANSACTION \r\r\rUPDATE H_HUESPED SET Nombre = Null,Telefonos = '3414445566',Domicilio = '' "
+        "Where nrodocumento = '30123456'\r",
+        "BEGIN TRANSACTION \r\r\rUPDATE H_HUESPED SET Nombre = Null,Telefonos = '2214000000',Domicilio = '' "
+        "Where nrodocumento = '45678901'\r",
+        "BEGIN TRANSACTION \r\r\rUPDATE H_HUESPED SET Nombre = Null,Telefonos = '2990000000',Domicilio = '' "
+        "Where nrodocumento = '1234'\r"},
+       true},
+      {"alta por el ejecutor de transacciones",
+       {"BEGIN TRANSACTION \r\r\rINSERT INTO H_HUESPED (NroDocumento,Nombre,Telefonos) VALUES "
+        "('30123456','PEREZ, JUAN','3414445566')\r",
+        "BEGIN TRANSACTION \r\r\rINSERT INTO H_HUESPED (NroDocumento,Nombre,Telefonos) VALUES "
+        "('45678901','GOMEZ, ANA','2614000000')\r",
+        "BEGIN TRANSACTION \r\r\rINSERT INTO H_HUESPED (NroDocumento,Nombre,Telefonos) VALUES "
+        "('12345678','A','3514000001')\r"},
+       true},
+      // Digits that are a date 'yyyymmdd' keep their text; beside them, the
+      // same shapes with digits that are not one.
+      {"documentos que son fechas",
+       {"SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '19991231'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '20000101'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '30000101'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '17520101'",
+        "SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE nrodocumento = '20261332'",
+        "SELECT * FROM R WHERE Desde = '20261213'", "SELECT * FROM R WHERE Desde = '20261313'",
+        "SELECT * FROM R WHERE Desde = '30000000'", "SELECT * FROM R WHERE Desde >= '20261213'",
+        "SELECT * FROM R WHERE Desde >= '99999999'", "SELECT * FROM R WHERE Desde >= '12345678'",
+        "UPDATE R SET Desde = '20261213' WHERE Numero = '20270101'",
+        "UPDATE R SET Desde = '20261299' WHERE Numero = '30270101'",
+        "UPDATE R SET Desde = '20261213' WHERE Numero = '123456789012'",
+        "INSERT INTO R (Desde, Numero) VALUES ('20261213', '20261214')",
+        "INSERT INTO R (Desde, Numero) VALUES ('30000000', '40000000')",
+        "INSERT INTO R (Desde, Numero) VALUES ('2026121312', '202612131')"},
+       false},
       {"baja de huésped",
        {"DELETE FROM H_HUESPED Where nrodocumento = 'T1'", "DELETE FROM H_HUESPED Where nrodocumento = 'X-77'",
         "DELETE FROM H_HUESPED Where nrodocumento = 'Ñ'"},
@@ -233,6 +289,29 @@ TEST(TraduccionPorFormaTest, FilasDeUnScript) {
         }
       }
     }
+  }
+}
+
+// Many statements of shapes seen once do not throw out a shape in use: the
+// kept shapes are the ones used last, not a map emptied when full.
+TEST(TraduccionPorFormaTest, LasFormasEnUsoQuedan) {
+  auto usada = [](int i) {
+    return QStringLiteral("UPDATE H_HUESPED SET Telefonos = '341%1' WHERE NroDocumento = '3%2'").arg(4000000 + i).arg(
+        1000000 + i);
+  };
+  for (int i = 0; i < 3; ++i) static_cast<void>(TraducirLote(usada(i)));
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    for (int i = 0; i < 1000; ++i) {
+      const QString una = QStringLiteral("SELECT Nombre AS c%1_%2 FROM H_HUESPED WHERE NroDocumento = '3%3'")
+                              .arg(vuelta)
+                              .arg(i)
+                              .arg(2000000 + i);
+      static_cast<void>(TraducirLote(una));
+    }
+    const long antes = AciertosPorForma();
+    const QString sql = usada(10 + vuelta);
+    EXPECT_EQ(Describir(TraducirLote(sql)).toStdString(), Describir(TraducirLoteSinCache(sql)).toStdString());
+    EXPECT_EQ(AciertosPorForma() - antes, 1) << "vuelta " << vuelta;
   }
 }
 

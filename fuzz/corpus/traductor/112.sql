@@ -1,0 +1,1 @@
+BEGIN TRANSACTION UPDATE H_HUESPED SET Nombre = Null,Telefonos = '3414445566',Domicilio = '' Where nrodocumento = '30123456'

@@ -1,0 +1,1 @@
+SELECT * FROM R WHERE Desde = '20261213' OR Hasta = '30261213'
