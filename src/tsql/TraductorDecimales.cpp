@@ -524,17 +524,6 @@ class Exactos {
     return true;
   }
 
-  // An integer literal, signed or not, as the DECIMAL of its own digits.
-  static TipoSql LiteralEntero(const Secuencia& n) {
-    const size_t d = !n.empty() && (n[0].EsOperador(QLatin1StringView("-")) || n[0].EsOperador(QLatin1StringView("+")));
-    if (n.size() != d + 1 || !n[d].Es(TipoToken::Numero)) return {};
-    const TipoSql t = TipoDeNumeroEscrito(n[d].tok.texto);
-    if (t.base != B::Int) return {};
-    QString cifras = n[d].tok.texto;
-    while (cifras.size() > 1 && cifras.startsWith(u'0')) cifras.remove(0, 1);
-    return Dec(static_cast<int>(cifras.size()), 0);
-  }
-
   void Operaciones(Secuencia& s) {
     size_t i = 0;
     while (i < s.size()) {
@@ -583,7 +572,7 @@ class Exactos {
       if (f == k) return std::nullopt;
       Termino t{Secuencia(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(f)), {}, {}};
       t.tipo = TipoDeRango(t.nodos, 0, t.nodos.size());
-      t.literal = LiteralEntero(t.nodos);
+      t.literal = DecimalDeLiteral(t.nodos, 0, t.nodos.size());
       terminos.push_back(std::move(t));
       if (f == fin) break;
       if (!EsAritmetico(s[f])) return std::nullopt;

@@ -91,7 +91,8 @@ TipoSql Decimal(int precision, int escala) {
   return t;
 }
 
-TipoSql Aritmetica(QChar op, const TipoSql& a, const TipoSql& b) {
+// `la` and `lb`, when known, are an integer literal's DECIMAL of its digits.
+TipoSql Aritmetica(QChar op, const TipoSql& a, const TipoSql& b, const TipoSql& la = {}, const TipoSql& lb = {}) {
   if (!a.Conocido() || !b.Conocido()) return {};
   if (op == u'+' && EsTextoCorto(a) && EsTextoCorto(b)) {
     const bool unicode = a.unicode || b.unicode;
@@ -102,8 +103,8 @@ TipoSql Aritmetica(QChar op, const TipoSql& a, const TipoSql& b) {
   const TipoSql r = TipoPorPrecedencia(a, b);
   if (!EsNumerico(r)) return Rango(r) >= Rango(Tipo(B::Time)) && (op == u'+' || op == u'-') ? r : TipoSql{};
   if (r.base != B::Decimal) return Tipo(r.base);
-  const std::optional<TipoSql> da = EsNumerico(a) ? ComoDecimal(a) : ComoDecimal(r);
-  const std::optional<TipoSql> db = EsNumerico(b) ? ComoDecimal(b) : ComoDecimal(r);
+  const std::optional<TipoSql> da = la.Conocido() ? la : EsNumerico(a) ? ComoDecimal(a) : ComoDecimal(r);
+  const std::optional<TipoSql> db = lb.Conocido() ? lb : EsNumerico(b) ? ComoDecimal(b) : ComoDecimal(r);
   if (!da || !db) return r;
   return QStringView(u"+-*/%").contains(op) ? OperacionDecimal(op, *da, *db) : r;
 }
@@ -1138,6 +1139,17 @@ TipoSql TipoDeLiteral(const Nodo& n) {
   return TipoDeNumeroEscrito(t);
 }
 
+TipoSql DecimalDeLiteral(const Secuencia& s, size_t desde, size_t hasta) {
+  if (desde < hasta && (s[desde].EsOperador(QLatin1StringView("-")) || s[desde].EsOperador(QLatin1StringView("+"))))
+    ++desde;
+  if (hasta != desde + 1 || !s[desde].Es(TipoToken::Numero)) return {};
+  const QString& t = s[desde].tok.texto;
+  if (TipoDeNumeroEscrito(t).base != B::Int) return {};
+  qsizetype ceros = 0;
+  while (ceros + 1 < t.size() && t[ceros] == u'0') ++ceros;
+  return Decimal(static_cast<int>(t.size() - ceros), 0);
+}
+
 TipoSql TipoDeNumeroEscrito(const QString& t) {
   if (t.contains(u'e', Qt::CaseInsensitive)) return Tipo(B::Float);
   const qsizetype punto = t.indexOf(u'.');
@@ -1231,9 +1243,12 @@ TipoSql TipoDeExpresion(const Secuencia& s, size_t desde, size_t hasta, const Am
       if ((aditivo ? EsAditivo(s[i]) : EsMultiplicativo(s[i])) && EsBinario(s, i, desde)) ops.push_back(i);
     if (ops.empty()) continue;
     TipoSql acc = TipoDeExpresion(s, desde, ops[0], ambito, contexto);
+    TipoSql literal = DecimalDeLiteral(s, desde, ops[0]);
     for (size_t k = 0; k < ops.size(); ++k) {
       const size_t fin = k + 1 < ops.size() ? ops[k + 1] : hasta;
-      acc = Aritmetica(s[ops[k]].tok.texto.front(), acc, TipoDeExpresion(s, ops[k] + 1, fin, ambito, contexto));
+      acc = Aritmetica(s[ops[k]].tok.texto.front(), acc, TipoDeExpresion(s, ops[k] + 1, fin, ambito, contexto), literal,
+                       DecimalDeLiteral(s, ops[k] + 1, fin));
+      literal = {};
     }
     return acc;
   }

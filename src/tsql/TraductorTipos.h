@@ -32,6 +32,10 @@ struct Ambito {
 TipoSql TipoDeLiteral(const Nodo& n);
 // The same of a number's text, the one reading of every rule.
 TipoSql TipoDeNumeroEscrito(const QString& texto);
+// An integer literal s[desde, hasta), signed or not, as the DECIMAL of its
+// own digits: how the server reads a constant beside a decimal (10.0 / 3
+// is 3.333333); unknown for anything else.
+TipoSql DecimalDeLiteral(const Secuencia& s, size_t desde, size_t hasta);
 // The type CAST or CONVERT names (VARCHAR without a length is 30 long).
 TipoSql TipoDeDestino(const Secuencia& tipo);
 // The type of the expression s[desde, hasta) read in `ambito`.

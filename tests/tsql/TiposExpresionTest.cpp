@@ -71,9 +71,12 @@ const Caso kCasos[] = {
     // arithmetic: the server's precision and scale
     {"CAST(1 AS DECIMAL(5,2)) / CAST(1 AS DECIMAL(5,2))", "DECIMAL(13,8)"},
     {"p.Importe * p.Cantidad", "DECIMAL(21,5)"},
-    {"7 / CAST(2 AS DECIMAL(5,0))", "DECIMAL(16,6)"},
+    // an integer literal beside a decimal is the DECIMAL of its own digits
+    {"7 / CAST(2 AS DECIMAL(5,0))", "DECIMAL(7,6)"},
+    {"10.0 / 3", "DECIMAL(8,6)"},
+    {"2147483649 / 2", "DECIMAL(16,6)"},
     {"p.Importe + p.Cantidad", "DECIMAL(12,3)"},
-    {"p.Importe - 1", "DECIMAL(13,2)"},
+    {"p.Importe - 1", "DECIMAL(11,2)"},
     {"7.5 % 2", "DECIMAL(2,1)"},
     {"p.Id + 1", "INT"},
     {"p.Id / 2", "INT"},
