@@ -2,6 +2,8 @@
 // (parentheses and CASE ... END as nested sequences), and the printer.
 #pragma once
 
+#include "tsql/TablaErrores.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -78,6 +80,9 @@ struct Token {
 // A translation that cannot be done: the message and the server's number.
 struct FalloTraduccion : std::runtime_error {
   FalloTraduccion(const QString& m, long n) : std::runtime_error(m.toStdString()), mensaje(m), nativo(n) {}
+  // The table's condition, its words filled with the statement's own names.
+  explicit FalloTraduccion(Condicion c, const QStringList& argumentos = {})
+      : FalloTraduccion(TextoDe(c, argumentos), NativoDe(c)) {}
   QString mensaje;
   long nativo;
 };
