@@ -242,7 +242,7 @@ void ConsultasDeCatalogo(Secuencia& raiz) {
 
 Secuencia ObjetoId(const std::vector<Secuencia>& args, bool espacio) {
   if (args.empty() || args.size() > 2)
-    throw FalloTraduccion(QStringLiteral("La función OBJECT_ID requiere 1 a 2 argumento(s)."), 174);
+    throw FalloTraduccion(Condicion::NumeroDeArgumentos, {QStringLiteral("OBJECT_ID"), CuentaDeArgumentos(1, 2)});
   const auto nombre = TextoLiteral(args[0]);
   const auto tipo = args.size() > 1 ? TextoLiteral(args[1]) : std::optional<QString>(QString());
   if (!nombre || !tipo)

@@ -12,10 +12,8 @@ Secuencia ComoSecuencia(Nodo n) { return Secuencia{std::move(n)}; }
 
 void Exigir(const QString& nombre, const std::vector<Secuencia>& a, size_t minimo, size_t maximo) {
   if (a.size() < minimo || a.size() > maximo)
-    throw FalloTraduccion(QStringLiteral("La función %1 requiere %2 argumento(s).")
-                              .arg(nombre, minimo == maximo ? QString::number(minimo)
-                                                            : QStringLiteral("%1 a %2").arg(minimo).arg(maximo)),
-                          174);
+    throw FalloTraduccion(Condicion::NumeroDeArgumentos,
+                          {nombre, CuentaDeArgumentos(static_cast<int>(minimo), static_cast<int>(maximo))});
 }
 
 // CASE [sobre] WHEN a THEN b ... [ELSE c] END from pieces.
@@ -44,9 +42,9 @@ Nodo Caso(std::vector<std::pair<Secuencia, Secuencia>> ramas, Secuencia sino, Se
 }
 
 // The date part word as a literal.
-Secuencia Parte(const Secuencia& a) {
+Secuencia Parte(const Secuencia& a, const QString& funcion) {
   if (a.size() != 1 || !(a[0].EsNombre() || a[0].Es(TipoToken::Cadena)))
-    throw FalloTraduccion(QStringLiteral("Parte de fecha no válida."), 155);
+    throw FalloTraduccion(Condicion::ParteFechaNoValida, {Imprimir(a).trimmed(), funcion});
   const QString p = a[0].Es(TipoToken::Cadena) ? ContenidoCadena(a[0].tok) : a[0].tok.texto;
   return ComoSecuencia(Literal(p.toLower(), false));
 }
@@ -94,7 +92,7 @@ Secuencia ReescribirFuncionExtra(const QString& original, const Secuencia& conte
   if (nombre == u"DATENAME") {
     auto a = args();
     Exigir(nombre, a, 2, 2);
-    return Llamada(QStringLiteral("TSQL_DATENAME"), {Parte(a[0]), std::move(a[1])}, espacio);
+    return Llamada(QStringLiteral("TSQL_DATENAME"), {Parte(a[0], QStringLiteral("DATENAME")), std::move(a[1])}, espacio);
   }
   if (nombre == u"OBJECT_ID") return ObjetoId(args(), espacio);
   if (nombre == u"IIF") {

@@ -808,9 +808,9 @@ Secuencia Conversion(const TipoDestino& tipo, Secuencia valor, Secuencia estilo,
 }
 
 // The date part word of DATEADD and friends, as a literal.
-Secuencia Parte(const Secuencia& a) {
+Secuencia Parte(const Secuencia& a, const QString& funcion) {
   if (a.size() != 1 || !(a[0].EsNombre() || a[0].Es(TipoToken::Cadena)))
-    throw FalloTraduccion(QStringLiteral("Parte de fecha no válida."), 155);
+    throw FalloTraduccion(Condicion::ParteFechaNoValida, {Imprimir(a).trimmed(), funcion});
   QString p = a[0].Es(TipoToken::Cadena) ? ContenidoCadena(a[0].tok) : a[0].tok.texto;
   return ComoSecuencia(Literal(p.toLower(), false));
 }
@@ -824,10 +824,18 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
   auto renombrar = [&](const QString& nuevo) { return Llamada(nuevo, args(), espacio); };
   auto exigir = [&](const std::vector<Secuencia>& a, size_t minimo, size_t maximo) {
     if (a.size() < minimo || a.size() > maximo)
-      throw FalloTraduccion(
-          QStringLiteral("La función %1 requiere %2 argumento(s).").arg(nombre).arg(minimo == maximo ? QString::number(minimo) : QStringLiteral("%1 a %2").arg(minimo).arg(maximo)),
-          174);
+      throw FalloTraduccion(Condicion::NumeroDeArgumentos,
+                            {nombre, CuentaDeArgumentos(static_cast<int>(minimo), static_cast<int>(maximo))});
   };
+  // The server's count, before any function of the SQLite layer (whose own
+  // count would name it) is given the call.
+  // (A call an earlier rule wrote for that layer is counted by SQLite, whose
+  // failure the engine words by the server's name and count.)
+  if (int minimo = 0, maximo = 0;
+      !nombre.startsWith(QLatin1StringView("TSQL_")) && ArgumentosDelServidor(nombre, minimo, maximo)) {
+    // An empty group is no argument.
+    exigir(contenido.empty() ? std::vector<Secuencia>{} : args(), static_cast<size_t>(minimo), static_cast<size_t>(maximo));
+  }
   if (nombre == u"GETDATE") {
     // A DATETIME: the milliseconds of the clock, to the server's 1/300 s.
     const Secuencia ahora = Llamada(QStringLiteral("STRFTIME"),
@@ -890,13 +898,13 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
   if (nombre == u"DATEPART") {
     auto a = args();
     exigir(a, 2, 2);
-    return Llamada(QStringLiteral("TSQL_DATEPART"), {Parte(a[0]), std::move(a[1])}, espacio);
+    return Llamada(QStringLiteral("TSQL_DATEPART"), {Parte(a[0], nombre), std::move(a[1])}, espacio);
   }
   if (nombre == u"DATEADD" || nombre == u"DATEDIFF") {
     auto a = args();
     exigir(a, 3, 3);
     return Llamada(nombre == u"DATEADD" ? QStringLiteral("TSQL_DATEADD") : QStringLiteral("TSQL_DATEDIFF"),
-                   {Parte(a[0]), std::move(a[1]), std::move(a[2])}, espacio);
+                   {Parte(a[0], nombre), std::move(a[1]), std::move(a[2])}, espacio);
   }
   if (nombre == u"CONVERT") {
     auto a = args();
