@@ -309,7 +309,7 @@ bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& err
   const QString tabla = s.argumentos.value(0), nombre = s.argumentos.value(1);
   codigo = SQLITE_ERROR;
   auto esNombre = [&](const Nodo& n) { return n.EsNombre() && n.tok.texto.compare(nombre, Qt::CaseInsensitive) == 0; };
-  return Reconstruir(
+  const bool hecho = Reconstruir(
       db, tabla, QString(),
       [&](std::vector<Secuencia>& defs, QString& e) {
         for (size_t i = 0; i < defs.size(); ++i) {
@@ -344,6 +344,17 @@ bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& err
         return false;
       },
       error, codigo);
+  // What let the key hold one NULL goes with it.
+  if (hecho) {
+    QString e;
+    int c = 0;
+    Correr(db,
+           QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+               .arg(tabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main"),
+                    Citar(nombre + QLatin1StringView(kSufijoNulos))),
+           e, c);
+  }
+  return hecho;
 }
 
 bool AgregarPredeterminadoSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {

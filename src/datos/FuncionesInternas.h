@@ -138,6 +138,8 @@ void FnUpper(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnLower(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnCharindex(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void FnAscii(sqlite3_context* ctx, int, sqlite3_value** argv);
+void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnSpace(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv);

@@ -112,10 +112,68 @@ void FnCharindex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
-  QString s = Texto(argv[0]);
+  const QString s = Texto(argv[0]);
   const QString a = Texto(argv[1]);
   if (a.isEmpty()) return Resultado(ctx, s);
-  Resultado(ctx, s.replace(a, Texto(argv[2]), Qt::CaseInsensitive));
+  // Matched under the database's collation, case and accents aside, as =
+  // and CHARINDEX match; folding keeps one code point for one.
+  const std::u32string buscado = PlegarTexto(a);
+  const std::u32string plegado = PlegarTexto(s);
+  const QList<uint> ucs4 = s.toUcs4();
+  const auto* original = reinterpret_cast<const char32_t*>(ucs4.constData());
+  const QString nuevo = Texto(argv[2]);
+  QString r;
+  size_t desde = 0;
+  for (size_t p = plegado.find(buscado); p != std::u32string::npos; p = plegado.find(buscado, desde)) {
+    r += QString::fromUcs4(original + desde, static_cast<qsizetype>(p - desde)) + nuevo;
+    desde = p + buscado.size();
+  }
+  r += QString::fromUcs4(original + desde, static_cast<qsizetype>(plegado.size() - desde));
+  Resultado(ctx, r);
+}
+
+// The characters 128 to 159 of code page 1252, the one of a VARCHAR of a
+// Latin1_General database; 0 where the code page has none (the byte stands
+// for itself). 160 to 255 are Latin-1's own.
+constexpr char16_t kCp1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char16_t DeCp1252(int byte) {
+  if (byte >= 128 && byte < 160 && kCp1252[byte - 128] != 0) return kCp1252[byte - 128];
+  return static_cast<char16_t>(byte);
+}
+
+// ASCII(texto): the code page's byte of the first character; '?' (63) for
+// one the code page lacks.
+void FnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const QString s = EsNumero(argv[0]) ? TextoDeNumero(argv[0]) : Texto(argv[0]);
+  if (s.isEmpty()) return sqlite3_result_null(ctx);
+  const char16_t c = s[0].unicode();
+  if (c < 128 || (c >= 160 && c < 256)) return sqlite3_result_int(ctx, c);
+  for (int b = 128; b < 160; ++b)
+    if (DeCp1252(b) == c) return sqlite3_result_int(ctx, b);
+  sqlite3_result_int(ctx, '?');
+}
+
+// CHAR(n): the code page's character of byte n; NULL outside 0..255.
+void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_int64 n = 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    double v = 0;
+    bool entero = false;
+    const QString s = Texto(argv[0]);
+    if (!ANumero(s, v, entero) || !entero)
+      return Error(ctx, Condicion::ConversionValor, {QStringLiteral("varchar"), s, QStringLiteral("int")});
+    n = static_cast<sqlite3_int64>(v);
+  } else {
+    n = sqlite3_value_int64(argv[0]);
+  }
+  if (n < 0 || n > 255) return sqlite3_result_null(ctx);
+  Resultado(ctx, QString(QChar(DeCp1252(static_cast<int>(n)))));
 }
 
 void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

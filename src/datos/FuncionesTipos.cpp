@@ -62,7 +62,17 @@ void FnIdentidadExplicita(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
+// SCOPE_IDENTITY() and @@IDENTITY: the last number the connection gave a
+// row, NULL before it has given any.
+void FnUltimaIdentidad(sqlite3_context* ctx, int, sqlite3_value**) {
+  const sqlite3_int64 n = sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx));
+  if (n == 0) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, n);
+}
+
 void RegistrarFuncionesTipos(sqlite3* db) {
+  sqlite3_create_function_v2(db, "TSQL_ULTIMA_IDENTIDAD", 0, SQLITE_UTF8, nullptr, FnUltimaIdentidad, nullptr, nullptr,
+                             nullptr);
   RegistrarFuncionesTextos(db);
   RegistrarFuncionesNumeros(db);
   sqlite3_create_function_v2(db, "TSQL_RELLENO", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnRelleno, nullptr,
@@ -119,6 +129,16 @@ void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (t.contains(QLatin1StringView("INT"))) return sqlite3_result_int(ctx, 4);
   if (t.contains(QLatin1StringView("MONEY")) || t.contains(QLatin1StringView("FLOAT")) || t == u"DATETIME")
     return sqlite3_result_int(ctx, 8);
+  // The dates by their type's bytes; a fraction of n digits takes more.
+  if (t == u"DATE") return sqlite3_result_int(ctx, 3);
+  if (t == u"SMALLDATETIME") return sqlite3_result_int(ctx, 4);
+  if (t.startsWith(QLatin1StringView("DATETIME2")) || t.startsWith(QLatin1StringView("TIME")) ||
+      t.startsWith(QLatin1StringView("DATETIMEOFFSET"))) {
+    const qsizetype abre = t.indexOf(u'(');
+    const int cifras = abre < 0 ? 7 : t.mid(abre + 1, t.indexOf(u')') - abre - 1).toInt();
+    const int base = t.startsWith(QLatin1StringView("DATETIMEOFFSET")) ? 8 : t.startsWith(QLatin1StringView("TIME")) ? 3 : 6;
+    return sqlite3_result_int(ctx, base + (cifras <= 2 ? 0 : cifras <= 4 ? 1 : 2));
+  }
   if (clase == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
   if (clase != SQLITE_TEXT && t.isEmpty()) return sqlite3_result_int(ctx, clase == SQLITE_INTEGER ? 4 : 8);
   const QString s = EsNumero(argv[0]) ? TextoDeNumero(argv[0]) : Texto(argv[0]);

@@ -458,8 +458,61 @@ namespace {
 // A duplicate in an index made by CREATE UNIQUE INDEX, which SQLite
 // reports as a UNIQUE constraint by its columns ("UNIQUE constraint failed:
 // T.a, T.b"): the server's 2601 with the table and the index.
+// A second NULL in a unique key, caught by the key's companion index
+// (SQLite names an index over expressions: "UNIQUE constraint failed: index
+// 'x#nulos'"): the key's own error, 2627 for a constraint with its columns,
+// 2601 for an index with its name.
+std::optional<ErrorMotor> NuloRepetidoEnClave(sqlite3* db, const QString& mensaje) {
+  static const QLatin1StringView kIndice("constraint failed: index '");
+  const qsizetype desde = mensaje.indexOf(kIndice);
+  if (desde < 0 || !mensaje.endsWith(u'\'')) return std::nullopt;
+  const QString companera =
+      mensaje.mid(desde + kIndice.size(), mensaje.size() - desde - kIndice.size() - 1).replace(QStringLiteral("''"), QStringLiteral("'"));
+  const QLatin1StringView sufijo(kSufijoNulos);
+  if (!companera.endsWith(sufijo)) return std::nullopt;
+  static const char* const kSql =
+      "SELECT tbl_name, sql FROM main.sqlite_schema WHERE type = 'index' AND name = ?1 UNION ALL "
+      "SELECT tbl_name, sql FROM temp.sqlite_schema WHERE type = 'index' AND name = ?1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+  const QByteArray n = companera.toUtf8();
+  sqlite3_bind_text(st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+  QString tabla, sql;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    tabla = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  }
+  sqlite3_finalize(st);
+  if (tabla.isEmpty()) return std::nullopt;
+  const QString clave = companera.left(companera.size() - sufijo.size());
+  if (!sql.contains(QLatin1StringView(kMarcaIndiceDeClave).trimmed())) {
+    ErrorMotor r{NativoDe(Condicion::FilaDuplicadaEnIndice), QString(),
+                 TextoDe(Condicion::FilaDuplicadaEnIndice, {tabla, clave})};
+    r.estado = EstadoDe(r.nativo);
+    return r;
+  }
+  // The key's columns, as SQLite names them in a duplicate of the key.
+  QStringList columnas;
+  try {
+    const std::vector<traductor::Token> t = traductor::Tokenizar(sql);
+    const traductor::Secuencia arbol = traductor::ConstruirArbol(t, 0, t.size());
+    for (const traductor::Nodo& g : arbol) {
+      if (!g.EsGrupo()) continue;
+      for (size_t k = 0; k + 2 < g.hijos.size(); ++k)
+        if (g.hijos[k].EsNombre() && g.hijos[k + 1].EsPalabra(QLatin1StringView("IS")) &&
+            g.hijos[k + 2].EsPalabra(QLatin1StringView("NULL")))
+          columnas << tabla + u'.' + g.hijos[k].tok.texto;
+      break;
+    }
+  } catch (const traductor::FalloTraduccion&) {
+  }
+  return ErrorDeSqlite(SQLITE_CONSTRAINT_UNIQUE,
+                       QStringLiteral("UNIQUE constraint failed: ") + columnas.join(QStringLiteral(", ")));
+}
+
 std::optional<ErrorMotor> DuplicadoEnIndiceUnico(sqlite3* db, int codigo, const QString& mensaje) {
   if (codigo != SQLITE_CONSTRAINT_UNIQUE) return std::nullopt;
+  if (auto e = NuloRepetidoEnClave(db, mensaje)) return e;
   const qsizetype dos = mensaje.lastIndexOf(QLatin1StringView(": "));
   if (dos < 0) return std::nullopt;
   QString tabla;
@@ -472,7 +525,8 @@ std::optional<ErrorMotor> DuplicadoEnIndiceUnico(sqlite3* db, int codigo, const 
   }
   // A key added by ALTER TABLE is a unique index too, marked as a key's.
   static const char* const kSql =
-      "SELECT l.name, m.sql FROM pragma_index_list(?1) l JOIN sqlite_master m ON m.type = 'index' AND m.name = l.name "
+      "SELECT l.name, m.sql FROM pragma_index_list(?1) l JOIN (SELECT type, name, sql FROM main.sqlite_schema UNION ALL "
+      "SELECT type, name, sql FROM temp.sqlite_schema) m ON m.type = 'index' AND m.name = l.name "
       "WHERE l.\"unique\" AND l.origin = 'c' AND (SELECT group_concat(i.name, char(1)) FROM "
       "(SELECT name FROM pragma_index_info(l.name) ORDER BY seqno) i) = ?2 COLLATE NOCASE";
   sqlite3_stmt* st = nullptr;

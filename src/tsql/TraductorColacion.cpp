@@ -96,7 +96,7 @@ std::vector<Secuencia> ResultadosDeCaso(const Nodo& n) {
 
 // A text function as the function rule leaves it.
 bool DaTexto(const QString& nombre) {
-  return EnLista(nombre, {"LTRIM", "RTRIM", "TRIM", "SUBSTR", "UPPER", "LOWER", "CHAR", "TSQL_SUBSTRING", "TSQL_LEFT", "TSQL_RIGHT",
+  return EnLista(nombre, {"LTRIM", "RTRIM", "TRIM", "SUBSTR", "UPPER", "LOWER", "CHAR", "TSQL_CHAR", "TSQL_SUBSTRING", "TSQL_LEFT", "TSQL_RIGHT",
                           "TSQL_UPPER", "TSQL_LOWER", "TSQL_REPLACE", "TSQL_TEXTO", "TSQL_TEXTO_INTENTO", "TSQL_STR",
                           "TSQL_SPACE", "TSQL_REPLICATE", "TSQL_CONCAT", "TSQL_CONCAT_WS", "TSQL_STUFF",
                           "TSQL_REVERSE", "TSQL_DATENAME", "TSQL_FORMAT", "TSQL_USUARIO", "TSQL_DECTEXTO",

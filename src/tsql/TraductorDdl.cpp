@@ -269,6 +269,59 @@ bool EsRestriccion(const Secuencia& def) {
   return !def.empty() && PalabraEn(def[0], {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK", "INDEX"});
 }
 
+// A unique key of the server holds one NULL (NULLs count as equal), where
+// SQLite's takes any number of them. A partial unique index over the rows
+// with a NULL in the key keeps that: named after the key with kSufijoNulos,
+// marked as a key's when it stands for a constraint, so that a duplicate
+// in it is the key's own error. Texts keep their column's collation.
+QString CompaneraDeNulos(const QString& tabla, const QString& nombre, const QStringList& columnas, bool clave,
+                         const QString& filtro, const ContextoTraduccion& contexto) {
+  const TablaConocida* conocida = contexto.Tabla(tabla);
+  QStringList partes, nulos;
+  for (const QString& c : columnas) {
+    const QString citada = Citar(c);
+    nulos << citada + QStringLiteral(" IS NULL");
+    partes << citada + QStringLiteral(" IS NULL");
+    if (columnas.size() == 1) break;
+    const ColumnaConocida* col = conocida ? conocida->Columna(c) : nullptr;
+    const QString colacion = col && !col->tipo.colacion.isEmpty() ? col->tipo.colacion : QString::fromLatin1(kColacion);
+    partes << QStringLiteral("ifnull(%1, 0) COLLATE %2").arg(citada, colacion);
+  }
+  QString donde = nulos.join(QStringLiteral(" OR "));
+  if (!filtro.isEmpty()) donde = u'(' + donde + QStringLiteral(") AND (") + filtro + u')';
+  return QStringLiteral("CREATE UNIQUE INDEX ") + Citar(nombre + QLatin1StringView(kSufijoNulos)) +
+         QStringLiteral(" ON ") + Citar(tabla) + (clave ? QLatin1StringView(kMarcaIndiceDeClave) : QLatin1StringView()) +
+         QStringLiteral(" (") + partes.join(QStringLiteral(", ")) + QStringLiteral(") WHERE ") + donde;
+}
+
+// [CONSTRAINT x] [FOREIGN KEY] REFERENCES t [(c)] [ON DELETE|UPDATE action]
+// out of a column definition.
+void QuitarReferencia(Secuencia& def) {
+  const long r = Buscar(def, "REFERENCES");
+  if (r < 0) return;
+  size_t desde = static_cast<size_t>(r), hasta = desde + 1;
+  if (desde >= 2 && Es(def[desde - 2], "FOREIGN") && Es(def[desde - 1], "KEY")) desde -= 2;
+  if (desde >= 2 && Es(def[desde - 2], "CONSTRAINT")) desde -= 2;
+  if (hasta < def.size() && def[hasta].EsNombre()) ++hasta;
+  while (hasta + 1 < def.size() && def[hasta].EsOperador(QLatin1StringView(".")) && def[hasta + 1].EsNombre()) hasta += 2;
+  if (hasta < def.size() && def[hasta].EsGrupo()) ++hasta;
+  while (hasta + 1 < def.size() && Es(def[hasta], "ON") && PalabraEn(def[hasta + 1], {"DELETE", "UPDATE"})) {
+    hasta += 2;
+    if (hasta + 1 < def.size() && ((Es(def[hasta], "NO") && Es(def[hasta + 1], "ACTION")) ||
+                                   (Es(def[hasta], "SET") && PalabraEn(def[hasta + 1], {"NULL", "DEFAULT"}))))
+      hasta += 2;
+    else if (hasta < def.size() && Es(def[hasta], "CASCADE"))
+      ++hasta;
+  }
+  def.erase(def.begin() + static_cast<long>(desde), def.begin() + static_cast<long>(std::min(hasta, def.size())));
+}
+
+bool EsNoNula(const Secuencia& def) {
+  for (size_t i = 0; i + 1 < def.size(); ++i)
+    if (Es(def[i], "NOT") && Es(def[i + 1], "NULL")) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, TablaConocida* declarada) {
@@ -296,10 +349,61 @@ std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, Tabl
     else
       columnas.push_back(DefinirColumna(std::move(def), nombreTabla, contexto));
   }
+  // The server skips a FOREIGN KEY of a temporary table (with a message
+  // the engine has no channel for), whatever table it names.
+  if (nombreTabla.startsWith(u'#')) {
+    std::erase_if(restricciones, [](const Secuencia& r) {
+      const size_t k = !r.empty() && Es(r[0], "CONSTRAINT") ? 2 : 0;
+      return k < r.size() && Es(r[k], "FOREIGN");
+    });
+    for (Columna& c : columnas) QuitarReferencia(c.def);
+  }
   if (declarada) {
     declarada->nombre = nombreTabla;
     declarada->columnas.clear();
     for (const Columna& c : columnas) declarada->columnas.push_back({c.nombre, c.declarado, c.predeterminado});
+  }
+
+  // The unique keys that may hold a NULL, each with its companion; the
+  // columns of the primary key never do.
+  std::vector<QString> companeras;
+  {
+    QStringList noNulas;
+    for (const Columna& c : columnas)
+      if (c.clave || c.identidad || EsNoNula(c.def)) noNulas << c.nombre.toLower();
+    for (const Secuencia& r : restricciones) {
+      const long pk = Buscar(r, "PRIMARY");
+      if (pk < 0) continue;
+      for (size_t k = static_cast<size_t>(pk); k < r.size(); ++k)
+        if (r[k].EsGrupo()) {
+          for (const QString& c : ColumnasDeClave(r[k])) noNulas << c.toLower();
+          break;
+        }
+    }
+    const auto agregar = [&](const QString& nombre, const std::vector<QString>& cols) {
+      QStringList nulables;
+      for (const QString& c : cols)
+        if (!noNulas.contains(c.toLower())) nulables << c;
+      if (nulables.isEmpty()) return;
+      QStringList todas;
+      for (const QString& c : cols) todas << c;
+      companeras.push_back(CompaneraDeNulos(
+          nombreTabla, nombre.isEmpty() ? nombreTabla + u'(' + todas.join(QStringLiteral(", ")) + u')' : nombre,
+          nulables, true, {}, contexto));
+    };
+    for (const Columna& c : columnas)
+      for (size_t k = 0; k < c.def.size(); ++k)
+        if (Es(c.def[k], "UNIQUE"))
+          agregar(k >= 2 && Es(c.def[k - 2], "CONSTRAINT") ? NombreDe(c.def[k - 1]) : QString(), {c.nombre});
+    for (const Secuencia& r : restricciones) {
+      const size_t k = !r.empty() && Es(r[0], "CONSTRAINT") ? 2 : 0;
+      if (k >= r.size() || !Es(r[k], "UNIQUE")) continue;
+      for (size_t m = k; m < r.size(); ++m)
+        if (r[m].EsGrupo()) {
+          agregar(k == 2 ? NombreDe(r[1]) : QString(), ColumnasDeClave(r[m]));
+          break;
+        }
+    }
   }
 
   // SQLite numbers rows by itself only in an INTEGER PRIMARY KEY column, so
@@ -359,6 +463,7 @@ std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, Tabl
   }
   for (const Columna& c : columnas)
     for (QString& d : DisparadoresDeFecha(nombreTabla, c.nombre, c.tipo, c.precision)) despues.push_back(std::move(d));
+  for (QString& c : companeras) despues.push_back(std::move(c));
 
   std::vector<Secuencia> defs;
   for (Columna& c : columnas) defs.push_back(std::move(c.def));
@@ -375,7 +480,7 @@ std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, Tabl
   return despues;
 }
 
-void CrearIndice(Secuencia& s, ContextoTraduccion& contexto) {
+std::vector<QString> CrearIndice(Secuencia& s, ContextoTraduccion& contexto) {
   QuitarEsquema(s, contexto, false);
   for (size_t i = 0; i < s.size(); ++i)
     if (PalabraEn(s[i], {"CLUSTERED", "NONCLUSTERED"})) {
@@ -397,6 +502,17 @@ void CrearIndice(Secuencia& s, ContextoTraduccion& contexto) {
       ++i;
     }
   }
+  // CREATE UNIQUE INDEX name ON table (columns) [WHERE filter]
+  if (s.size() < 2 || !Es(s[1], "UNIQUE") || on < 2 || static_cast<size_t>(on) + 2 >= s.size()) return {};
+  const QString tabla = NombreDe(s[static_cast<size_t>(on) + 1]);
+  size_t g = static_cast<size_t>(on) + 2;
+  if (!s[g].EsGrupo()) return {};
+  QStringList columnas;
+  for (const QString& c : ColumnasDeClave(s[g])) columnas << c;
+  const long donde = Buscar(s, "WHERE", g);
+  const QString filtro = donde < 0 ? QString() : Imprimir(Secuencia(s.begin() + donde + 1, s.end())).trimmed();
+  if (columnas.isEmpty()) return {};
+  return {CompaneraDeNulos(tabla, NombreDe(s[static_cast<size_t>(on) - 1]), columnas, false, filtro, contexto)};
 }
 
 void QuitarOpcionesVista(Secuencia& s) {
@@ -450,7 +566,8 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
       Secuencia r{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("INDEX")), Palabra(QStringLiteral("IF")),
                   Palabra(QStringLiteral("EXISTS")), s[i + 2]};
       r.back().tok.espacio = true;
-      return {Imprimir(r)};
+      return {Imprimir(r), QStringLiteral("DROP INDEX IF EXISTS ") +
+                               Citar(NombreDe(s[i + 2]) + QLatin1StringView(kSufijoNulos))};
     }
     throw FalloTraduccion(QStringLiteral("ALTER TABLE ... DROP no se puede traducir a la base embebida."), kErrorRechazo);
   }
@@ -495,6 +612,10 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
         salida.push_back(Imprimir(Secuencia{Palabra(QStringLiteral("CREATE"), false), Palabra(QStringLiteral("UNIQUE")),
                                             Palabra(QStringLiteral("INDEX")), nombre, Palabra(QStringLiteral("ON")), t}) +
                          QLatin1StringView(kMarcaIndiceDeClave) + Imprimir(Secuencia{cols}));
+        QStringList columnas;
+        for (const QString& c : ColumnasDeClave(cols)) columnas << c;
+        if (Es(def[k], "UNIQUE") && !columnas.isEmpty())
+          salida.push_back(CompaneraDeNulos(NombreDe(tabla), NombreDe(nombre), columnas, true, {}, contexto));
         continue;
       }
       throw FalloTraduccion(

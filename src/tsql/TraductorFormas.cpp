@@ -434,7 +434,7 @@ bool SinColacion(const Secuencia& s, size_t i) {
 bool DaNumero(const Nodo& n) {
   return PalabraEn(n, {"TSQL_DATEPART"_L1, "TSQL_DATEDIFF"_L1, "LENGTH"_L1, "TSQL_CHARINDEX"_L1, "COUNT"_L1, "SUM"_L1,
                        "TSQL_PROMEDIO"_L1, "TSQL_ENTERO"_L1, "TSQL_DECIMAL"_L1, "TSQL_DEC"_L1, "TSQL_DECOP"_L1,
-                       "TSQL_DECROUND"_L1, "ABS"_L1, "TSQL_ROUND"_L1, "UNICODE"_L1,
+                       "TSQL_DECROUND"_L1, "ABS"_L1, "TSQL_ROUND"_L1, "UNICODE"_L1, "TSQL_ASCII"_L1,
                        "TSQL_ISNUMERIC"_L1, "TSQL_POWER"_L1, "TSQL_DATALENGTH"_L1, "CEIL"_L1, "FLOOR"_L1, "SIGN"_L1});
 }
 
@@ -937,15 +937,33 @@ QString Forma(const Secuencia& s, size_t desde, size_t hasta) {
   return r;
 }
 
-// The columns a grouped query may read outside its aggregates: those named
-// in its GROUP BY, as the server compares them.
+// What a grouped query may read outside its aggregates: the columns its
+// GROUP BY names by themselves, and its grouped expressions whole (GROUP BY
+// UPPER(c) lets UPPER(c) through, not c), as the server compares them.
 class Agrupadas {
  public:
   Agrupadas(const Secuencia& s, size_t desdeGrupo, size_t finGrupo, std::vector<Fuente> fuentes, bool anidada)
       : fuentes_(std::move(fuentes)), anidada_(anidada) {
-    Lectura l;
-    LeerExpresion(s, desdeGrupo, finGrupo, l);
-    grupo_ = std::move(l.columnas);
+    size_t inicio = desdeGrupo;
+    while (inicio < finGrupo) {
+      size_t hasta = inicio;
+      while (hasta < finGrupo && !s[hasta].Es(TipoToken::Coma)) ++hasta;
+      Lectura l;
+      LeerExpresion(s, inicio, hasta, l);
+      if (!ColumnaSimple(s, inicio, hasta).isEmpty())
+        for (QStringList& c : l.columnas) grupo_.push_back(std::move(c));
+      else if (!l.columnas.empty())
+        expresiones_ << Forma(s, inicio, hasta);
+      inicio = hasta + 1;
+    }
+  }
+
+  // s[desde, hasta) with each grouped expression in it, at any depth, put
+  // aside for a constant: what is left must read grouped columns only.
+  Secuencia SinExpresionesAgrupadas(const Secuencia& s, size_t desde, size_t hasta) const {
+    Secuencia r(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+    if (!expresiones_.isEmpty()) Cubrir(r);
+    return r;
   }
 
   // Whether a column of this query (not an outer one's) is not grouped.
@@ -970,9 +988,27 @@ class Agrupadas {
     return -1;
   }
 
+  void Cubrir(Secuencia& s) const {
+    for (size_t a = 0; a < s.size(); ++a) {
+      if (a > 0 && s[a - 1].EsOperador(QLatin1StringView("."))) continue;
+      // The longest grouped expression that starts here and ends where an
+      // operand may end (not inside a dotted name or before a call's group).
+      for (size_t b = s.size(); b > a; --b) {
+        if (b < s.size() && (s[b].EsOperador(QLatin1StringView(".")) || s[b].EsGrupo())) continue;
+        if (!expresiones_.contains(Forma(s, a, b))) continue;
+        const bool espacio = s[a].tok.espacio;
+        s.erase(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(b));
+        s.insert(s.begin() + static_cast<long>(a), Hoja(TipoToken::Numero, QStringLiteral("0"), espacio));
+        break;
+      }
+      if (!s[a].EsHoja() && !EsSubconsulta(s[a])) Cubrir(s[a].hijos);
+    }
+  }
+
   std::vector<Fuente> fuentes_;
   bool anidada_;
   std::vector<QStringList> grupo_;
+  QStringList expresiones_;
 };
 
 // One query of a sequence, from its SELECT at `i` to `fin`; `anidada` when
@@ -1005,7 +1041,8 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bo
     const Agrupadas grupo(s, agrupar + 2, FinDeClausula(s, agrupar + 2, fin), fuentes, anidada);
     const auto revisar = [&](size_t desde, size_t hasta, const QString& mensaje, long nativo) {
       Lectura l;
-      LeerExpresion(s, desde, hasta, l);
+      const Secuencia resto = grupo.SinExpresionesAgrupadas(s, desde, hasta);
+      LeerExpresion(resto, 0, resto.size(), l);
       for (const QStringList& c : l.columnas)
         if (grupo.FueraDelGrupo(c)) throw FalloTraduccion(mensaje.arg(conTabla(c.join(u'.'))), nativo);
     };

@@ -883,10 +883,12 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
   if (nombre == u"ISNUMERIC") return renombrar(QStringLiteral("TSQL_ISNUMERIC"));
   if (nombre == u"NEWID") return renombrar(QStringLiteral("TSQL_NEWID"));
   if (nombre == u"CEILING") return renombrar(QStringLiteral("CEIL"));
-  if (nombre == u"ASCII") return renombrar(QStringLiteral("UNICODE"));
+  // A VARCHAR's characters are code page 1252's.
+  if (nombre == u"ASCII") return renombrar(QStringLiteral("TSQL_ASCII"));
+  if (nombre == u"CHAR") return renombrar(QStringLiteral("TSQL_CHAR"));
   if (nombre == u"NCHAR") return renombrar(QStringLiteral("CHAR"));
   if (nombre == u"COUNT_BIG") return renombrar(QStringLiteral("COUNT"));
-  if (nombre == u"SCOPE_IDENTITY") return Llamada(QStringLiteral("LAST_INSERT_ROWID"), {}, espacio);
+  if (nombre == u"SCOPE_IDENTITY") return Llamada(QStringLiteral("TSQL_ULTIMA_IDENTIDAD"), {}, espacio);
   if (nombre == u"SUSER_SNAME" || nombre == u"USER_NAME" || nombre == u"SUSER_NAME")
     return Llamada(QStringLiteral("TSQL_USUARIO"), {}, espacio);
   if (nombre == u"YEAR" || nombre == u"MONTH" || nombre == u"DAY") {
@@ -935,7 +937,7 @@ void Funciones(Secuencia& raiz, const ContextoTraduccion& contexto) {
       if (n.Es(TipoToken::Variable)) {
         // The server's variables that a function of the connection answers.
         static const std::pair<QLatin1StringView, const char*> kVariables[] = {
-            {QLatin1StringView("@@IDENTITY"), "LAST_INSERT_ROWID"},
+            {QLatin1StringView("@@IDENTITY"), "TSQL_ULTIMA_IDENTIDAD"},
             {QLatin1StringView("@@DATEFIRST"), "TSQL_DATEFIRST"},
             {QLatin1StringView("@@TRANCOUNT"), "TSQL_TRANCOUNT"},
             {QLatin1StringView("@@ROWCOUNT"), "CHANGES"},

@@ -70,7 +70,9 @@ void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas = true,
 // triggers that keep its date columns in their stored form; `declarada`,
 // when given, takes the table's columns with their declared types.
 std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, TablaConocida* declarada = nullptr);
-void CrearIndice(Secuencia& s, ContextoTraduccion& contexto);
+// CREATE INDEX; a UNIQUE one gives the statement that makes it hold one
+// NULL, to run after it.
+std::vector<QString> CrearIndice(Secuencia& s, ContextoTraduccion& contexto);
 void QuitarOpcionesVista(Secuencia& s);
 // ALTER TABLE: zero or more SQLite statements (none when it has no effect);
 // a column added or dropped changes the context's table too.

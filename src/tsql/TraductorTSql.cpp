@@ -7,6 +7,7 @@
 #include "tsql/TraductorTipos.h"
 #include "tsql/FormaSentencia.h"
 
+#include <cstring>
 #include <QHash>
 
 #include <atomic>
@@ -237,6 +238,33 @@ SentenciaSqlite Sql(const QString& texto) {
   SentenciaSqlite s;
   s.sql = texto;
   return s;
+}
+
+// A statement of the DDL rules, or the index that lets a unique key hold one
+// NULL: that one is made only when its key was (a CREATE that failed makes
+// none) and it is not there yet, after the statements before it ran.
+void AgregarDdl(std::vector<SentenciaSqlite>& r, const QString& texto, bool conIndice) {
+  static const QLatin1StringView kInicio("CREATE UNIQUE INDEX \"");
+  const QString fin = QLatin1StringView(kSufijoNulos) + QStringLiteral("\" ON ");
+  const qsizetype f = texto.indexOf(fin);
+  if (!texto.startsWith(kInicio) || f < 0) {
+    r.push_back(Sql(texto));
+    return;
+  }
+  const QString companera = texto.mid(kInicio.size(), f + fin.size() - 5 - kInicio.size()).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+  const QString clave = companera.left(companera.size() - static_cast<qsizetype>(std::strlen(kSufijoNulos)));
+  const auto hay = [](const QString& nombre, const char* tipo) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM sqlite_schema WHERE type = '%1' AND name = %2 UNION ALL SELECT 1 FROM "
+                          "sqlite_temp_schema WHERE type = '%1' AND name = %2)")
+        .arg(QLatin1StringView(tipo), CadenaSql(nombre));
+  };
+  SentenciaSqlite condicion = Especial(SentenciaSqlite::Clase::SinEfecto);
+  condicion.condicion = QStringLiteral("SELECT NOT ") + hay(companera, "index") +
+                        (conIndice ? QStringLiteral(" AND ") + hay(clave, "index") : QString());
+  r.push_back(condicion);
+  SentenciaSqlite companeraSql = Sql(texto);
+  companeraSql.guardas.push_back(1);
+  r.push_back(companeraSql);
 }
 
 [[noreturn]] void NoSoportada(const QString& que) {
@@ -721,12 +749,14 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         if (s.size() > 2 && s[2].EsNombre() && s[2].tok.texto.startsWith(u'#'))
           s.insert(s.begin() + 1, Palabra(QStringLiteral("TEMP")));
         std::vector<SentenciaSqlite> r{Sql(Imprimir(s))};
-        for (const QString& d : despues) r.push_back(Sql(d));
+        for (const QString& d : despues) AgregarDdl(r, d, false);
         return r;
       }
       if (palabra(1, "INDEX") || palabra(1, "UNIQUE") || palabra(1, "CLUSTERED") || palabra(1, "NONCLUSTERED")) {
-        CrearIndice(s, tr.contexto);
-        return {Sql(Imprimir(s))};
+        const std::vector<QString> despues = CrearIndice(s, tr.contexto);
+        std::vector<SentenciaSqlite> r{Sql(Imprimir(s))};
+        for (const QString& d : despues) AgregarDdl(r, d, true);
+        return r;
       }
       if (palabra(1, "OR") && palabra(2, "ALTER")) {
         // CREATE OR ALTER VIEW reads as ALTER VIEW; the others stay refused.
@@ -749,7 +779,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         std::vector<SentenciaSqlite> r;
         QuitarEsquema(s, tr.contexto, false);
         if (AlterarRestriccion(s, r, tr.contexto) || AlterarColumna(s, r, tr.contexto)) return r;
-        for (const QString& t : AlterarTabla(s, tr.contexto)) r.push_back(Sql(t));
+        for (const QString& t : AlterarTabla(s, tr.contexto)) AgregarDdl(r, t, true);
         if (r.empty()) r.push_back(Especial(SentenciaSqlite::Clase::SinEfecto));
         return r;
       }
@@ -794,6 +824,11 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         }();
         if (on >= 0) s.erase(s.begin() + on, s.end());
         s[i].tok.espacio = true;
+        // With it goes what let its key hold one NULL.
+        if (s[i].EsNombre() && i + 1 == s.size())
+          return {Sql(Imprimir(s)),
+                  Sql(QStringLiteral("DROP INDEX IF EXISTS \"%1\"")
+                          .arg(QString(s[i].tok.texto + QLatin1StringView(kSufijoNulos)).replace(u'"', QStringLiteral("\"\""))))};
       }
       return {Sql(Imprimir(s))};
     }

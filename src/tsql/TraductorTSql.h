@@ -97,6 +97,9 @@ inline constexpr const char* kColacion = "TAMBLOR_CI_AI";
 // Written into the schema text of a unique index that stands for a key
 // added by ALTER TABLE ... ADD CONSTRAINT, apart from CREATE UNIQUE INDEX.
 inline constexpr const char* kMarcaIndiceDeClave = " /* clave */";
+// The name of the index that lets a unique key hold one NULL ends so: the
+// key's or index's name before it.
+inline constexpr const char* kSufijoNulos = "#nulos";
 
 // Declared text lengths. A server refuses a text longer than its column
 // (8152); SQLite keeps anything. CREATE TABLE and ALTER TABLE write a CHECK

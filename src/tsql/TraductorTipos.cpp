@@ -309,6 +309,20 @@ bool EsFecha(const TipoSql& t) {
   return t.base == B::Date || t.base == B::DateTime || t.base == B::DateTime2 || t.base == B::SmallDateTime;
 }
 
+// A date with a time of day: beside one, a DATE is that day at midnight
+// (the type with time ranks higher).
+bool ConHora(const TipoSql& t) {
+  return t.base == B::DateTime || t.base == B::DateTime2 || t.base == B::SmallDateTime || t.base == B::DateTimeOffset;
+}
+
+// s[desde, hasta) of type `t` compared with a value of type `otro`: a DATE
+// beside a date with time converted to that type. The change in length.
+long FechaAlRangoMayor(Secuencia& s, size_t desde, size_t hasta, const TipoSql& t, const TipoSql& otro) {
+  if (t.base != B::Date || !ConHora(otro) || desde >= hasta) return 0;
+  const size_t fin = Convertir(s, desde, hasta, otro);
+  return static_cast<long>(fin) - static_cast<long>(hasta);
+}
+
 // 'yyyy-mm-dd hh:mm:ss', a valid instant: what the conversion to `t` gives
 // back unchanged (the program writes its dates so), kept as written.
 bool YaEnFormaGuardada(const QString& texto, const TipoSql& t) {
@@ -398,6 +412,13 @@ void ConvertirOperaciones(Secuencia& s, size_t desde, size_t& hasta, const Ambit
     const TipoSql ta = TipoDeExpresion(s, a, b, ambito, contexto);
     const TipoSql tb = TipoDeExpresion(s, c, d, ambito, contexto);
     if (!ta.Conocido() || !tb.Conocido()) continue;
+    if (comparacion && (ta.base == B::Date || tb.base == B::Date) && (ConHora(ta) || ConHora(tb))) {
+      const long antes = FechaAlRangoMayor(s, a, b, ta, tb);
+      const long despues = FechaAlRangoMayor(s, c + static_cast<size_t>(static_cast<long>(antes)), d + antes, tb, ta);
+      hasta = static_cast<size_t>(static_cast<long>(hasta) + antes + despues);
+      i = static_cast<size_t>(static_cast<long>(i) + antes);
+      continue;
+    }
     if (comparacion && (EsFecha(ta) || EsFecha(tb))) {
       const long cambio = EsFecha(ta) ? ConvertirTextoAFecha(s, c, d, ta) : ConvertirTextoAFecha(s, a, b, tb);
       hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
@@ -466,8 +487,36 @@ void ConvertirListas(Secuencia& s, size_t desde, size_t& hasta, const Ambito& am
       continue;
     }
     if (!EsNumerico(t) && !EsFecha(t)) continue;
+    if (t.base == B::Date) {
+      // A DATE among dates with time is that day at midnight, as they are.
+      TipoSql mayor;
+      if (en) {
+        const Secuencia& lista = s[i + 1].hijos;
+        for (const auto& [d, h] : RangosDeArgumentos(lista))
+          if (const TipoSql tv = TipoDeExpresion(lista, d, h, ambito, contexto); ConHora(tv)) mayor = tv;
+      } else {
+        size_t y = i + 1;
+        while (y < hasta && !Es(s[y], "AND")) ++y;
+        size_t h = y + 1;
+        while (h < hasta && !EsLimite(s[h])) ++h;
+        if (y < hasta) {
+          const TipoSql t1 = TipoDeExpresion(s, i + 1, y, ambito, contexto);
+          const TipoSql t2 = TipoDeExpresion(s, y + 1, h, ambito, contexto);
+          mayor = ConHora(t1) ? t1 : ConHora(t2) ? t2 : TipoSql{};
+        }
+      }
+      if (ConHora(mayor)) {
+        const long cambio = FechaAlRangoMayor(s, inicio, fin, t, mayor);
+        hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
+        i = static_cast<size_t>(static_cast<long>(i) + cambio);
+        continue;
+      }
+    }
     auto convertir = [&](Secuencia& donde, size_t d, size_t h) -> long {
       if (d >= h || EsNulo(donde, d, h)) return 0;
+      if (ConHora(t))
+        if (const long cambio = FechaAlRangoMayor(donde, d, h, TipoDeExpresion(donde, d, h, ambito, contexto), t))
+          return cambio;
       if (EsFecha(t)) return ConvertirTextoAFecha(donde, d, h, t);
       const TipoSql tv = TipoDeExpresion(donde, d, h, ambito, contexto);
       if (!tv.Conocido()) return 0;
@@ -801,6 +850,22 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
                                         {std::move(valor), Secuencia{Hoja(TipoToken::Numero, estilo)}}, espacio);
       contenido.erase(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
       contenido.insert(contenido.begin() + static_cast<long>(d), llamada.begin(), llamada.end());
+    } else if (Es(s[i], "DATEADD")) {
+      // DATEADD gives its date's own type: a DATE stays a DATE, and has no
+      // hours to add to.
+      const auto rangos = RangosDeArgumentos(contenido);
+      if (rangos.size() != 3) continue;
+      const TipoSql t = TipoDeExpresion(contenido, rangos[2].first, rangos[2].second, ambito, contexto);
+      if (t.base != B::Date && t.base != B::SmallDateTime && t.base != B::DateTime2) continue;
+      const auto [p, q] = rangos[0];
+      if (t.base == B::Date && q == p + 1 && contenido[p].EsNombre() &&
+          EnLista(contenido[p].tok.texto.toUpper(), {"HOUR", "HH", "MINUTE", "MI", "N", "SECOND", "SS", "S",
+                                                      "MILLISECOND", "MS", "MICROSECOND", "MCS", "NANOSECOND", "NS"}))
+        throw FalloTraduccion(QStringLiteral("La parte de fecha %1 no se admite en la función de fecha dateadd para "
+                                             "el tipo de datos date.")
+                                  .arg(contenido[p].tok.texto.toLower()),
+                              9810);
+      Convertir(s, i, i + 2, t);
     } else if (Es(s[i], "DATALENGTH")) {
       // A text that is no column counts the bytes of its type: one a
       // character for VARCHAR, two for NVARCHAR (a column's own type is
@@ -811,12 +876,17 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
       const bool columna = (h == d + 1 && contenido[d].EsNombre()) ||
                            (h == d + 3 && contenido[d + 1].EsOperador(QLatin1StringView(".")));
       const TipoSql t = TipoDeExpresion(contenido, d, h, ambito, contexto);
-      if (columna || !EsTextoCorto(t) || (h == d + 1 && contenido[d].Es(TipoToken::Cadena))) continue;
+      // A date counts the bytes of its type, not of the text it is kept as.
+      const bool fecha = EsFecha(t) || t.base == B::Time;
+      if (columna || (!EsTextoCorto(t) && !fecha) || (h == d + 1 && contenido[d].Es(TipoToken::Cadena))) continue;
       s[i] = Palabra(QStringLiteral("TSQL_DATALENGTH"), s[i].tok.espacio);
       contenido.push_back(Coma());
       contenido.push_back(Literal(QString(), true));
       contenido.push_back(Coma());
-      contenido.push_back(Literal(t.unicode ? QStringLiteral("#NVARCHAR") : QStringLiteral("#VARCHAR"), true));
+      contenido.push_back(Literal(fecha        ? u'#' + NombreDeTipo(t)
+                                  : t.unicode ? QStringLiteral("#NVARCHAR")
+                                              : QStringLiteral("#VARCHAR"),
+                                  true));
     } else if (Es(s[i], "ISNULL")) {
       const auto rangos = RangosDeArgumentos(contenido);
       if (rangos.size() != 2 || EsNulo(contenido, rangos[1].first, rangos[1].second)) continue;
@@ -1258,7 +1328,7 @@ TipoSql TipoDeExpresion(const Secuencia& s, size_t desde, size_t hasta, const Am
 TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const LectorDeTipo& tipoDe) {
   QString n = nombre.toUpper();
   // The rules' own calls, as the server's functions they stand for.
-  if (EnLista(n, {"TSQL_REPLICATE", "TSQL_LEN", "TSQL_LEFT", "TSQL_DATALENGTH"})) n = n.mid(5);
+  if (EnLista(n, {"TSQL_REPLICATE", "TSQL_LEN", "TSQL_LEFT", "TSQL_DATALENGTH", "TSQL_CHAR", "TSQL_ASCII"})) n = n.mid(5);
   if (n == u"TSQL_FINITO") n = QStringLiteral("ABS");
   if (n == u"TSQL_FLOTANTE_TEXTO") return Tipo(B::VarChar, 30);
   const auto rangos = RangosDeArgumentos(contenido);

@@ -55,9 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SentenciaCortada, UnaSentenciaEnteraSigueTraduciendose) {
   const ResultadoTraduccion r = TraducirLote(QStringLiteral("DROP INDEX T.IX\r\nDROP INDEX IX ON T"));
   ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-  ASSERT_EQ(r.sentencias.size(), 2u);
+  // Each with what let its key hold one NULL.
+  ASSERT_EQ(r.sentencias.size(), 4u);
   EXPECT_EQ(r.sentencias[0].sql, QStringLiteral("DROP INDEX IX"));
-  EXPECT_EQ(r.sentencias[1].sql, QStringLiteral("DROP INDEX IX"));
+  EXPECT_EQ(r.sentencias[1].sql, QStringLiteral("DROP INDEX IF EXISTS \"IX#nulos\""));
+  EXPECT_EQ(r.sentencias[2].sql, QStringLiteral("DROP INDEX IX"));
+  EXPECT_EQ(r.sentencias[3].sql, QStringLiteral("DROP INDEX IF EXISTS \"IX#nulos\""));
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ const CasoTexto kTextos[] = {
     {"convert", "SELECT CONVERT(NVARCHAR,[FECHA],103) AS [FECHA] FROM T",
      "SELECT TSQL_TEXTO(\"FECHA\",103, 30, 0) AS \"FECHA\" FROM T"},
     {"cast", "SELECT CAST(A AS INT) FROM T", "SELECT TSQL_ENTERO(A, 'INT') FROM T"},
-    {"identity", "SELECT @@IDENTITY", "SELECT LAST_INSERT_ROWID()"},
+    {"identity", "SELECT @@IDENTITY", "SELECT TSQL_ULTIMA_IDENTIDAD()"},
     // text +
     {"plus", "SELECT 'CAJA ' + A FROM T", "SELECT 'CAJA ' || A FROM T"},
     {"plus", "SELECT A + 1 FROM T", "SELECT A + 1 FROM T"},
@@ -236,14 +236,13 @@ const CasoTexto kTextos[] = {
     {"create table max", "CREATE TABLE T (A VARCHAR(MAX), B DECIMAL(18, 2), C CHAR(4) COLLATE Latin1_General_CS_AS)",
      "CREATE TABLE T (A VARCHAR(2147483647) COLLATE TAMBLOR_CI_AI, B DECIMAL(18, 2), C CHAR(4) COLLATE BINARY "
      "CONSTRAINT \"String or binary data would be truncated in table 'T', column 'C'.\" CHECK (length(\"C\") <= 4))"},
-    {"create index", "CREATE UNIQUE NONCLUSTERED INDEX [IX_T] ON [dbo].[T] ([A] ASC) INCLUDE (B) WITH (FILLFACTOR = 90) ON [PRIMARY]",
-     "CREATE UNIQUE INDEX \"IX_T\" ON \"T\" (\"A\" ASC)"},
+    {"create index", "CREATE NONCLUSTERED INDEX [IX_T] ON [dbo].[T] ([A] ASC) INCLUDE (B) WITH (FILLFACTOR = 90) ON [PRIMARY]",
+     "CREATE INDEX \"IX_T\" ON \"T\" (\"A\" ASC)"},
     {"create view", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT TOP 100 PERCENT A FROM dbo.T ORDER BY A",
      "CREATE VIEW V AS SELECT A FROM T ORDER BY A"},
     {"if not exists", "IF NOT EXISTS (SELECT * FROM sysobjects WHERE name = 'T') CREATE TABLE T (A INT)",
      "CREATE TABLE IF NOT EXISTS T (A INT)"},
     {"if object_id", "IF OBJECT_ID('T') IS NOT NULL DROP TABLE [dbo].[T]", "DROP TABLE IF EXISTS \"T\""},
-    {"drop index", "DROP INDEX T.IX_T", "DROP INDEX IX_T"},
     {"tree lookup",
      "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a   Where "
      "a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia "
@@ -258,8 +257,8 @@ const CasoTexto kTextos[] = {
      "SELECT 'a' COLLATE TAMBLOR_CI_AI UNION SELECT N FROM T"},
     {"collation", "SELECT DISTINCT LTRIM(N) AS X, F, ID + 1 FROM T",
      "SELECT DISTINCT LTRIM(N) COLLATE TAMBLOR_CI_AI AS X, F, ID + 1 FROM T"},
-    {"collation", "SELECT N FROM T GROUP BY LTRIM(N), F ORDER BY UPPER(N) DESC, F, LEN(N), 1",
-     "SELECT N FROM T GROUP BY LTRIM(N) COLLATE TAMBLOR_CI_AI, F ORDER BY TSQL_UPPER(N) COLLATE TAMBLOR_CI_AI DESC, F, "
+    {"collation", "SELECT N FROM T GROUP BY LTRIM(N), N, F ORDER BY UPPER(N) DESC, F, LEN(N), 1",
+     "SELECT N FROM T GROUP BY LTRIM(N) COLLATE TAMBLOR_CI_AI, N, F ORDER BY TSQL_UPPER(N) COLLATE TAMBLOR_CI_AI DESC, F, "
      "LENGTH(RTRIM(N)), 1"},
     {"collation", "SELECT MAX(LTRIM(N)), MIN(F), COUNT(DISTINCT RTRIM(N)), COUNT(DISTINCT N) FROM T",
      "SELECT MAX(LTRIM(N) COLLATE TAMBLOR_CI_AI), MIN(F), COUNT(DISTINCT RTRIM(N) COLLATE TAMBLOR_CI_AI), "
@@ -578,7 +577,19 @@ const CasoLote kLotes[] = {
     {"ALTER TABLE T ADD DEFAULT GETDATE() FOR F",
      "AgregarPredeterminado:T,DF_T_F,F,(TSQL_FECHA(STRFTIME('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), NULL, 'DATETIME'))"},
     {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V AS SELECT 1 AS A"},
-    {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)", "Sql:CREATE UNIQUE INDEX UQ_T ON T /* clave */(A, B)"},
+    // A unique key or index holds one NULL: a partial index beside it keeps that.
+    {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)",
+     "Sql:CREATE UNIQUE INDEX UQ_T ON T /* clave */(A, B) ## Si ## SinEfecto ## 1:Sql:CREATE UNIQUE INDEX \"UQ_T#nulos\" ON \"T\" /* clave */ "
+     "(\"A\" IS NULL, ifnull(\"A\", 0) COLLATE TAMBLOR_CI_AI, \"B\" IS NULL, ifnull(\"B\", 0) COLLATE TAMBLOR_CI_AI) "
+     "WHERE \"A\" IS NULL OR \"B\" IS NULL"},
+    {"CREATE UNIQUE NONCLUSTERED INDEX [IX_T] ON [dbo].[T] ([A] ASC) INCLUDE (B) WITH (FILLFACTOR = 90) ON [PRIMARY]",
+     "Sql:CREATE UNIQUE INDEX \"IX_T\" ON \"T\" (\"A\" ASC) ## Si ## SinEfecto ## 1:Sql:CREATE UNIQUE INDEX \"IX_T#nulos\" ON \"T\" "
+     "(\"A\" IS NULL) WHERE \"A\" IS NULL"},
+    {"CREATE UNIQUE INDEX IX_T ON T (A, B) WHERE A > 0",
+     "Sql:CREATE UNIQUE INDEX IX_T ON T (A, B) WHERE A > 0 ## Si ## SinEfecto ## 1:Sql:CREATE UNIQUE INDEX \"IX_T#nulos\" ON \"T\" "
+     "(\"A\" IS NULL, ifnull(\"A\", 0) COLLATE TAMBLOR_CI_AI, \"B\" IS NULL, ifnull(\"B\", 0) COLLATE TAMBLOR_CI_AI) "
+     "WHERE (\"A\" IS NULL OR \"B\" IS NULL) AND (A > 0)"},
+    {"DROP INDEX T.IX_T", "Sql:DROP INDEX IX_T ## Sql:DROP INDEX IF EXISTS \"IX_T#nulos\""},
     {"EXEC ('SELECT 1')", "Sql:SELECT 1"},
     {"ALTER TABLE T DROP COLUMN F",
      "Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_alta\" ## Sql:DROP TRIGGER IF EXISTS \"T_F_fecha_cambio\" ## "
@@ -586,7 +597,7 @@ const CasoLote kLotes[] = {
     {"ALTER TABLE T DROP CONSTRAINT UQ_T\r\nDROP TABLE U",
      "Si ## SinEfecto ## 1:QuitarRestriccion:T,UQ_T ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T\" ## "
      "2:Sql:DROP TRIGGER IF EXISTS \"UQ_T$u\" ## 2:Sql:DROP TRIGGER IF EXISTS \"UQ_T$b\" ## 2:Sql:DROP TRIGGER IF EXISTS "
-     "\"UQ_T$m\" ## 2:Sql:DROP INDEX IF EXISTS \"UQ_T\" ## Sql:DROP TABLE U"},
+     "\"UQ_T$m\" ## 2:Sql:DROP INDEX IF EXISTS \"UQ_T\" ## 2:Sql:DROP INDEX IF EXISTS \"UQ_T#nulos\" ## Sql:DROP TABLE U"},
     {"CREATE TABLE T (A INT) ON [PRIMARY]\r\nCREATE INDEX IX ON T (A)\r\nDROP TABLE T",
      "Sql:CREATE TABLE T (A INT) ## Sql:CREATE INDEX IX ON T (A) ## Sql:DROP TABLE T"},
     {"CREATE PROCEDURE P AS SELECT 1\r\nSELECT 2\r\nGO\r\nSELECT 3", "Error 40517"},
