@@ -510,6 +510,21 @@ void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Error(ctx, Condicion::ParteFechaNoValida, {Texto(argv[0]), QStringLiteral("DATEPART")});
 }
 
+// TSQL_MEDIANOCHE(valor): a value of a type not known when the statement
+// was translated, compared with a date: a day alone ('yyyy-mm-dd', a DATE's
+// stored form or an ISO text) is that day at midnight, as the server reads
+// it beside a date with time; any other value stays as it is.
+void FnMedianoche(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == 10 &&
+      EnFormaGuardada(sqlite3_value_text(argv[0]), 10, TipoFecha::Dia)) {
+    char r[20];
+    std::memcpy(r, sqlite3_value_text(argv[0]), 10);
+    std::memcpy(r + 10, " 00:00:00", 9);
+    return sqlite3_result_text(ctx, r, 19, SQLITE_TRANSIENT);
+  }
+  sqlite3_result_value(ctx, argv[0]);
+}
+
 void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AlgunoNulo(argc, argv)) return sqlite3_result_null(ctx);
   QDateTime f;

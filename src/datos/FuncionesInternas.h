@@ -96,6 +96,7 @@ void FnDateFirst(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnDateFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void FnMedianoche(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnEomonth(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv);

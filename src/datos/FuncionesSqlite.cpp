@@ -144,7 +144,7 @@ const Registro kFunciones[] = {
     {"TSQL_RIGHT", 2, FnRight, true},        {"TSQL_UPPER", 1, FnUpper, true},
     {"TSQL_LOWER", 1, FnLower, true},        {"TSQL_CHARINDEX", 2, FnCharindex, true},
     {"TSQL_CHARINDEX", 3, FnCharindex, true}, {"TSQL_REPLACE", 3, FnReplace, true},
-    {"TSQL_ASCII", 1, FnAscii, true},        {"TSQL_CHAR", 1, FnChar, true},
+    {"TSQL_MEDIANOCHE", 1, FnMedianoche, true}, {"TSQL_ASCII", 1, FnAscii, true},        {"TSQL_CHAR", 1, FnChar, true},
     {"TSQL_STR", 1, FnStr, true},            {"TSQL_STR", 2, FnStr, true},
     {"TSQL_STR", 3, FnStr, true},            {"TSQL_SPACE", 1, FnSpace, true},
     {"TSQL_REPLICATE", 2, FnReplicate, true}, {"TSQL_ISNUMERIC", 1, FnIsNumeric, true},

@@ -323,6 +323,30 @@ long FechaAlRangoMayor(Secuencia& s, size_t desde, size_t hasta, const TipoSql& 
   return static_cast<long>(fin) - static_cast<long>(hasta);
 }
 
+size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre);
+
+// A column whose type is not known here (of a derived table, a CTE, a
+// view) beside a date: its value read as the server converts it there, a
+// day alone at midnight, by TSQL_MEDIANOCHE; the known side too when it is
+// a DATE, which may meet a date with time. The change in length.
+long FechaDesconocida(Secuencia& s, size_t a, size_t b, size_t c, size_t d, const TipoSql& ta, const TipoSql& tb) {
+  const auto columna = [&s](size_t desde, size_t hasta) {
+    return (hasta == desde + 1 && s[desde].EsNombre()) ||
+           (hasta == desde + 3 && s[desde].EsNombre() && s[desde + 1].EsOperador(QLatin1StringView(".")) &&
+            s[desde + 2].EsNombre());
+  };
+  const bool izquierda = !ta.Conocido() && EsFecha(tb) && columna(a, b);
+  const bool derecha = !tb.Conocido() && EsFecha(ta) && columna(c, d);
+  if (!izquierda && !derecha) return 0;
+  const QString medianoche = QStringLiteral("TSQL_MEDIANOCHE");
+  const size_t finA = (izquierda || ta.base == B::Date) ? Envolver(s, a, b, medianoche) : b;
+  const long antes = static_cast<long>(finA) - static_cast<long>(b);
+  c = static_cast<size_t>(static_cast<long>(c) + antes);
+  d = static_cast<size_t>(static_cast<long>(d) + antes);
+  const size_t finC = (derecha || tb.base == B::Date) ? Envolver(s, c, d, medianoche) : d;
+  return antes + static_cast<long>(finC) - static_cast<long>(d);
+}
+
 // 'yyyy-mm-dd hh:mm:ss', a valid instant: what the conversion to `t` gives
 // back unchanged (the program writes its dates so), kept as written.
 bool YaEnFormaGuardada(const QString& texto, const TipoSql& t) {
@@ -411,6 +435,14 @@ void ConvertirOperaciones(Secuencia& s, size_t desde, size_t& hasta, const Ambit
     if (a >= b || c >= d) continue;
     const TipoSql ta = TipoDeExpresion(s, a, b, ambito, contexto);
     const TipoSql tb = TipoDeExpresion(s, c, d, ambito, contexto);
+    if (comparacion) {
+      const long cambio = FechaDesconocida(s, a, b, c, d, ta, tb);
+      if (cambio != 0) {
+        hasta = static_cast<size_t>(static_cast<long>(hasta) + cambio);
+        i = d + static_cast<size_t>(cambio) - 1;
+        continue;
+      }
+    }
     if (!ta.Conocido() || !tb.Conocido()) continue;
     if (comparacion && (ta.base == B::Date || tb.base == B::Date) && (ConHora(ta) || ConHora(tb))) {
       const long antes = FechaAlRangoMayor(s, a, b, ta, tb);

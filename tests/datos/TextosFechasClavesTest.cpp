@@ -71,6 +71,23 @@ TEST_F(TextosFechasClaves, FechaJuntoAFechaConHora) {
       {tabla("FJ") + QStringLiteral("\nGO\nCREATE VIEW VFJ AS SELECT d FROM FJ WHERE d >= CAST('2024-03-05T00:00:00' AS "
                                     "DATETIME)\nGO\nSELECT COUNT(*) FROM VFJ"),
        "2"},
+      // a column whose type is known only where it comes from
+      {tabla("FK") + QStringLiteral(" WITH c AS (SELECT d FROM FK) SELECT COUNT(*) FROM c WHERE c.d >= "
+                                    "CAST('2024-03-05T00:00:00' AS DATETIME)"),
+       "2"},
+      {tabla("FL") + QStringLiteral(" SELECT COUNT(*) FROM (SELECT d AS e FROM FL) x WHERE CAST('2024-03-05' AS "
+                                    "DATETIME) = e"),
+       "1"},
+      {tabla("FM") + QStringLiteral("\nGO\nCREATE VIEW VFM AS SELECT d FROM FM\nGO\nCREATE TABLE FM2 (t DATETIME); "
+                                    "INSERT INTO FM2 VALUES ('2024-03-06'); SELECT CONVERT(VARCHAR(10), v.d, 120) FROM "
+                                    "VFM v JOIN FM2 ON FM2.t = v.d"),
+       "2024-03-06"},
+      {tabla("FN") + QStringLiteral(" CREATE TABLE FN2 (t DATETIME); INSERT INTO FN2 VALUES ('2024-03-05T00:00:00'); "
+                                    "SELECT COUNT(*) FROM FN JOIN (SELECT t FROM FN2) x ON FN.d = x.t"),
+       "1"},
+      {tabla("FO") + QStringLiteral(" SELECT COUNT(*) FROM (SELECT CAST(d AS VARCHAR(10)) AS e FROM FO) x WHERE e < "
+                                    "CAST('2024-03-05T00:00:01' AS DATETIME)"),
+       "2"},
   };
   for (const Forma& f : formas) EXPECT_EQ(Filas(f.lote).toStdString(), f.esperado) << f.lote.toStdString();
 }
