@@ -58,11 +58,13 @@ namespace {
 
 constexpr QSize kTamano(800, 500);
 
-// The frame a window manager puts around a window, as far as it is known.
+// The frame a window manager puts around a window, as far as it is known;
+// none while it is not known, or caught midway while the window is framed.
 QMargins Marco(const QWidget* w) {
   const QRect dentro = w->geometry(), fuera = w->frameGeometry();
-  return QMargins(dentro.left() - fuera.left(), dentro.top() - fuera.top(), fuera.right() - dentro.right(),
-                  fuera.bottom() - dentro.bottom());
+  const QMargins m(dentro.left() - fuera.left(), dentro.top() - fuera.top(), fuera.right() - dentro.right(),
+                   fuera.bottom() - dentro.bottom());
+  return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 ? m : QMargins();
 }
 
 // The listing's place: over its owner's middle, its frame wholly inside the
@@ -72,18 +74,28 @@ void Ubicar(QWidget* ventana, QWidget* duenio) {
   QScreen* pantalla = duenio ? duenio->screen() : QGuiApplication::primaryScreen();
   if (!pantalla) return;
   const QRect zona = pantalla->availableGeometry();
+  const bool sobreDuenio = duenio && duenio->isVisible();
   QMargins marco = Marco(ventana);
-  if (marco.isNull() && duenio && duenio->isVisible()) marco = Marco(duenio);
+  if (marco.isNull() && sobreDuenio) marco = Marco(duenio);
   const QSize bordes(marco.left() + marco.right(), marco.top() + marco.bottom());
   const QSize tamano = kTamano.boundedTo(zona.size() - bordes);
   QRect cuadro(QPoint(0, 0), tamano + bordes);
-  cuadro.moveCenter(duenio && duenio->isVisible() ? duenio->frameGeometry().center() : zona.center());
+  if (sobreDuenio) {
+    // Framed alike, the two windows' middles meet where their frames' do,
+    // also while the owner's frame is not known yet.
+    QRect dentro(QPoint(0, 0), tamano);
+    dentro.moveCenter(duenio->geometry().center());
+    cuadro = dentro.marginsAdded(marco);
+  } else {
+    cuadro.moveCenter(zona.center());
+  }
   if (cuadro.right() > zona.right()) cuadro.moveRight(zona.right());
   if (cuadro.bottom() > zona.bottom()) cuadro.moveBottom(zona.bottom());
   if (cuadro.left() < zona.left()) cuadro.moveLeft(zona.left());
   if (cuadro.top() < zona.top()) cuadro.moveTop(zona.top());
-  ventana->resize(tamano);
-  ventana->move(cuadro.topLeft());
+  // The window itself, inside the frame: a position given for a window not
+  // framed yet may be taken as the window's own, not the frame's.
+  ventana->setGeometry(cuadro.marginsRemoved(marco));
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ namespace {
 
 unsigned long Id(const QWidget* w) { return w->window()->windowHandle()->winId(); }
 
+std::string Rect(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 // A point of `ventana` inside its own area that none of `encima` covers,
 // `preferido` when it is such a point.
 QPoint Descubierto(const QWidget* ventana, std::initializer_list<const QWidget*> encima, QPoint preferido) {
@@ -108,7 +112,15 @@ TEST_F(ListadoConGestor, QuedaSobreLoQueBloqueaYEscapeDevuelveElEditor) {
       for (const char* a : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                             "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE"})
         EXPECT_TRUE(acciones.contains(QLatin1String(a))) << a << ": " << acciones.join(' ').toStdString();
-      EXPECT_TRUE(zona.contains(listado->frameGeometry()));
+      // Over the editor's middle (both are framed alike), at its full size,
+      // the frame the window manager put around it inside the screen.
+      EXPECT_EQ(listado->size(), QSize(800, 500));
+      EXPECT_LE((listado->geometry().center() - frm.geometry().center()).manhattanLength(), 1)
+          << Rect(listado->geometry()) << " " << Rect(frm.geometry());
+      QMargins marco;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return x.Marco(Id(listado), marco); }, 3000));
+      EXPECT_GT(marco.top(), 0);
+      EXPECT_TRUE(zona.contains(listado->geometry().marginsAdded(marco))) << Rect(listado->geometry().marginsAdded(marco));
 
       // The listing above the editor and the list, the active window, Qt's
       // focus window; nothing typed has reached the editor.

@@ -287,6 +287,13 @@ unsigned long PantallaX::Activa() {
   return v.empty() ? 0 : v[0];
 }
 
+bool PantallaX::Marco(unsigned long ventana, QMargins& marco) {
+  const auto v = Ventanas(x_, ventana, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (v.size() != 4) return false;
+  marco = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
+  return true;
+}
+
 QStringList PantallaX::Acciones(unsigned long ventana) {
   QStringList nombres;
   for (unsigned long a : Ventanas(x_, ventana, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {

@@ -3,6 +3,7 @@
 // stacking, focus, the user's mouse and keys) cannot be seen offscreen.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,9 @@ class PantallaX {
   std::vector<unsigned long> Apilado();
   // _NET_ACTIVE_WINDOW.
   unsigned long Activa();
+  // The frame the window manager put around `ventana` (_NET_FRAME_EXTENTS);
+  // false while it has put none.
+  bool Marco(unsigned long ventana, QMargins& marco);
   // The names of the window manager's _NET_WM_ALLOWED_ACTIONS for `ventana`.
   QStringList Acciones(unsigned long ventana);
 
