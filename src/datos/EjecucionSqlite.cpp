@@ -5,6 +5,7 @@
 
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
+#include "tsql/TraductorTipos.h"
 
 #include <sqlite3.h>
 
@@ -79,21 +80,16 @@ bool SeleccionarEnSqlite(sqlite3* db, const SentenciaSqlite& s, long* afectados,
       codigo = SQLITE_ERROR;
       return false;
     }
-    const char* tipo = sqlite3_column_decltype(st, i);
+    QString tipo = QString::fromUtf8(sqlite3_column_decltype(st, i));
     const QString nombre = QString::fromUtf8(sqlite3_column_name(st, i));
     QString c = Citar(nombre);
-    if (tipo) {
-      c += u' ' + QString::fromUtf8(tipo);
-    } else if (static_cast<size_t>(i) < s.tipos.size()) {
-      // An exact number's expression: the type the translator worked out.
-      const TipoSql& t = s.tipos[static_cast<size_t>(i)];
-      if (t.base == TipoSql::Base::Money) c += QStringLiteral(" MONEY");
-      if (t.base == TipoSql::Base::SmallMoney) c += QStringLiteral(" SMALLMONEY");
-      if (t.base == TipoSql::Base::Decimal) c += QStringLiteral(" DECIMAL(%1,%2)").arg(t.precision).arg(t.escala);
-    }
+    // An expression: the type the translator worked out.
+    if (tipo.isEmpty() && static_cast<size_t>(i) < s.tipos.size() && s.tipos[static_cast<size_t>(i)].Conocido())
+      tipo = traductor::NombreDeTipo(s.tipos[static_cast<size_t>(i)]);
+    if (!tipo.isEmpty()) c += u' ' + tipo;
     c += QStringLiteral(" COLLATE ") + QLatin1StringView(kColacion);
     // The new table holds its declared lengths as one made by CREATE TABLE.
-    if (const long largo = tipo ? LargoDeclarado(QString::fromUtf8(tipo)) : 0; largo > 0)
+    if (const long largo = tipo.isEmpty() ? 0 : LargoDeclarado(tipo); largo > 0)
       c += u' ' + RestriccionLargo(tabla, nombre, largo);
     columnas << c;
   }

@@ -9,6 +9,7 @@
 #include "platform/Programa.h"
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
+#include "tsql/TraductorTipos.h"
 #include "datos/Traza.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,45 @@ bool PuedeTenerColaciones(QByteArray sql) {
   return false;
 }
 
+// The views' columns, each view read on its own: one that cannot be read
+// (its table gone) stays unknown and hides nothing else. A column's type is
+// the one the engine wrote in the view's text when it made it; otherwise
+// SQLite's declared type of the column (a plain column's).
+void LeerVistas(sqlite3* db, std::vector<TablaConocida>& tablas) {
+  sqlite3_stmt* vistas = nullptr;
+  static const char* const kVistas =
+      "SELECT 'main', name, sql FROM main.sqlite_schema WHERE type = 'view' UNION ALL "
+      "SELECT 'temp', name, sql FROM temp.sqlite_schema WHERE type = 'view'";
+  if (sqlite3_prepare_v2(db, kVistas, -1, &vistas, nullptr) != SQLITE_OK) return;
+  sqlite3_stmt* columnas = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_xinfo(?1, ?2)", -1, &columnas, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(vistas);
+    return;
+  }
+  const auto texto = [](sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+  };
+  while (sqlite3_step(vistas) == SQLITE_ROW) {
+    const QString nombre = texto(vistas, 1);
+    const auto anotados = traductor::TiposDeComentario(texto(vistas, 2));
+    sqlite3_bind_text(columnas, 1, reinterpret_cast<const char*>(sqlite3_column_text(vistas, 1)), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(columnas, 2, reinterpret_cast<const char*>(sqlite3_column_text(vistas, 0)), -1, SQLITE_TRANSIENT);
+    TablaConocida vista{nombre, {}};
+    int rc;
+    while ((rc = sqlite3_step(columnas)) == SQLITE_ROW)
+      vista.columnas.push_back({texto(columnas, 0), LeerTipoDeclarado(texto(columnas, 1))});
+    sqlite3_reset(columnas);
+    sqlite3_clear_bindings(columnas);
+    if (rc != SQLITE_DONE) continue;
+    if (anotados && anotados->size() == vista.columnas.size())
+      for (size_t k = 0; k < anotados->size(); ++k)
+        if ((*anotados)[k].Conocido()) vista.columnas[k].tipo = (*anotados)[k];
+    tablas.push_back(std::move(vista));
+  }
+  sqlite3_finalize(columnas);
+  sqlite3_finalize(vistas);
+}
+
 // What the translator is told of the tables: each column's declared type as
 // SQLite keeps it in the schema (an IDENTITY column is the table's INTEGER
 // PRIMARY KEY AUTOINCREMENT; a computed column has none), and the collation
@@ -148,6 +188,7 @@ ContextoTraduccion LeerTablasConocidas(sqlite3* db, const QString& base) {
       if (n != QLatin1StringView(kColacion)) c.tipo.colacion = n;
     }
   }
+  LeerVistas(db, tablas);
   return ContextoTraduccion(std::move(tablas), base);
 }
 
@@ -360,6 +401,36 @@ void LeerValorEnLugar(sqlite3_stmt* st, int i, int tipo, Variante& destino) {
     }
   }
   destino = LeerValor(v, tipo);
+}
+
+// The type a ? takes from the value bound to it: a text NVARCHAR, a whole
+// number INT (BIGINT past INT's range), a double FLOAT, a date DATETIME, a
+// boolean BIT, an amount MONEY; a NULL none.
+TipoSql TipoDeValor(const Variante& v) {
+  TipoSql t;
+  using B = TipoSql::Base;
+  switch (v.tipo()) {
+    case Variante::Tipo::Booleano: t.base = B::Bit; break;
+    case Variante::Tipo::Entero: {
+      const int64_t n = v.AEntero();
+      t.base = n >= -2147483648LL && n <= 2147483647LL ? B::Int : B::BigInt;
+      break;
+    }
+    case Variante::Tipo::Doble: t.base = B::Float; break;
+    case Variante::Tipo::Moneda:
+      t.base = B::Money;
+      t.precision = 19;
+      t.escala = 4;
+      break;
+    case Variante::Tipo::Fecha: t.base = B::DateTime; break;
+    case Variante::Tipo::Texto:
+      t.base = B::VarChar;
+      t.unicode = true;
+      t.largo = 4000;
+      break;
+    default: break;
+  }
+  return t;
 }
 
 int Enlazar(sqlite3_stmt* st, int i, const Variante& v) {
@@ -710,6 +781,15 @@ std::vector<QString> MotorSqlite::ClavePrimaria(const QString& tabla) {
   return r;
 }
 
+ContextoTraduccion MotorSqlite::ConParametros(const std::vector<Variante>& parametros) const {
+  ContextoTraduccion c = contexto_;
+  std::vector<TipoSql> tipos;
+  tipos.reserve(parametros.size());
+  for (const Variante& v : parametros) tipos.push_back(TipoDeValor(v));
+  c.FijarParametros(std::move(tipos));
+  return c;
+}
+
 void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
                            long* afectados, ErroresADO& errores) {
   if (afectados) *afectados = 0;
@@ -718,7 +798,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     return;
   }
   VerEsquema();
-  ResultadoTraduccion t = TraducirLote(sql, contexto_);
+  ResultadoTraduccion t = parametros.empty() ? TraducirLote(sql, contexto_) : TraducirLote(sql, ConParametros(parametros));
   // A server compiles the whole batch before it runs any of it: a refusal
   // anywhere runs none of it. The conditions of IF are still evaluated as
   // the batch runs.

@@ -81,6 +81,8 @@ class MotorSqlite : public Motor {
   void LeerContexto();
   // Another workstation's CREATE, ALTER or DROP changes the file's schema
   // cookie: the tables are read again before the next command is translated.
+  // The context with the types of the values bound to the batch's ? marks.
+  ContextoTraduccion ConParametros(const std::vector<Variante>& parametros) const;
   void VerEsquema();
   int VersionEsquema();
   sqlite3_stmt* versionEsquema_ = nullptr;

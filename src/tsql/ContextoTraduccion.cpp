@@ -161,6 +161,18 @@ int ContextoTraduccion::PrecisionDeColumna(const QString& columna) const {
   return precisiones_.isEmpty() ? -1 : precisiones_.value(columna.toUpper(), -1);
 }
 
+void ContextoTraduccion::FijarParametros(std::vector<TipoSql> tipos) {
+  parametros_ = std::move(tipos);
+  firma_.clear();
+  for (const TipoSql& t : parametros_)
+    firma_ += QStringLiteral("%1.%2.%3.%4.%5;")
+                  .arg(static_cast<int>(t.base))
+                  .arg(t.largo)
+                  .arg(t.unicode ? 1 : 0)
+                  .arg(t.precision)
+                  .arg(t.escala);
+}
+
 bool ContextoTraduccion::MismasTablas(const ContextoTraduccion& otro) const {
   return base_ == otro.base_ && tablas_ == otro.tablas_;
 }

@@ -120,12 +120,25 @@ class ContextoTraduccion {
   // names (three-part names): filled by the translation as it goes.
   QStringList basesNombradas;
 
+  // The types of the values bound to the batch's ? marks, in order (unknown
+  // for a NULL): each ? takes its value's type. A batch is translated, and
+  // its translation kept, for each list of them.
+  void FijarParametros(std::vector<TipoSql> tipos);
+  const std::vector<TipoSql>& Parametros() const { return parametros_; }
+  const QString& FirmaDeParametros() const { return firma_; }
+  // The ? marks of the text being translated, by their place in it: filled
+  // by the translation.
+  QHash<qsizetype, TipoSql> parametrosEn;
+  TipoSql TipoDeParametro(qsizetype inicio) const { return parametrosEn.value(inicio); }
+
  private:
   void Indexar();
   QString base_;
   QHash<QString, TablaConocida> tablas_;  // by upper-case name
   QHash<QString, QString> colaciones_;    // by upper-case column name
   QHash<QString, int> precisiones_;
+  std::vector<TipoSql> parametros_;
+  QString firma_;
   std::uint64_t generacion_ = 0;
 };
 

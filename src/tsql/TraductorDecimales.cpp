@@ -102,7 +102,8 @@ bool EsCall(const Secuencia& s, size_t i) {
   return i + 1 < s.size() && s[i].Es(TipoToken::Palabra) && s[i + 1].EsGrupo();
 }
 
-// An exact function's call, read back: the type its last arguments give.
+}  // namespace
+
 TipoSql TipoDeFuncionExacta(const QString& nombre, const Secuencia& contenido) {
   if (!EnLista(nombre, {"TSQL_DEC", "TSQL_DEC_INTENTO", "TSQL_DECOP", "TSQL_DECROUND"})) return {};
   const auto args = Argumentos(contenido);
@@ -118,61 +119,44 @@ TipoSql TipoDeFuncionExacta(const QString& nombre, const Secuencia& contenido) {
   return t;
 }
 
-}  // namespace
-
 namespace {
 
 class Exactos {
  public:
   explicit Exactos(const ContextoTraduccion& contexto) : contexto_(contexto) {}
 
-  // The tables the statement reads or writes, whose columns come first.
-  void Tablas(const Secuencia& s) {
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-      if (!s[i].EsHoja()) Tablas(s[i].hijos);
-      if (!(s[i].EsPalabra(QLatin1StringView("FROM")) || s[i].EsPalabra(QLatin1StringView("JOIN")) ||
-            s[i].EsPalabra(QLatin1StringView("UPDATE")) || s[i].EsPalabra(QLatin1StringView("INTO"))))
-        continue;
-      QString ultimo;
-      size_t j = LeerNombre(s, i + 1, ultimo);
-      // A derived table, a view, another database's table: columns not known.
-      const TablaConocida* t = j == i + 1 ? nullptr : contexto_.Tabla(ultimo);
-      if (!t) {
-        if (!s[i].EsPalabra(QLatin1StringView("INTO")) || j != i + 1) otras_ = true;
-        continue;
+  // A query (the statement, or a subquery) and what it holds: each part's
+  // sources are read before anything in it is rewritten, so that a derived
+  // table's columns are its select list's as written.
+  void Consulta(Secuencia& s, const Ambito* padre) {
+    const auto bloques = BloquesDeConsulta(s);
+    std::vector<Ambito> ambitos;
+    ambitos.reserve(bloques.size());
+    for (const auto& [d, h] : bloques) ambitos.push_back(AmbitoDeBloque(s, d, h, padre, contexto_));
+    if (!padre && !ambitos.empty()) raiz_ = ambitos.front();
+    for (size_t k = bloques.size(); k-- > 0;) {
+      size_t hasta = bloques[k].second;
+      Nivel(s, bloques[k].first, hasta, ambitos[k]);
+    }
+    if (!padre && raiz_) actual_ = &*raiz_;
+  }
+
+  // Inner sequences first, in the sources of the query they belong to.
+  void Nivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambito) {
+    for (size_t i = desde; i < hasta; ++i) {
+      Nodo& n = s[i];
+      if (n.EsHoja()) continue;
+      if (n.EsGrupo() && !n.hijos.empty() &&
+          (n.hijos[0].EsPalabra(QLatin1StringView("SELECT")) || n.hijos[0].EsPalabra(QLatin1StringView("WITH")))) {
+        Consulta(n.hijos, &ambito);
+      } else {
+        size_t fin = n.hijos.size();
+        Nivel(n.hijos, 0, fin, ambito);
       }
-      tablas_.push_back(t);
-      nombres_.insert(ultimo.toUpper(), t);
-      // FROM t [AS] a: the alias names it too.
-      if (j < s.size() && s[j].EsPalabra(QLatin1StringView("AS"))) ++j;
-      if (j < s.size() && s[j].EsNombre() && !EsLimite(s[j]) &&
-          !EnLista(s[j].tok.texto, {"LEFT", "RIGHT", "FULL", "INNER", "CROSS", "OUTER", "JOIN", "SET", "WITH"}))
-        nombres_.insert(s[j].tok.texto.toUpper(), t);
     }
-    if (!s.empty() && !s.back().EsHoja()) Tablas(s.back().hijos);
-  }
-
-  // A column by its name: the statement's tables' type when they agree;
-  // unknown when it reads a source whose columns are not known.
-  TipoSql TipoDeColumna(const QString& nombre) const {
-    if (otras_) return {};
-    TipoSql hallado;
-    bool alguno = false;
-    for (const TablaConocida* t : tablas_) {
-      const ColumnaConocida* c = t->Columna(nombre);
-      if (!c) continue;
-      if (alguno && !(c->tipo == hallado)) return {};
-      hallado = c->tipo;
-      alguno = true;
-    }
-    return alguno ? hallado : TipoSql{};
-  }
-
-  void Reescribir(Secuencia& s) {
-    for (Nodo& n : s)
-      if (!n.EsHoja()) Reescribir(n.hijos);
-    Llamadas(s);
-    Operaciones(s);
+    actual_ = &ambito;
+    Llamadas(s, desde, hasta);
+    Operaciones(s, desde, hasta);
   }
 
   // The type of s[desde, hasta) when it is one operand.
@@ -187,11 +171,13 @@ class Exactos {
     if (n == 1) {
       if (p.Es(TipoToken::Numero)) return TipoDeNumeroEscrito(p.tok.texto);
       if (p.EsGrupo()) {
-        if (!p.hijos.empty() && (p.hijos[0].EsPalabra(QLatin1StringView("SELECT")))) return {};
+        if (!p.hijos.empty() && (p.hijos[0].EsPalabra(QLatin1StringView("SELECT"))))
+          return actual_ ? TipoDeExpresion(s, desde, hasta, *actual_, contexto_) : TipoSql{};  // its one column's
         return TipoDeRango(p.hijos, 0, p.hijos.size());
       }
       if (p.EsCaso()) return TipoDeCaso(p.hijos);
-      if (p.EsNombre()) return TipoDeColumna(p.tok.texto);
+      if (p.EsNombre()) return actual_ ? TipoDeExpresion(s, desde, hasta, *actual_, contexto_) : TipoSql{};
+      if (p.EsOperador(QLatin1StringView("?"))) return contexto_.TipoDeParametro(p.tok.inicio);
       return {};
     }
     if (n == 2 && EsCall(s, desde)) return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos);
@@ -201,11 +187,8 @@ class Exactos {
     if (n % 2 == 1) {
       for (size_t k = desde; k < hasta; ++k)
         if ((k - desde) % 2 == 0 ? !s[k].EsNombre() : !s[k].EsOperador(QLatin1StringView("."))) return {};
-      // By the table or alias before it, when the statement names it so.
-      const auto fuente = nombres_.constFind(s[hasta - 3].tok.texto.toUpper());
-      if (fuente == nombres_.constEnd()) return {};
-      const ColumnaConocida* c = (*fuente)->Columna(s[hasta - 1].tok.texto);
-      return c ? c->tipo : TipoSql{};
+      // By the source it names before it.
+      return actual_ ? TipoDeExpresion(s, hasta - 3, hasta, *actual_, contexto_) : TipoSql{};
     }
     return {};
   }
@@ -275,8 +258,8 @@ class Exactos {
 
   // SUM, AVG and ROUND of an exact number, and an exact number converted
   // to text (shown with its scale).
-  void Llamadas(Secuencia& s) {
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
+  void Llamadas(Secuencia& s, size_t desde, size_t& hasta) {
+    for (size_t i = desde; i + 1 < hasta; ++i) {
       if (!EsCall(s, i) || (i > 0 && s[i - 1].EsOperador(QLatin1StringView(".")))) continue;
       const QString n = s[i].tok.texto.toUpper();
       const bool espacio = s[i].tok.espacio;
@@ -299,6 +282,7 @@ class Exactos {
       const size_t quitar = (n == u"SUM" || n == u"AVG") ? 2 + ventana.size() : 2;
       s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + quitar));
       s.insert(s.begin() + static_cast<long>(i), nueva->begin(), nueva->end());
+      hasta = hasta - quitar + nueva->size();
       i += nueva->size() - 1;
     }
   }
@@ -524,19 +508,20 @@ class Exactos {
     return true;
   }
 
-  void Operaciones(Secuencia& s) {
-    size_t i = 0;
-    while (i < s.size()) {
+  void Operaciones(Secuencia& s, size_t desde, size_t& hasta) {
+    size_t i = desde;
+    while (i < hasta) {
       if (EsLimite(s[i])) {
         ++i;
         continue;
       }
       size_t fin = i;
-      while (fin < s.size() && !EsLimite(s[fin])) ++fin;
+      while (fin < hasta && !EsLimite(s[fin])) ++fin;
       std::optional<Secuencia> nuevo = Tramo(s, i, fin);
       if (nuevo) {
         s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(fin));
         s.insert(s.begin() + static_cast<long>(i), nuevo->begin(), nuevo->end());
+        hasta = hasta - (fin - i) + nuevo->size();
         fin = i + nuevo->size();
       }
       i = fin;
@@ -559,7 +544,9 @@ class Exactos {
       while (j + 1 < fin && s[j].EsOperador(QLatin1StringView(".")) && s[j + 1].EsNombre()) j += 2;
       return j;
     }
-    if (p.Es(TipoToken::Numero) || p.Es(TipoToken::Cadena) || p.Es(TipoToken::Variable) || !p.EsHoja()) return j + 1;
+    if (p.Es(TipoToken::Numero) || p.Es(TipoToken::Cadena) || p.Es(TipoToken::Variable) || !p.EsHoja() ||
+        p.EsOperador(QLatin1StringView("?")))
+      return j + 1;
     return k;
   }
 
@@ -644,9 +631,8 @@ class Exactos {
   }
 
   const ContextoTraduccion& contexto_;
-  std::vector<const TablaConocida*> tablas_;
-  QHash<QString, const TablaConocida*> nombres_;  // by upper-case name or alias
-  bool otras_ = false;  // a source whose columns are not known
+  std::optional<Ambito> raiz_;        // the statement's first part's sources
+  const Ambito* actual_ = nullptr;  // the sources of the part being rewritten
 };
 
 // A decimal literal of more significant digits than the engine holds
@@ -676,8 +662,7 @@ void RechazarLiteralesLargos(const Secuencia& s) {
 void NumerosExactos(Secuencia& s, const ContextoTraduccion& contexto) {
   RechazarLiteralesLargos(s);
   Exactos exactos(contexto);
-  exactos.Tablas(s);
-  exactos.Reescribir(s);
+  exactos.Consulta(s, nullptr);
 }
 
 std::vector<TipoSql> TiposDeSeleccion(const Secuencia& original, const ContextoTraduccion& contexto) {
@@ -698,8 +683,7 @@ std::vector<TipoSql> TiposDeSeleccion(const Secuencia& original, const ContextoT
   }
   Exactos tipos(contexto);
   try {
-    tipos.Tablas(s);
-    tipos.Reescribir(s);
+    tipos.Consulta(s, nullptr);
   } catch (const FalloTraduccion&) {
     return r;
   }

@@ -294,6 +294,17 @@ QString ValorArgumento(const Secuencia& a) {
 
 void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr);
 
+// A text made from part of the batch: the places of its ? marks are its own.
+void TraducirAparte(const QString& texto, std::vector<SentenciaSqlite>& salida, Traduccion& tr) {
+  const auto parametros = std::exchange(tr.contexto.parametrosEn, {});
+  struct Volver {
+    Traduccion& tr;
+    QHash<qsizetype, TipoSql> parametros;
+    ~Volver() { tr.contexto.parametrosEn = std::move(parametros); }
+  } volver{tr, parametros};
+  TraducirEn(texto, salida, tr);
+}
+
 std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, Traduccion& tr) {
   // EXEC [base.][dbo.]procedure args | EXEC ('dynamic sql')
   size_t i = 0;
@@ -305,7 +316,7 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, Traduccion& tr) {
       else if (!n.EsOperador(QLatin1StringView("+"))) NoSoportada(QStringLiteral("EXEC con una expresión"));
     }
     std::vector<SentenciaSqlite> r;
-    TraducirEn(texto, r, tr);
+    TraducirAparte(texto, r, tr);
     return r;
   }
   if (i < s.size() && s[i].Es(TipoToken::Variable)) NoSoportada(QStringLiteral("EXEC @variable"));
@@ -402,7 +413,7 @@ std::vector<SentenciaSqlite> Rama(Secuencia parte, Traduccion& tr) {
   parte.front().tok.espacio = false;
   if (parte.front().EsPalabra(QLatin1StringView("BEGIN"))) {
     Secuencia dentro(parte.begin() + 1, parte.end() - 1);
-    TraducirEn(Imprimir(dentro), r, tr);
+    TraducirAparte(Imprimir(dentro), r, tr);
   } else {
     r = TraducirSentencia(parte, tr);
   }
@@ -511,9 +522,105 @@ std::optional<QString> QuitarInto(Secuencia& s) {
   return std::nullopt;
 }
 
+// Whether the part of a query names `nombre` as a table it reads.
+bool LeeTabla(const Secuencia& s, size_t desde, size_t hasta, const QString& nombre) {
+  for (size_t k = desde + 1; k < hasta; ++k) {
+    if (s[k].EsGrupo() && LeeTabla(s[k].hijos, 0, s[k].hijos.size(), nombre)) return true;
+    if (s[k].EsNombre() && s[k].tok.texto.compare(nombre, Qt::CaseInsensitive) == 0 &&
+        (s[k - 1].EsPalabra(QLatin1StringView("FROM")) || s[k - 1].EsPalabra(QLatin1StringView("JOIN")) ||
+         s[k - 1].Es(TipoToken::Coma)))
+      return true;
+  }
+  return false;
+}
+
+bool MismoTipo(const TipoSql& a, const TipoSql& b) {
+  return a.base == b.base && a.largo == b.largo && a.unicode == b.unicode && a.precision == b.precision &&
+         a.escala == b.escala;
+}
+
+// The CTEs of WITH x [(cols)] AS (query), ... as tables of the context: each
+// column of its query's type, a recursive one of its anchor's (the
+// recursive part of another type fails, as on the server). The names they
+// hide, with what they named before.
+std::vector<std::pair<QString, std::optional<TablaConocida>>> TablasDeCte(const Secuencia& s, ContextoTraduccion& contexto) {
+  std::vector<std::pair<QString, std::optional<TablaConocida>>> ocultas;
+  auto ocultar = [&](const TablaConocida& t) {
+    const TablaConocida* antes = contexto.Tabla(t.nombre);
+    ocultas.emplace_back(t.nombre, antes ? std::optional<TablaConocida>(*antes) : std::nullopt);
+    contexto.Agregar(t);
+  };
+  size_t i = 1;
+  while (i + 2 < s.size() && s[i].EsNombre()) {
+    const QString nombre = s[i].tok.texto;
+    size_t as = i + 1;
+    const Nodo* lista = s[as].EsGrupo() ? &s[as] : nullptr;
+    if (lista) ++as;
+    if (as + 1 >= s.size() || !s[as].EsPalabra(QLatin1StringView("AS")) || !s[as + 1].EsGrupo()) break;
+    const Secuencia& cuerpo = s[as + 1].hijos;
+    const auto bloques = BloquesDeConsulta(cuerpo);
+    size_t recursivo = bloques.size();
+    for (size_t b = 1; b < bloques.size() && recursivo == bloques.size(); ++b)
+      if (LeeTabla(cuerpo, bloques[b].first, bloques[b].second, nombre)) recursivo = b;
+    const Secuencia ancla = recursivo == bloques.size()
+                                ? cuerpo
+                                : Secuencia(cuerpo.begin(), cuerpo.begin() + static_cast<long>(bloques[recursivo].first) - 1);
+    TablaConocida tabla{nombre, {}};
+    if (auto columnas = ColumnasDeConsulta(ancla, nullptr, contexto)) {
+      tabla.columnas = std::move(*columnas);
+      if (lista) {
+        const auto nombres = Argumentos(lista->hijos);
+        if (nombres.size() == tabla.columnas.size())
+          for (size_t k = 0; k < nombres.size(); ++k)
+            if (nombres[k].size() == 1 && nombres[k][0].EsNombre()) tabla.columnas[k].nombre = nombres[k][0].tok.texto;
+      }
+    }
+    // A CTE whose columns cannot be told hides a table of its name all the same.
+    ocultar(tabla);
+    for (size_t b = recursivo; b < bloques.size(); ++b) {
+      const Secuencia parte(cuerpo.begin() + static_cast<long>(bloques[b].first),
+                            cuerpo.begin() + static_cast<long>(bloques[b].second));
+      const auto columnas = ColumnasDeConsulta(parte, nullptr, contexto);
+      if (!columnas || columnas->size() != tabla.columnas.size()) continue;
+      for (size_t c = 0; c < columnas->size(); ++c) {
+        const TipoSql &a = tabla.columnas[c].tipo, &r = (*columnas)[c].tipo;
+        if (a.Conocido() && r.Conocido() && !MismoTipo(a, r))
+          throw FalloTraduccion(QStringLiteral("Los tipos no coinciden entre el delimitador y la parte recursiva en la "
+                                               "columna \"%1\" de la consulta recursiva \"%2\".")
+                                    .arg(tabla.columnas[c].nombre, nombre),
+                                240);
+      }
+    }
+    if (recursivo < bloques.size()) {
+      // The rows with their level, under the name the level count reads them by.
+      TablaConocida niveles{nombre + QStringLiteral("_tsql_niveles"), tabla.columnas};
+      TipoSql entero;
+      entero.base = TipoSql::Base::Int;
+      niveles.columnas.push_back({QStringLiteral("tsql_nivel"), entero});
+      ocultar(niveles);
+    }
+    i = as + 2;
+    if (i >= s.size() || !s[i].Es(TipoToken::Coma)) break;
+    ++i;
+  }
+  return ocultas;
+}
+
 // WITH x [(cols)] AS (query) [, ...] statement: each query and the
-// statement take the rules; SQLite runs CTEs as written.
+// statement take the rules, with the CTEs known by name as tables until the
+// statement ends; SQLite runs CTEs as written.
 std::vector<SentenciaSqlite> ConCte(Secuencia& s, Traduccion& tr) {
+  const auto ocultas = TablasDeCte(s, tr.contexto);
+  struct Restaurar {
+    ContextoTraduccion& contexto;
+    const std::vector<std::pair<QString, std::optional<TablaConocida>>>& ocultas;
+    ~Restaurar() {
+      for (auto it = ocultas.rbegin(); it != ocultas.rend(); ++it) {
+        if (it->second) contexto.Agregar(*it->second);
+        else contexto.Quitar(it->first);
+      }
+    }
+  } restaurar{tr.contexto, ocultas};
   RecursionLimitada(s);
   size_t i = 1;
   while (i < s.size()) {
@@ -540,6 +647,39 @@ std::vector<SentenciaSqlite> ConCte(Secuencia& s, Traduccion& tr) {
     t.sql.prepend(prefijo);
   }
   return r;
+}
+
+// CREATE VIEW v [(columns)] AS query: the view's columns as its query
+// gives them, added to the context for the rest of the batch.
+std::optional<TablaConocida> TiposDeVista(const Secuencia& s, ContextoTraduccion& contexto) {
+  if (s.size() < 5 || !s[2].EsNombre()) return std::nullopt;
+  size_t as = 3;
+  const Nodo* lista = s[as].EsGrupo() ? &s[as] : nullptr;
+  if (lista) ++as;
+  if (as + 1 >= s.size() || !s[as].EsPalabra(QLatin1StringView("AS"))) return std::nullopt;
+  const Secuencia consulta(s.begin() + static_cast<long>(as) + 1, s.end());
+  auto columnas = ColumnasDeConsulta(consulta, nullptr, contexto);
+  contexto.Quitar(s[2].tok.texto);
+  if (!columnas) return std::nullopt;
+  if (lista) {
+    const auto nombres = Argumentos(lista->hijos);
+    if (nombres.size() != columnas->size()) return std::nullopt;
+    for (size_t k = 0; k < nombres.size(); ++k)
+      if (nombres[k].size() == 1 && nombres[k][0].EsNombre()) (*columnas)[k].nombre = nombres[k][0].tok.texto;
+  }
+  TablaConocida vista{s[2].tok.texto, std::move(*columnas)};
+  contexto.Agregar(vista);
+  return vista;
+}
+
+// The types go into the view's text as a comment after its name, which
+// SQLite keeps as written: read back with the schema.
+void AnotarTiposDeVista(Secuencia& s, const std::optional<TablaConocida>& vista) {
+  if (!vista || s.size() < 4 || !s[2].EsNombre()) return;
+  bool alguno = false;
+  for (const ColumnaConocida& c : vista->columnas) alguno = alguno || c.tipo.Conocido();
+  if (!alguno) return;
+  s.insert(s.begin() + 3, Hoja(TipoToken::Palabra, ComentarioDeTipos(vista->columnas)));
 }
 
 // SET DATEFIRST n: the connection's first day of the week, set when the
@@ -767,7 +907,9 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       }
       if (palabra(1, "VIEW")) {
         QuitarOpcionesVista(s);
+        const auto tipos = TiposDeVista(s, tr.contexto);
         ReglasDml(s, tr.contexto, tr.ventanas);
+        AnotarTiposDeVista(s, tipos);
         return {Sql(Imprimir(s))};
       }
       // Without the object's name it is no statement at all.
@@ -791,7 +933,9 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         borrar.back().tok.espacio = true;
         s[0] = Palabra(QStringLiteral("CREATE"), false);
         QuitarOpcionesVista(s);
+        const auto tipos = TiposDeVista(s, tr.contexto);
         ReglasDml(s, tr.contexto, tr.ventanas);
+        AnotarTiposDeVista(s, tipos);
         return {Sql(Imprimir(borrar)), Sql(Imprimir(s))};
       }
       // Without the object's name it is no statement at all.
@@ -843,9 +987,21 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   if (primero.EsPalabra(QLatin1StringView("SELECT"))) {
     std::optional<QString> destino = QuitarInto(s);
     if (destino) {
-      const std::vector<TipoSql> tipos = TiposDeSeleccion(s, tr.contexto);
+      // Each new column of its expression's type, an exact number's as the
+      // exact rules work it out.
+      std::vector<TipoSql> tipos = TiposDeSeleccion(s, tr.contexto);
+      const auto columnas = ColumnasDeConsulta(s, nullptr, tr.contexto);
       ReglasDml(s, tr.contexto, tr.ventanas);
-      tr.contexto.Quitar(*destino);  // its types are the query's: not known here
+      tr.contexto.Quitar(*destino);
+      if (columnas) {
+        TablaConocida nueva{*destino, *columnas};
+        if (tipos.size() == nueva.columnas.size())
+          for (size_t k = 0; k < tipos.size(); ++k)
+            if (tipos[k].Conocido()) nueva.columnas[k].tipo = tipos[k];
+        tipos.clear();
+        for (const ColumnaConocida& c : nueva.columnas) tipos.push_back(c.tipo);
+        tr.contexto.Agregar(std::move(nueva));
+      }
       SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SeleccionarEn, {*destino});
       r.sql = Imprimir(s);
       r.sinNombre = ColumnasSinNombre(s);
@@ -900,6 +1056,19 @@ ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& cont
   // A copy: the batch's own DDL changes it as the translation goes.
   Traduccion tr{contexto, ventanas};
   tr.contexto.basesNombradas.clear();
+  tr.contexto.parametrosEn.clear();
+  if (!contexto.Parametros().empty()) {
+    // Each ? of the batch, by its place in the text, takes its value's type.
+    size_t k = 0;
+    try {
+      for (const Token& t : Tokenizar(lote, false))
+        if (t.tipo == TipoToken::Operador && t.fin == t.inicio + 1 && lote[t.inicio] == u'?' &&
+            k < contexto.Parametros().size())
+          tr.contexto.parametrosEn.insert(t.inicio, contexto.Parametros()[k++]);
+    } catch (const FalloTraduccion&) {
+      tr.contexto.parametrosEn.clear();  // the translation says why
+    }
+  }
   try {
     TraducirEn(lote, r.sentencias, tr);
   } catch (const FalloTraduccion& f) {
@@ -950,7 +1119,7 @@ class Moldes {
   // is kept here as the first of its shape.
   ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool& deMolde) {
     deMolde = false;
-    const QString prefijo = QString::number(contexto.Generacion()) + u':';
+    const QString prefijo = QString::number(contexto.Generacion()) + u':' + contexto.FirmaDeParametros() + u':';
     std::optional<FormaSentencia> forma = FormaDe(lote, prefijo);
     if (!forma) return tamblor::Traducir(lote, contexto);
     std::shared_ptr<const Entrada> entrada;
@@ -1079,7 +1248,8 @@ Moldes& LosMoldes() {
 class Cache {
  public:
   ResultadoTraduccion Obtener(const QString& lote, const ContextoTraduccion& contexto) {
-    const Clave clave{contexto.Generacion(), lote};
+    const Clave clave{contexto.Generacion(),
+                      contexto.FirmaDeParametros().isEmpty() ? lote : contexto.FirmaDeParametros() + u'\n' + lote};
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
       auto it = indice_.find(clave);

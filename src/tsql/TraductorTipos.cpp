@@ -208,11 +208,17 @@ TipoSql TipoDeOperando(const Secuencia& s, size_t desde, size_t hasta, const Amb
   const Nodo& p = s[desde];
   if (n == 1) {
     if (p.Es(TipoToken::Cadena) || p.Es(TipoToken::Numero)) return TipoDeLiteral(p);
-    if (p.EsGrupo()) return EsSubconsulta(p) ? TipoSql{} : TipoDeExpresion(p.hijos, 0, p.hijos.size(), ambito, contexto);
+    if (p.EsGrupo() && EsSubconsulta(p)) {
+      // A subquery's value: its one column's type.
+      const auto columnas = ColumnasDeConsulta(p.hijos, &ambito, contexto);
+      return columnas && columnas->size() == 1 ? columnas->front().tipo : TipoSql{};
+    }
+    if (p.EsGrupo()) return TipoDeExpresion(p.hijos, 0, p.hijos.size(), ambito, contexto);
     if (p.EsCaso()) return TipoComun(TiposDeValores(p.hijos, ValoresDeCaso(p.hijos), ambito, contexto));
     if (Es(p, "CURRENT_TIMESTAMP")) return Tipo(B::DateTime);
     if (Es(p, "NULL")) return {};
     if (p.EsNombre()) return TipoDeColumna({}, p.tok.texto, &ambito);
+    if (p.EsOperador(QLatin1StringView("?"))) return contexto.TipoDeParametro(p.tok.inicio);
     return {};
   }
   if (n == 2 && EsLlamada(s, desde)) return TipoDeLlamada(p.tok.texto, s[desde + 1].hijos, ambito, contexto);
@@ -226,7 +232,8 @@ TipoSql TipoDeOperando(const Secuencia& s, size_t desde, size_t hasta, const Amb
 bool EsBinario(const Secuencia& s, size_t i, size_t desde) {
   if (i <= desde) return false;
   const Nodo& antes = s[i - 1];
-  return !antes.Es(TipoToken::Operador) || antes.EsOperador(QLatin1StringView("."));
+  return !antes.Es(TipoToken::Operador) || antes.EsOperador(QLatin1StringView(".")) ||
+         antes.EsOperador(QLatin1StringView("?"));
 }
 
 // ---- where operands end --------------------------------------------------------------
@@ -715,9 +722,6 @@ bool IsNullConvierte(const TipoSql& a, const TipoSql& b) {
   return false;
 }
 
-Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambito* padre,
-                      const ContextoTraduccion& contexto);
-
 // s[desde, hasta) as name(s[desde, hasta)); the index after the call.
 size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre) {
   const bool espacio = s[desde].tok.espacio;
@@ -1087,8 +1091,124 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
   }
 }
 
-// The blocks of a query at its top level (the parts of UNION and its kin).
-std::vector<std::pair<size_t, size_t>> Bloques(const Secuencia& s) {
+bool EsPalabraDeFrom(const Nodo& n) {
+  return n.Es(TipoToken::Palabra) &&
+         EnLista(n.tok.texto, {"ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "WHERE", "GROUP",
+                               "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OPTION", "FOR", "WINDOW",
+                               "SET", "OUTPUT", "APPLY", "WITH", "VALUES", "SELECT"});
+}
+
+Ambito::Fuente LeerFuente(const Secuencia& s, size_t& i, size_t hasta, const Ambito* padre,
+                          const ContextoTraduccion& contexto) {
+  Ambito::Fuente f;
+  std::optional<std::vector<ColumnaConocida>> derivada;
+  if (s[i].EsGrupo()) {
+    // A derived table: the columns of its select list.
+    if (EsSubconsulta(s[i])) derivada = ColumnasDeConsulta(s[i].hijos, padre, contexto);
+    ++i;
+  } else {
+    QString ultimo;
+    const size_t fin = LeerNombre(s, i, ultimo);
+    // base.dbo.T, base..T: another database's, unless it names this one;
+    // dbo.T is this database's.
+    const bool otraBase = fin >= i + 4 && s[i].tok.texto.compare(contexto.Base(), Qt::CaseInsensitive) != 0;
+    f.nombre = ultimo;
+    f.tabla = otraBase ? nullptr : contexto.Tabla(ultimo);
+    i = fin;
+  }
+  if (i < hasta && Es(s[i], "AS")) ++i;
+  if (i < hasta && s[i].EsNombre() && !EsPalabraDeFrom(s[i])) {
+    f.nombre = s[i].tok.texto;
+    ++i;
+  }
+  if (derivada && i < hasta && s[i].EsGrupo()) {
+    // AS x (c1, c2...): the columns renamed by position.
+    const auto nombres = Argumentos(s[i].hijos);
+    if (nombres.size() != derivada->size()) derivada.reset();
+    for (size_t k = 0; derivada && k < nombres.size(); ++k) {
+      if (nombres[k].size() != 1 || !nombres[k][0].EsNombre()) derivada.reset();
+      else (*derivada)[k].nombre = nombres[k][0].tok.texto;
+    }
+    ++i;
+  }
+  if (derivada) {
+    auto tabla = std::make_shared<TablaConocida>();
+    tabla->nombre = f.nombre;
+    tabla->columnas = std::move(*derivada);
+    f.tabla = tabla.get();
+    f.propia = std::move(tabla);
+  }
+  return f;
+}
+
+// One item of a select list: its expression's range and the column's name.
+struct ItemDeLista {
+  size_t desde = 0, hasta = 0;
+  QString nombre;
+  bool estrella = false;  // * or x.*
+  QString de;             // x of x.*
+};
+
+ItemDeLista LeerItem(const Secuencia& s, size_t a, size_t b) {
+  ItemDeLista r{a, b, {}, false, {}};
+  if (b == a + 1 && s[a].EsOperador(QLatin1StringView("*"))) {
+    r.estrella = true;
+    return r;
+  }
+  if (b >= a + 3 && s[b - 1].EsOperador(QLatin1StringView("*")) && s[b - 2].EsOperador(QLatin1StringView("."))) {
+    r.estrella = true;
+    r.de = s[b - 3].tok.texto;
+    return r;
+  }
+  auto nombreDe = [](const Nodo& n) { return n.Es(TipoToken::Cadena) ? ContenidoCadena(n.tok) : n.tok.texto; };
+  if (b >= a + 3 && s[a].EsNombre() && s[a + 1].EsOperador(QLatin1StringView("="))) {
+    r.nombre = s[a].tok.texto;  // alias = expression
+    r.desde = a + 2;
+  } else if (b >= a + 3 && Es(s[b - 2], "AS") && (s[b - 1].EsNombre() || s[b - 1].Es(TipoToken::Cadena))) {
+    r.nombre = nombreDe(s[b - 1]);
+    r.hasta = b - 2;
+  } else if (b >= a + 2 && (s[b - 1].EsNombre() || s[b - 1].Es(TipoToken::Cadena)) &&
+             !s[b - 2].Es(TipoToken::Operador) && !Es(s[b - 2], "COLLATE") && !EsLimite(s[b - 1])) {
+    r.nombre = nombreDe(s[b - 1]);  // expression alias
+    r.hasta = b - 1;
+  } else if (s[b - 1].EsNombre() && (b == a + 1 || s[b - 2].EsOperador(QLatin1StringView(".")))) {
+    r.nombre = s[b - 1].tok.texto;  // a column keeps its name
+  }
+  return r;
+}
+
+}  // namespace
+
+std::vector<std::pair<size_t, size_t>> ItemsDeLista(const Secuencia& s, size_t desde) {
+  std::vector<std::pair<size_t, size_t>> r;
+  size_t k = desde;
+  if (k < s.size() && Es(s[k], "ALL")) ++k;  // UNION ALL's part
+  if (k >= s.size() || !Es(s[k], "SELECT")) return r;
+  ++k;
+  if (k < s.size() && (Es(s[k], "DISTINCT") || Es(s[k], "ALL"))) ++k;
+  if (k < s.size() && Es(s[k], "TOP")) {
+    k += 2;
+    if (k < s.size() && Es(s[k], "PERCENT")) ++k;
+    if (k + 1 < s.size() && Es(s[k], "WITH") && Es(s[k + 1], "TIES")) k += 2;
+  }
+  auto fin = [](const Nodo& n) {
+    return n.Es(TipoToken::PuntoYComa) ||
+           (n.Es(TipoToken::Palabra) && EnLista(n.tok.texto, {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING",
+                                                              "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION", "LIMIT",
+                                                              "OFFSET", "WINDOW"}));
+  };
+  size_t inicio = k;
+  while (inicio < s.size()) {
+    size_t f = inicio;
+    while (f < s.size() && !s[f].Es(TipoToken::Coma) && !fin(s[f])) ++f;
+    if (f > inicio) r.emplace_back(inicio, f);
+    if (f >= s.size() || !s[f].Es(TipoToken::Coma)) break;
+    inicio = f + 1;
+  }
+  return r;
+}
+
+std::vector<std::pair<size_t, size_t>> BloquesDeConsulta(const Secuencia& s) {
   std::vector<std::pair<size_t, size_t>> r;
   size_t desde = 0;
   for (size_t i = 0; i <= s.size(); ++i)
@@ -1099,44 +1219,75 @@ std::vector<std::pair<size_t, size_t>> Bloques(const Secuencia& s) {
   return r;
 }
 
-bool EsPalabraDeFrom(const Nodo& n) {
-  return n.Es(TipoToken::Palabra) &&
-         EnLista(n.tok.texto, {"ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "WHERE", "GROUP",
-                               "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OPTION", "FOR", "WINDOW",
-                               "SET", "OUTPUT", "APPLY", "WITH", "VALUES", "SELECT"});
-}
-
-Ambito::Fuente LeerFuente(const Secuencia& s, size_t& i, size_t hasta, const ContextoTraduccion& contexto) {
-  Ambito::Fuente f;
-  if (s[i].EsGrupo()) {
-    ++i;
-  } else {
-    QString ultimo;
-    const size_t fin = LeerNombre(s, i, ultimo);
-    const bool otraBase = fin > i + 1;  // "base".T: not this database's
-    f.nombre = ultimo;
-    f.tabla = otraBase ? nullptr : contexto.Tabla(ultimo);
-    i = fin;
+std::optional<std::vector<ColumnaConocida>> ColumnasDeConsulta(const Secuencia& q, const Ambito* padre,
+                                                               const ContextoTraduccion& contexto) {
+  std::optional<std::vector<ColumnaConocida>> r;
+  std::vector<bool> nulos;  // columns of NULL in every part so far
+  for (const auto& [d, h] : BloquesDeConsulta(q)) {
+    size_t k = d;
+    if (k < h && Es(q[k], "ALL")) ++k;
+    std::vector<ColumnaConocida> parte;
+    std::vector<bool> nulosParte;
+    if (k < h && EsSubconsulta(q[k])) {
+      auto dentro = ColumnasDeConsulta(q[k].hijos, padre, contexto);
+      if (!dentro) return std::nullopt;
+      parte = std::move(*dentro);
+      nulosParte.assign(parte.size(), false);
+    } else {
+      if (k >= h || !Es(q[k], "SELECT")) return std::nullopt;
+      const Ambito ambito = AmbitoDeBloque(q, d, h, padre, contexto);
+      for (const auto& [x, y] : ItemsDeLista(q, k)) {
+        const ItemDeLista item = LeerItem(q, x, y);
+        if (item.estrella) {
+          bool alguna = false;
+          for (const Ambito::Fuente& f : ambito.fuentes) {
+            if (!item.de.isEmpty() && f.nombre.compare(item.de, Qt::CaseInsensitive) != 0) continue;
+            if (!f.tabla) return std::nullopt;
+            alguna = true;
+            for (const ColumnaConocida& c : f.tabla->columnas) {
+              parte.push_back(c);
+              nulosParte.push_back(false);
+            }
+          }
+          if (!alguna) return std::nullopt;
+          continue;
+        }
+        const bool nulo = EsNulo(q, item.desde, item.hasta);
+        parte.push_back({item.nombre, nulo ? TipoSql{} : TipoDeExpresion(q, item.desde, item.hasta, ambito, contexto)});
+        parte.back().tipo.identidad = false;
+        nulosParte.push_back(nulo);
+      }
+    }
+    if (!r) {
+      r = std::move(parte);
+      nulos = std::move(nulosParte);
+      continue;
+    }
+    if (parte.size() != r->size()) return std::nullopt;
+    for (size_t c = 0; c < parte.size(); ++c) {
+      if (nulosParte[c]) continue;
+      TipoSql& t = (*r)[c].tipo;
+      t = nulos[c] ? parte[c].tipo : TipoPorPrecedencia(t, parte[c].tipo);
+      nulos[c] = false;
+    }
   }
-  if (i < hasta && Es(s[i], "AS")) ++i;
-  if (i < hasta && s[i].EsNombre() && !EsPalabraDeFrom(s[i])) {
-    f.nombre = s[i].tok.texto;
-    ++i;
-  }
-  return f;
+  return r;
 }
 
 Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambito* padre,
                       const ContextoTraduccion& contexto) {
   Ambito a;
   a.padre = padre;
+  hasta = std::min(hasta, s.size());
   // UPDATE t / DELETE [FROM] t / INSERT INTO t name a table of their own.
+  bool propia = false;
   if (desde < hasta && (Es(s[desde], "UPDATE") || Es(s[desde], "DELETE"))) {
     size_t i = desde + 1;
     if (i < hasta && Es(s[i], "FROM")) ++i;
     if (i < hasta && s[i].EsNombre()) {
       size_t k = i;
-      a.fuentes.push_back(LeerFuente(s, k, hasta, contexto));
+      a.fuentes.push_back(LeerFuente(s, k, hasta, padre, contexto));
+      propia = true;
     }
   }
   size_t from = desde;
@@ -1156,23 +1307,52 @@ Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambi
         Es(n, "LIMIT") || Es(n, "WINDOW"))
       break;
     if (espera && (n.EsNombre() || n.EsGrupo()) && !EsPalabraDeFrom(n)) {
-      a.fuentes.push_back(LeerFuente(s, i, hasta, contexto));
+      a.fuentes.push_back(LeerFuente(s, i, hasta, padre, contexto));
       espera = false;
       continue;
     }
     ++i;
   }
+  // UPDATE x SET ... FROM t x: x is the FROM clause's source, read once.
+  if (propia)
+    for (size_t k = 1; k < a.fuentes.size(); ++k)
+      if (a.fuentes[k].nombre.compare(a.fuentes[0].nombre, Qt::CaseInsensitive) == 0) {
+        a.fuentes.erase(a.fuentes.begin());
+        break;
+      }
   return a;
 }
 
+namespace {
+
 void Procesar(Secuencia& s, const Ambito* padre, const ContextoTraduccion& contexto) {
-  const auto bloques = Bloques(s);
+  const auto bloques = BloquesDeConsulta(s);
+  // UNION and its kin: each column of the type of highest precedence over
+  // the parts; a text part of a number's column is converted to it.
+  std::optional<std::vector<ColumnaConocida>> columnas;
+  if (bloques.size() > 1) columnas = ColumnasDeConsulta(s, padre, contexto);
   for (auto it = bloques.rbegin(); it != bloques.rend(); ++it) {
     const Ambito ambito = AmbitoDeBloque(s, it->first, it->second, padre, contexto);
     size_t hasta = it->second;
     ProcesarNivel(s, it->first, hasta, ambito, contexto);
     if (it->first == 0) ConvertirEscrituras(s, ambito, contexto);
     else ConvertirParteDeInsert(s, it->first, ambito, contexto);
+    if (!columnas) continue;
+    const auto items = ItemsDeLista(s, it->first);
+    if (items.size() != columnas->size()) continue;
+    for (size_t v = items.size(); v-- > 0;) {
+      const TipoSql& comun = (*columnas)[v].tipo;
+      if (!EsNumerico(comun)) continue;
+      const ItemDeLista item = LeerItem(s, items[v].first, items[v].second);
+      if (item.estrella || EsNulo(s, item.desde, item.hasta)) continue;
+      if (!EsTextoCorto(TipoDeExpresion(s, item.desde, item.hasta, ambito, contexto))) continue;
+      if (comun.EsEntero() && item.hasta == item.desde + 1)
+        if (const auto numero = EnteroEscrito(s[item.desde])) {
+          s[item.desde] = Hoja(TipoToken::Numero, *numero, s[item.desde].tok.espacio);
+          continue;
+        }
+      Convertir(s, item.desde, item.hasta, comun);
+    }
   }
 }
 
@@ -1363,6 +1543,7 @@ TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const L
   if (EnLista(n, {"TSQL_REPLICATE", "TSQL_LEN", "TSQL_LEFT", "TSQL_DATALENGTH", "TSQL_CHAR", "TSQL_ASCII"})) n = n.mid(5);
   if (n == u"TSQL_FINITO") n = QStringLiteral("ABS");
   if (n == u"TSQL_FLOTANTE_TEXTO") return Tipo(B::VarChar, 30);
+  if (n.startsWith(QLatin1StringView("TSQL_DEC"))) return TipoDeFuncionExacta(n, contenido);
   const auto rangos = RangosDeArgumentos(contenido);
   auto arg = [&](size_t k) {
     if (k >= rangos.size()) return TipoSql{};
@@ -1468,6 +1649,24 @@ TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const L
 }
 
 void ConversionesDelServidor(Secuencia& s, const ContextoTraduccion& contexto) { Procesar(s, nullptr, contexto); }
+
+QString ComentarioDeTipos(const std::vector<ColumnaConocida>& columnas) {
+  QStringList tipos;
+  for (const ColumnaConocida& c : columnas) tipos << (c.tipo.Conocido() ? NombreDeTipo(c.tipo) : QStringLiteral("?"));
+  return QStringLiteral("/* tipos: %1 */").arg(tipos.join(QStringLiteral("; ")));
+}
+
+std::optional<std::vector<TipoSql>> TiposDeComentario(const QString& sql) {
+  const qsizetype inicio = sql.indexOf(QLatin1StringView("/* tipos: "));
+  if (inicio < 0) return std::nullopt;
+  const qsizetype fin = sql.indexOf(QLatin1StringView(" */"), inicio);
+  if (fin < 0) return std::nullopt;
+  std::vector<TipoSql> r;
+  const qsizetype desde = inicio + 10;
+  for (const QString& t : sql.mid(desde, fin - desde).split(QStringLiteral("; ")))
+    r.push_back(t == u"?" ? TipoSql{} : LeerTipoDeclarado(t));
+  return r;
+}
 
 std::optional<QString> InsertaIdentidad(const Secuencia& s, const ContextoTraduccion& contexto) {
   if (s.size() < 3 || !Es(s[0], "INSERT")) return std::nullopt;

@@ -9,22 +9,44 @@
 #include "tsql/TraductorArbol.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tamblor::traductor {
 
-// The tables one query block reads, by the name or alias it reads them as;
-// `tabla` null for a source whose columns are not known (a derived table,
-// another database's table). A block inside another sees the outer one's.
+// The sources one query block reads, by the name or alias it reads them as:
+// tables, views and CTEs of the context, tables listed after a comma or a
+// JOIN, and derived tables, whose columns are their select list's. `tabla`
+// null for a source whose columns are not known (another database's table,
+// a function, a derived table of a * over such a source). A block inside
+// another sees the outer one's.
 struct Ambito {
   struct Fuente {
     QString nombre;  // the alias, or the table's name
     const TablaConocida* tabla = nullptr;
+    std::shared_ptr<const TablaConocida> propia;  // a derived table's own columns
   };
   std::vector<Fuente> fuentes;
   const Ambito* padre = nullptr;
 };
+
+// The sources of the query block s[desde, hasta) (one part of a UNION).
+Ambito AmbitoDeBloque(const Secuencia& s, size_t desde, size_t hasta, const Ambito* padre,
+                      const ContextoTraduccion& contexto);
+// The parts of a query at its top level: UNION, EXCEPT and INTERSECT part it.
+std::vector<std::pair<size_t, size_t>> BloquesDeConsulta(const Secuencia& s);
+// The columns a query gives, each with its name (empty for an expression
+// without an alias) and type: its select list read over its sources, each
+// column of a UNION, EXCEPT or INTERSECT of the type of highest precedence
+// over the parts (a NULL part aside). Nothing when the columns themselves
+// are not known (a * over a source of unknown columns, parts of different
+// lengths).
+std::optional<std::vector<ColumnaConocida>> ColumnasDeConsulta(const Secuencia& consulta, const Ambito* padre,
+                                                               const ContextoTraduccion& contexto);
+// The items of the select list of the query block starting at s[desde]
+// (ALL, DISTINCT and TOP skipped), as [desde, hasta) pairs.
+std::vector<std::pair<size_t, size_t>> ItemsDeLista(const Secuencia& s, size_t desde);
 
 // A literal's type: 'x' VARCHAR(1), N'x' NVARCHAR(1), 10 INT, an integer
 // beyond INT (3000000000, and 2147483648 of -2147483648) NUMERIC(n, 0),
@@ -59,6 +81,15 @@ TipoSql OperacionDecimal(QChar op, const TipoSql& a, const TipoSql& b);
 // (s[desde, hasta)); unknown where the rules do not tell it.
 using LectorDeTipo = std::function<TipoSql(const Secuencia& s, size_t desde, size_t hasta)>;
 TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const LectorDeTipo& tipoDe);
+// An exact function's call of the engine's (TSQL_DEC, TSQL_DECOP...), read
+// back: the type its last arguments give; unknown for another call.
+TipoSql TipoDeFuncionExacta(const QString& nombre, const Secuencia& contenido);
+
+// A view's column types as the comment its text keeps them in
+// ("/* tipos: INT; DECIMAL(10,2); ? */", ? for a type not known), and read
+// back from the view's text; nothing there when it has no such comment.
+QString ComentarioDeTipos(const std::vector<ColumnaConocida>& columnas);
+std::optional<std::vector<TipoSql>> TiposDeComentario(const QString& sql);
 
 // The server's implicit conversions on the statement's tree, before the
 // function rule: a text beside a number in a comparison, an arithmetic

@@ -146,7 +146,7 @@ const Caso kCasos[] = {
     {"CASE WHEN 1 = 1 THEN 1 ELSE 2.5 END", "DECIMAL(11,1)"},
     {"CASE WHEN 1 = 1 THEN 'a' END", "VARCHAR(1)"},
     {"CASE WHEN 1 = 1 THEN p.Nada ELSE 1 END", ""},
-    {"(SELECT 1)", ""},
+    {"(SELECT 1)", "INT"},  // a subquery's value is of its one column's type
     {"UNA_FUNCION(1)", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Expresiones, TipoDeExpresionTest, ::testing::ValuesIn(kCasos));

@@ -576,7 +576,7 @@ const CasoLote kLotes[] = {
     {"ALTER TABLE T ADD CONSTRAINT DF_T_A DEFAULT (0) FOR A", "AgregarPredeterminado:T,DF_T_A,A,((0))"},
     {"ALTER TABLE T ADD DEFAULT GETDATE() FOR F",
      "AgregarPredeterminado:T,DF_T_F,F,(TSQL_FECHA(STRFTIME('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), NULL, 'DATETIME'))"},
-    {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V AS SELECT 1 AS A"},
+    {"ALTER VIEW V AS SELECT 1 AS A", "Sql:DROP VIEW IF EXISTS V ## Sql:CREATE VIEW V /* tipos: INT */ AS SELECT 1 AS A"},
     // A unique key or index holds one NULL: a partial index beside it keeps that.
     {"ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (A, B)",
      "Sql:CREATE UNIQUE INDEX UQ_T ON T /* clave */(A, B) ## Si ## SinEfecto ## 1:Sql:CREATE UNIQUE INDEX \"UQ_T#nulos\" ON \"T\" /* clave */ "
