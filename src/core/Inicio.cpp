@@ -98,6 +98,15 @@ bool BaseConTablasDelPrograma(AccesoDatos& cn) {
   return !falta;
 }
 
+// A damaged page that a statement finds while it runs is the fault of a
+// damaged file found at opening: told once in the error dialog (and its log),
+// Retry runs the statement again, any other answer ends the program.
+bool ArchivoDanadoAlEjecutar(const Error& e, bool repetible) {
+  const int r = ManejoError(e, repetible ? kBotonesError : mb::Critical, QString());
+  if (repetible && r == kReintentar) return true;
+  FinalizarPrograma(1);
+}
+
 }  // namespace
 
 void ConfigurarTimeOut() {
@@ -152,6 +161,8 @@ void Inicializar(bool usarIni, const QString& parametros, QString& cadenaConexio
   ParametrosCadena p;
   bool yaConectada = false;
   const Manejador manejador = ManejadorInicio();
+  cn.AlArchivoDanado(ArchivoDanadoAlEjecutar);
+  gConexionEstadisticas().AlArchivoDanado(ArchivoDanadoAlEjecutar);
 
   const bool hastaConectar = EjecutarPasos(
       {

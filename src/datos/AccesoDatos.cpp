@@ -3,10 +3,15 @@
 #include "platform/Dialogos.h"
 #include "platform/Error.h"
 #include "platform/TextoIngresado.h"
+#include "datos/ArchivoSqlite.h"
+#include "datos/MensajesServidor.h"
 #include "datos/MotorSqlite.h"
 #include "datos/Traza.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace tamblor {
 
@@ -151,15 +156,30 @@ namespace {
 
 // A NUL cuts the statement or the value short in some engines and drivers,
 // and no column should keep one: the last net under every typed field.
-QString MotivoCaracterNulo(const QString& sql, const std::vector<Variante>& parametros) {
-  if (TieneCaracterNulo(sql))
-    return QStringLiteral("La sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base "
-                          "de datos.");
+std::optional<Condicion> CaracterNulo(const QString& sql, const std::vector<Variante>& parametros) {
+  if (TieneCaracterNulo(sql)) return Condicion::CaracterNuloEnSentencia;
   for (const Variante& v : parametros)
-    if (v.EsTexto() && TieneCaracterNulo(v.ATexto()))
-      return QStringLiteral("Un valor de la sentencia contiene un carácter nulo (código 0), que no se admite: no se "
-                            "envió a la base de datos.");
-  return {};
+    if (v.EsTexto() && TieneCaracterNulo(v.ATexto())) return Condicion::CaracterNuloEnValor;
+  return std::nullopt;
+}
+
+// A damaged file is one fault however many statements of the batch meet it
+// (a COMMIT after the statement that found it finds it too): told once.
+void UnaVezArchivoDanado(ErroresADO& errores, int desde) {
+  std::vector<ErrorADO> propios;
+  bool repetido = false;
+  for (int i = desde; i < errores.Count(); ++i) {
+    const ErrorADO& e = errores.Item(i);
+    const bool yaDicho = e.NativeError == kNativoArchivoNoValido &&
+                         std::any_of(propios.begin(), propios.end(), [&](const ErrorADO& p) {
+                           return p.NativeError == e.NativeError && p.Description == e.Description;
+                         });
+    repetido = repetido || yaDicho;
+    if (!yaDicho) propios.push_back(e);
+  }
+  if (!repetido) return;
+  errores.Recortar(desde);
+  for (ErrorADO& e : propios) errores.Agregar(std::move(e));
 }
 
 }  // namespace
@@ -167,10 +187,11 @@ QString MotivoCaracterNulo(const QString& sql, const std::vector<Variante>& para
 bool AccesoDatos::Enviar(const QString& sql, const std::vector<Variante>& parametros, ResultadoConsulta* resultado,
                          long* afectados) {
   if (afectados) *afectados = 0;
-  if (const QString motivo = MotivoCaracterNulo(sql, parametros); !motivo.isEmpty()) {
+  if (const std::optional<Condicion> nulo = CaracterNulo(sql, parametros)) {
     ErrorADO e;
-    e.Description = motivo;
-    e.SQLState = QStringLiteral("22021");  // character not in repertoire
+    e.NativeError = NativoDe(*nulo);
+    e.Description = TextoDe(*nulo);
+    e.SQLState = EstadoDe(e.NativeError);
     conexion_.errores_.Agregar(e);
     return false;
   }
@@ -182,9 +203,29 @@ bool AccesoDatos::Enviar(const QString& sql, const std::vector<Variante>& parame
     conexion_.errores_.Agregar(e);
     return false;
   }
-  const int antes = conexion_.errores_.Count();
-  motor_->Ejecutar(sql, parametros, resultado, afectados, conexion_.errores_);
-  return conexion_.errores_.Count() == antes;
+  ErroresADO& errores = conexion_.errores_;
+  const int antes = errores.Count();
+  for (;;) {
+    motor_->Ejecutar(sql, parametros, resultado, afectados, errores);
+    UnaVezArchivoDanado(errores, antes);
+    if (!alArchivoDanado_) break;
+    int danado = -1;
+    for (int i = antes; i < errores.Count() && danado < 0; ++i)
+      if (errores.Item(i).NativeError == kNativoArchivoNoValido) danado = i;
+    if (danado < 0) break;
+    // Told there, once; the program ends unless the statement runs again.
+    const ErrorADO& e = errores.Item(danado);
+    const bool repetible = !resultado || !resultado->receptor;
+    const bool repetir = alArchivoDanado_(Error(e.NativeError, e.Description, QStringLiteral("AccesoDatos")), repetible);
+    if (!repetir || !repetible) break;
+    errores.Recortar(antes);
+    if (resultado) {
+      resultado->campos.clear();
+      resultado->filas.clear();
+      resultado->tieneColumnas = false;
+    }
+  }
+  return errores.Count() == antes;
 }
 
 bool AccesoDatos::EjecutarSQL(const QString& sql, const std::vector<Variante>& parametros, long* afectados,

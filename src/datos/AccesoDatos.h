@@ -103,6 +103,13 @@ class AccesoDatos {
   // 'yyyymmdd hh:mm:ss' on servers and 'yyyy-mm-dd hh:mm:ss' on SQLite.
   QString FormatearValorSQL(const Variante& valor, const QString& delimitador = QStringLiteral("'"));
 
+  // What the program does when a statement finds the database file damaged
+  // (while it runs, not at opening): told the error, it returns true to run
+  // the statement again, or ends the program. `repetible` is false when the
+  // statement already handed rows on. Unset, the error stays in the list.
+  using AvisoArchivoDanado = std::function<bool(const Error& error, bool repetible)>;
+  void AlArchivoDanado(AvisoArchivoDanado aviso) { alArchivoDanado_ = std::move(aviso); }
+
   // The engine in use; tests and tools may reach it.
   Motor* motor() { return motor_.get(); }
 
@@ -115,6 +122,7 @@ class AccesoDatos {
 
   tamblor::ConexionADO conexion_;
   std::shared_ptr<Motor> motor_;
+  AvisoArchivoDanado alArchivoDanado_;
   QString proveedor_;
   QString servidor_, baseDatos_, usuario_, password_, cadena_;
 };

@@ -28,6 +28,10 @@ class ErroresADO {
   const ErrorADO& Item(int i) const { return errores_.at(static_cast<size_t>(i)); }
   void Clear() { errores_.clear(); }
   void Agregar(ErrorADO e) { errores_.push_back(std::move(e)); }
+  // Keeps the first `n` errors only.
+  void Recortar(int n) {
+    if (n >= 0 && static_cast<size_t>(n) < errores_.size()) errores_.resize(static_cast<size_t>(n));
+  }
 
   // The first error's description; empty when there is none.
   QString PrimeraDescripcion() const { return errores_.empty() ? QString() : errores_.front().Description; }

@@ -6,6 +6,7 @@
 #include "datos/LargosSqlite.h"
 #include "datos/MensajesServidor.h"
 #include "datos/NombresComoEscritos.h"
+#include "platform/EsperaBloqueo.h"
 #include "platform/Programa.h"
 #include "tsql/TraductorArbol.h"
 #include "tsql/TraductorTSql.h"
@@ -13,15 +14,12 @@
 #include "datos/Traza.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdint>
@@ -484,30 +482,21 @@ int ProgresoSqlite(void* p) {
 // Another connection holds the write lock: wait for it as a server waits
 // for a lock, up to the connection's command time-out (0: no limit) counted
 // from the command's start, so that a batch's statements do not each wait
-// it whole; with the wait cursor on and the windows repainted meanwhile.
-// Nothing else may run: an event handler could use this connection in
-// mid-statement.
+// it whole; with the wait cursor on, and the wait window after a while, until
+// the command ends. Nothing else may run: an event handler could use this
+// connection in mid-statement.
 int EsperaBloqueoSqlite(void* p, int intentos) {
-  constexpr qint64 kCadaRepintado = 200;  // ms
   auto* m = static_cast<MotorSqlite*>(p);
   const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
-  if (intentos == 0) {
-    m->inicioBloqueo_ = m->repintado_ = ahora;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!m->cursorEspera_ && app && QThread::currentThread() == app->thread()) {
-      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-      m->cursorEspera_ = true;
-    }
-  }
+  if (intentos == 0) m->inicioBloqueo_ = ahora;
   const qint64 desde = m->inicioComando_ ? m->inicioComando_ : m->inicioBloqueo_;
   if (m->tiempoEspera_ > 0 && ahora - desde >= m->tiempoEspera_ * 1000) {
     m->tiempoAgotado_ = true;
+    if (m->espera_) m->espera_->Terminar();
     return 0;
   }
-  if (ahora - m->repintado_ >= kCadaRepintado) {
-    RepintarVentanas();
-    m->repintado_ = QDateTime::currentMSecsSinceEpoch();
-  }
+  if (!m->espera_) m->espera_ = std::make_unique<EsperaBloqueo>();
+  m->espera_->Esperando(ahora - m->inicioBloqueo_);
   sqlite3_sleep(intentos < 10 ? 1 : 10);
   return 1;
 }
@@ -623,6 +612,21 @@ std::optional<ErrorMotor> DuplicadoEnIndiceUnico(sqlite3* db, int codigo, const 
 }  // namespace
 
 ErrorMotor ErrorDelMotorSqlite(sqlite3* db, int codigo, const QString& mensaje) {
+  // A damaged page met while a statement runs is the same fault as a damaged
+  // file met at opening: one error that names the file.
+  if (const int primario = codigo & 0xFF; db && (primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB)) {
+    const char* archivo = sqlite3_db_filename(db, "main");
+    if (archivo && *archivo) {
+      QString ruta = QString::fromUtf8(archivo);
+      const QString base = QFileInfo(ruta).completeBaseName();
+      // Named as at opening: in the data folder as the program names it.
+      const QString enCarpeta = MotorSqlite::ArchivoBase(base);
+      if (!enCarpeta.isEmpty() && QFileInfo(enCarpeta).canonicalFilePath() == QFileInfo(ruta).canonicalFilePath())
+        ruta = enCarpeta;
+      if (const FalloArchivo f = FalloDelArchivo(codigo, base, ruta))
+        return ErrorMotor{f.nativo, EstadoDe(f.nativo), f.descripcion};
+    }
+  }
   if (const long nativo = CondicionAnotadaSqlite(db, mensaje)) return ErrorConNumero(nativo, mensaje);
   if (auto e = DuplicadoEnIndiceUnico(db, codigo, mensaje)) return *e;
   return ErrorDeSqlite(codigo, mensaje);
@@ -807,14 +811,13 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
     AgregarError(errores, nativo, t.error, EstadoDe(nativo));
     return;
   }
-  // The wait cursor a lock wait put on goes when the statement is done.
-  struct QuitarCursor {
-    bool& puesto;
-    ~QuitarCursor() {
-      if (puesto) QGuiApplication::restoreOverrideCursor();
-      puesto = false;
+  // What a lock wait showed goes when the command is done.
+  struct QuitarEspera {
+    std::unique_ptr<EsperaBloqueo>& espera;
+    ~QuitarEspera() {
+      if (espera) espera->Terminar();
     }
-  } quitarCursor{cursorEspera_};
+  } quitarEspera{espera_};
   // The command's one time-out starts now.
   struct Comando {
     qint64& inicio;

@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_context;
@@ -22,6 +24,7 @@ struct sqlite3_value;
 namespace tamblor {
 
 struct SentenciaSqlite;
+class EsperaBloqueo;
 
 class MotorSqlite : public Motor {
  public:
@@ -94,9 +97,9 @@ class MotorSqlite : public Motor {
   // waits for: when it began (0 outside one), and whether its time is spent.
   qint64 inicioComando_ = 0;
   bool tiempoAgotado_ = false;
-  qint64 inicioBloqueo_ = 0;   // when the wait for another writer's lock began
-  qint64 repintado_ = 0;       // the windows' last repaint during that wait
-  bool cursorEspera_ = false;  // the wait cursor is shown while that lasts
+  qint64 inicioBloqueo_ = 0;  // when the wait for another writer's lock began
+  // What the user sees of that wait, until the command ends.
+  std::unique_ptr<EsperaBloqueo> espera_;
   // BEGIN TRANSACTIONs open, as @@TRANCOUNT counts them: only the outer one
   // is SQLite's; an inner COMMIT only counts down.
   long transacciones_ = 0;
@@ -142,11 +145,13 @@ class MotorSqlite : public Motor {
 //   anything else                                50000
 //
 // The engine adds its own: 4060 a database that cannot be opened, 5172 and
-// 5120 a database file that cannot be used (ArchivoSqlite.h), 911 USE of
+// 5120 a database file that cannot be used (ArchivoSqlite.h; 5172 also for
+// a damaged page a statement meets), 911 USE of
 // a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
 // from sp_addlogin, and the translator's 102 (text that is not T-SQL),
 // 2812/105/137/243, 529 (a decimal or float converted to binary), 1005 (SET
-// DATEFIRST out of range) and 40517 (a construct it refuses by name). The
+// DATEFIRST out of range) and 40517 (a construct it refuses by name); and
+// AccesoDatos 50001, a NUL in a statement or a value, sent to no engine. The
 // SQLSTATE is the table's for the number: 23000 for constraints only.
 ErrorMotor ErrorDelMotorSqlite(sqlite3* db, int codigoExtendido, const QString& mensaje);
 

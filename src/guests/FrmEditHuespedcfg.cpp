@@ -628,7 +628,9 @@ bool FrmEditHuespedcfg::AbrirGrabacion(const QString& clave, bool& existe, FilaH
   // What an earlier caller left in the list is not this save's error.
   errores.Clear();
   cn.EjecutarSQL(QStringLiteral("BEGIN TRANSACTION"));
-  if (errores.Count() > 0) return fallo(QStringLiteral("BEGIN TRANSACTION"));
+  // The transaction is begun for the locked read: the record names it, and
+  // with it the guest, as a lock wait's failure is told there.
+  if (errores.Count() > 0) return fallo(QStringLiteral("BEGIN TRANSACTION \r") + leer);
   abierta = true;
   Recordset rs;
   cn.AbrirRecordset(leer, rs, nullptr, 0, 1, -1, true);

@@ -194,6 +194,13 @@ const Fila kErrores[] = {
     {Condicion::NoEsBaseDeDatos, 50000, "HY000", "El archivo no es una base de datos.", {"file is not a database"}},
     {Condicion::NoSeAbreArchivo, 50000, "HY000", "No se puede abrir el archivo de la base de datos.",
      {"unable to open database file"}},
+    // No server has a number for it: one of the program's own, above the
+    // generic 50000, so that the error dialog and the error table tell it.
+    {Condicion::CaracterNuloEnSentencia, 50001, "22021",
+     "La sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base de datos."},
+    {Condicion::CaracterNuloEnValor, 50001, "22021",
+     "Un valor de la sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base de "
+     "datos."},
 };
 
 const Fila& FilaDe(Condicion c) {

@@ -100,6 +100,9 @@ enum class Condicion {
   ArchivoDanado,
   NoEsBaseDeDatos,
   NoSeAbreArchivo,
+  // refused before it is sent, on any engine
+  CaracterNuloEnSentencia,
+  CaracterNuloEnValor,
 };
 
 // A condition's native number, and its Spanish text with %1, %2… filled.

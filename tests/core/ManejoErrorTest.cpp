@@ -208,3 +208,29 @@ TEST_F(ManejoErrorPrueba, LaClaveNoSeMuestraNiSeGuarda) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement refused for a NUL in it has a number of its own: the error
+// dialog shows it and the error table records it by that number.
+TEST_F(ManejoErrorPrueba, UnCaracterNuloSeDiceConSuNumero) {
+  ConectarHotel();
+  const QString sql = QStringLiteral("UPDATE H_HUESPED SET Nombre = 'a") + QChar(u'\0') + QStringLiteral("b'");
+  EXPECT_FALSE(gConexion().EjecutarSQL(sql));
+  ErroresADO& errores = gConexion().ConexionADO().Errors();
+  ASSERT_EQ(errores.Count(), 1);
+  const Error e = errores.PrimeroComoError();
+  errores.Clear();
+  guion->Responder(mb::Ignore);
+  EXPECT_EQ(ManejoError(e, kBotonesError, QStringLiteral("Grabar")), mb::Ignore);
+  ASSERT_EQ(guion->registros().size(), 1u);
+  EXPECT_TRUE(guion->registros()[0].texto.startsWith(
+      QStringLiteral("Ha ocurrido el Siguiente Error (50001) La sentencia contiene un carácter nulo (código 0)")))
+      << guion->registros()[0].texto.toStdString();
+  EXPECT_TRUE(TextoLog().contains(QStringLiteral("Error (50001)")));
+  QString proceso;
+  GrabarError(QStringLiteral("UPDATE H_HUESPED SET Nombre = 'a'"), proceso, e.Numero(), e.Descripcion());
+  EXPECT_EQ(Valor(QStringLiteral("SELECT Error FROM AUX_ERR")).AEntero(), 50001);
+}
+
+}  // namespace

@@ -451,6 +451,9 @@ TEST_F(CarpetaDatos, UnCaracterNuloNoLlegaALaBase) {
     EXPECT_FALSE(casos[i].enviar());
     ASSERT_EQ(a.ConexionADO().Errors().Count(), 1);
     EXPECT_EQ(a.ConexionADO().Errors().Item(0).Description, casos[i].mensaje);
+    // A number of its own, so that the error dialog and the error table tell it.
+    EXPECT_EQ(a.ConexionADO().Errors().Item(0).NativeError, 50001);
+    EXPECT_EQ(a.ConexionADO().Errors().Item(0).SQLState, "22021");
   }
   a.ConexionADO().Errors().Clear();
   // Nothing reached the table, and the connection goes on.

@@ -19,6 +19,7 @@
 
 #include "comun/BaseDePrueba.h"
 #include "comun/ImprimirQt.h"
+#include "comun/PaginaDanada.h"
 #include "comun/SinPasarPermisos.h"
 
 namespace tamblor {
@@ -202,6 +203,50 @@ TEST(ArchivoDeBaseSano, AbreYCreateDatabaseSigueCreando) {
     b.Conectar();
     EXPECT_TRUE(b.Conectado()) << base << ": " << b.ConexionADO().Errors().Texto().toStdString();
   }
+  qunsetenv("TAMBLOR_DATOS");
+}
+
+// A damaged page that a statement meets while it runs (the header and the
+// schema intact, so that opening finds nothing) is the same fault as a
+// damaged file at opening: one error, 5172, that names the file; the file
+// stays as it was, and what does not read that page still works.
+TEST(PaginaDanada, ElMismoErrorQueAlAbrirYElArchivoQuedaIgual) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  qputenv("TAMBLOR_DATOS", dir.path().toUtf8());
+  const QString archivo = dir.filePath(QStringLiteral("Hotel.db"));
+  Escribir(archivo, BaseBuena());
+  pruebas::DanarPaginaDeTabla(archivo, QStringLiteral("H_HUESPED"));
+  const QStringList antes = Contenido(dir.path());
+  {
+    AccesoDatos a;
+    a.BaseDatos(QStringLiteral("Hotel"));
+    a.Conectar();
+    ASSERT_TRUE(a.Conectado()) << a.ConexionADO().Errors().Texto().toStdString();
+    ErroresADO& errores = a.ConexionADO().Errors();
+    for (const char* sql : {"SELECT * FROM H_HUESPED", "SELECT MAX(Localidad) FROM H_HUESPED",
+                            "SELECT TOP 5 h.Nombre FROM H_HUESPED h ORDER BY h.Localidad DESC",
+                            "UPDATE H_HUESPED SET Localidad = Localidad + ''",
+                            "BEGIN TRANSACTION; DELETE FROM H_HUESPED WHERE Localidad = 'x'; COMMIT TRANSACTION"}) {
+      SCOPED_TRACE(sql);
+      Recordset rs;
+      EXPECT_FALSE(a.EjecutarSQL(QString::fromLatin1(sql), nullptr, &rs));
+      ASSERT_EQ(errores.Count(), 1) << errores.Texto().toStdString();
+      EXPECT_EQ(errores.Item(0).NativeError, kNativoArchivoNoValido);
+      EXPECT_EQ(errores.Item(0).Description,
+                QStringLiteral("El archivo %1 de la base de datos 'Hotel' está dañado: no se puede usar.")
+                    .arg(QDir::toNativeSeparators(archivo)));
+      errores.Clear();
+      a.EjecutarSQL(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+      errores.Clear();
+    }
+    Recordset rs;
+    EXPECT_TRUE(a.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION"), rs))
+        << errores.Texto().toStdString();
+    rs.Close();
+    a.Conectado(false);
+  }
+  EXPECT_EQ(Contenido(dir.path()), antes);
   qunsetenv("TAMBLOR_DATOS");
 }
 

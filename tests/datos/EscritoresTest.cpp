@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "comun/BaseDePrueba.h"
@@ -274,6 +277,99 @@ TEST_F(Escritores, MientrasEsperaSoloSeRepintanLasVentanas) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(N(), 7);
 }
+
+// What a receptionist sees of a wait for another workstation's lock: the
+// program's wait window after about two seconds, saying why, until the
+// wait is over; a short wait shows none. Its shows and paints are seen from
+// the application, since nothing else runs while the statement waits.
+class TestigoEspera : public QObject {
+ public:
+  qint64 inicio = 0;
+  qint64 mostradaEn = -1;  // ms after `inicio`
+  QString mensaje, titulo;
+  int pintadas = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->window() || w->window()->objectName() != QLatin1String("FrmEspera")) return false;
+    if (e->type() == QEvent::Show && w->isWindow() && mostradaEn < 0) {
+      mostradaEn = QDateTime::currentMSecsSinceEpoch() - inicio;
+      titulo = w->windowTitle();
+      if (auto* l = w->findChild<QLabel*>(QStringLiteral("lblMensaje"))) mensaje = l->text();
+    }
+    if (e->type() == QEvent::Paint) ++pintadas;
+    return false;
+  }
+};
+
+bool VentanaDeEsperaAbierta() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("FrmEspera") && w->isVisible()) return true;
+  return false;
+}
+
+struct CasoEspera {
+  const char* nombre;
+  int bloqueoMs;     // how long the other holds the lock; 0: past the time-out
+  long tiempoEspera;  // the command's time-out, s
+  bool ventana;       // whether the wait window shows
+};
+
+void PrintTo(const CasoEspera& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoEspera kCasosEspera[] = {
+    {"Corta", 800, 30, false},
+    {"Larga", 4500, 30, true},
+    {"Agotada", 0, 3, true},
+};
+
+class EsperaDeOtroPuesto : public Escritores, public ::testing::WithParamInterface<CasoEspera> {};
+
+TEST_P(EsperaDeOtroPuesto, LaVentanaDeEsperaDiceQueOtroPuestoUsaLosDatos) {
+  const CasoEspera& c = GetParam();
+  a_.ConexionADO().CommandTimeout(c.tiempoEspera);
+  std::optional<OtroPuesto> otro;
+  if (c.bloqueoMs > 0) OtroEscribe(c.bloqueoMs);
+  else otro.emplace();
+  TestigoEspera testigo;
+  qApp->installEventFilter(&testigo);
+  testigo.inicio = QDateTime::currentMSecsSinceEpoch();
+  const bool ok = a_.EjecutarSQL("UPDATE T SET n = 3");
+  const qint64 espera = QDateTime::currentMSecsSinceEpoch() - testigo.inicio;
+  qApp->removeEventFilter(&testigo);
+  // Gone with the wait, and nothing of it left behind.
+  EXPECT_FALSE(VentanaDeEsperaAbierta());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  if (c.ventana) {
+    // After about two seconds, and while the wait still went on.
+    EXPECT_GE(testigo.mostradaEn, 1900);
+    EXPECT_LT(testigo.mostradaEn, espera - 100);
+    EXPECT_EQ(testigo.titulo, "Datos en uso");
+    EXPECT_TRUE(testigo.mensaje.startsWith("Otro puesto de trabajo está usando los datos.")) << testigo.mensaje.toStdString();
+    EXPECT_GE(testigo.pintadas, 1);
+  } else {
+    EXPECT_EQ(testigo.mostradaEn, -1);
+  }
+  if (c.bloqueoMs > 0) {
+    ASSERT_TRUE(ok) << a_.ConexionADO().Errors().Texto().toStdString();
+    EXPECT_GE(espera, c.bloqueoMs - 300);
+    ASSERT_TRUE(otro_.waitForFinished(10000));
+    EXPECT_EQ(N(), 3);
+  } else {
+    // The server's words for a lock time-out, as they were.
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(a_.ConexionADO().Errors().Count(), 1);
+    EXPECT_EQ(a_.ConexionADO().Errors().Item(0).NativeError, 1222);
+    EXPECT_EQ(a_.ConexionADO().Errors().Item(0).Description, "Se superó el tiempo de espera de la solicitud de bloqueo.");
+    a_.ConexionADO().Errors().Clear();
+    otro.reset();
+    EXPECT_EQ(N(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, EsperaDeOtroPuesto, ::testing::ValuesIn(kCasosEspera),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace tamblor

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -446,6 +447,52 @@ TEST_F(DosPuestos, UnGrabadoRechazadoNoDejaTransaccionNiBloqueo) {
   Tecla(b_, Qt::Key_F5);
   EXPECT_TRUE(dlg_->registros().empty());
   EXPECT_EQ(Columna(doc, "Nombre").ATexto(), "Otro Nombre");
+}
+
+// A save that waits for another workstation's open transaction: the wait
+// window says why while it waits; past the time-out the server's words come
+// once, and the error log names the statement the save was waiting for.
+TEST_F(DosPuestos, UnGrabadoQueEsperaAOtroPuestoLoDiceYAnotaSuSentencia) {
+  QTemporaryDir temporal;
+  qputenv("TEMP", temporal.path().toUtf8());
+  const QString doc = SinReservaActiva();
+  const Variante nombre = Columna(doc, "Nombre");
+  Abrir(a_, doc);
+  Teclear(a_, "Nombre", QStringLiteral("Otro Nombre"));
+  ASSERT_TRUE(b_.conexion->EjecutarSQL(QStringLiteral("BEGIN TRANSACTION")));
+  ASSERT_TRUE(b_.conexion->EjecutarSQL(QStringLiteral("UPDATE H_HUESPED SET email = email WHERE ID = 1")));
+  gConexion().ConexionADO().CommandTimeout(3);
+  // Whether the wait window said why while the save waited.
+  struct Testigo : QObject {
+    QString mensaje;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Show && w && w->isWindow() && w->objectName() == QLatin1String("FrmEspera"))
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("lblMensaje"))) mensaje = l->text();
+      return false;
+    }
+  } testigo;
+  qApp->installEventFilter(&testigo);
+  dlg_->Limpiar();
+  Tecla(a_, Qt::Key_F5);
+  qApp->removeEventFilter(&testigo);
+  ASSERT_TRUE(b_.conexion->EjecutarSQL(QStringLiteral("ROLLBACK TRANSACTION")));
+  EXPECT_TRUE(testigo.mensaje.startsWith(QStringLiteral("Otro puesto de trabajo está usando los datos.")))
+      << testigo.mensaje.toStdString();
+  ASSERT_EQ(dlg_->registros().size(), 1u);
+  EXPECT_EQ(dlg_->registros()[0].texto, QStringLiteral("Se superó el tiempo de espera de la solicitud de bloqueo."));
+  EXPECT_EQ(dlg_->registros()[0].titulo, kAvisoRunner);
+  EXPECT_FALSE(a_.frm->pAceptar);
+  EXPECT_EQ(Texto(a_, "Nombre"), "Otro Nombre");
+  EXPECT_EQ(Columna(doc, "Nombre"), nombre);
+  QFile log(temporal.filePath(QStringLiteral("VRERR.LOG")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString linea = QString::fromLatin1(log.readAll());
+  EXPECT_TRUE(linea.contains(QStringLiteral(" - Error 1222: Se superó el tiempo de espera de la solicitud de bloqueo. - SQL: "
+                                            "BEGIN TRANSACTION  SELECT * FROM H_HUESPED WITH (UPDLOCK, HOLDLOCK) WHERE ")))
+      << linea.toStdString();
+  EXPECT_TRUE(linea.contains(LiteralSQL(doc))) << linea.toStdString();
+  qunsetenv("TEMP");
 }
 
 // The guest list is not reloaded: B deleted a guest that A's list still shows.

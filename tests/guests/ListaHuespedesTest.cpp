@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <memory>
 
 #include "comun/ImprimirQt.h"
+#include "comun/PaginaDanada.h"
 
 namespace tamblor::pruebas {
 namespace {
@@ -249,6 +253,72 @@ TEST_F(ListaHuespedes, SalirTerminaElPrograma) {
   EXPECT_THROW(lista_->Form_Unload(), ProgramaFinalizado);
   InterceptarFinPrograma(nullptr);
   EXPECT_EQ(codigo, 0);
+}
+
+// Start-up on a data file with a damaged page of guests (its header and
+// schema intact, so that opening finds nothing): the list's load meets it,
+// and it is told as a damaged file at opening is: one box that names the
+// file, in the error log too, and the program ends there (no window on an
+// empty grid); the damaged page is left as it was.
+TEST_F(EntornoHuespedes, UnaPaginaDanadaDetieneElInicioConUnAviso) {
+  QTemporaryDir temporal;
+  qputenv("TEMP", temporal.path().toUtf8());
+  AccesoDatos& cn = gConexion();
+  cn.Conectado(false);
+  qint64 desde = 0, largo = 0;
+  DanarPaginaDeTabla(base_.Archivo(), QStringLiteral("H_HUESPED"), &desde, &largo);
+  QFile archivo(base_.Archivo());
+  ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+  const QByteArray antes = archivo.readAll();
+  archivo.close();
+  cn.Conectar();
+  ASSERT_TRUE(cn.Conectado()) << cn.ConexionADO().Errors().Texto().toStdString();
+
+  FijarCarpetaPrograma(base_.Carpeta());
+  // What there was when the program ended: the test's interceptor cannot
+  // stop the start-up's own steps from going on after it.
+  struct Final {
+    int codigo = -1;
+    std::vector<DialogosGuionados::Registro> cajas;
+    QString log;
+  } final;
+  const QString rutaLog = temporal.filePath(QStringLiteral("VRERR.LOG"));
+  InterceptarFinPrograma([&](int c) {
+    if (final.codigo < 0) {
+      final.codigo = c;
+      final.cajas = dlg_->registros();
+      QFile log(rutaLog);
+      if (log.open(QIODevice::ReadOnly)) final.log = QString::fromLatin1(log.readAll());
+    }
+    throw ProgramaFinalizado{c};
+  });
+  dlg_->Responder(mb::Abort);
+  {
+    FrmEditHuesped lista;
+    lista.Form_Load();
+  }
+  InterceptarFinPrograma(nullptr);
+  FijarCarpetaPrograma(QString());
+  EXPECT_EQ(final.codigo, 1);
+  ASSERT_EQ(final.cajas.size(), 1u);
+  const QString aviso = final.cajas[0].texto;
+  EXPECT_TRUE(aviso.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (5172) El archivo ") +
+                               QDir::toNativeSeparators(base_.Archivo()) +
+                               QStringLiteral(" de la base de datos 'Hotel' está dañado: no se puede usar.")))
+      << aviso.toStdString();
+  const QString& lineas = final.log;
+  EXPECT_EQ(lineas.count(QStringLiteral("\r\n")), 1) << lineas.toStdString();
+  EXPECT_TRUE(lineas.contains(QStringLiteral("Error (5172) El archivo "))) << lineas.toStdString();
+  EXPECT_TRUE(lineas.contains(QStringLiteral("Respondió : Abortar"))) << lineas.toStdString();
+  // Nothing is mended or cut: the damaged page stays as it was. (The access
+  // record, written before the list met the damage, stays as well.) The
+  // list took the program's connection with it.
+  gConexion().Conectado(false);
+  ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+  const QByteArray despues = archivo.readAll();
+  EXPECT_EQ(despues.size(), antes.size());
+  EXPECT_EQ(despues.mid(desde, largo), antes.mid(desde, largo));
+  qunsetenv("TEMP");
 }
 
 }  // namespace
