@@ -27,11 +27,12 @@ struct Clase {
 // not lifted). Zero is not lifted either: a division by it is not the same.
 std::optional<char> TamanoEntero(QStringView digitos) {
   if (digitos.isEmpty() || digitos.size() > 19) return std::nullopt;
-  for (QChar c : digitos)
-    if (!c.isDigit() || c.unicode() > u'9') return std::nullopt;
-  bool ok = false;
-  const qulonglong v = digitos.toULongLong(&ok);
-  if (!ok || v == 0) return std::nullopt;
+  qulonglong v = 0;
+  for (QChar c : digitos) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c.unicode() - u'0');  // 19 digits at most: no overflow
+  }
+  if (v == 0) return std::nullopt;
   if (v <= 2147483647ULL) return '4';
   if (v <= 9223372036854775807ULL && v != 2147483648ULL) return '8';
   return std::nullopt;
@@ -187,15 +188,20 @@ bool EsColumna(const Escrito& e) {
 
 }  // namespace
 
-std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefijo, bool conMuestra) {
+std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefijo, bool conMuestra,
+                                      std::vector<Token>* tokens) {
   if (lote.contains(kMarca)) return std::nullopt;
-  std::vector<Token> t;
+  std::vector<Token> propios;
   try {
-    // Only the kinds and places: the texts are read from the batch.
-    t = Tokenizar(lote, false);
+    // Only the kinds and places are read here: the texts come from the
+    // batch. They are made only for the caller's translation.
+    if (tokens) *tokens = Tokenizar(lote, true);
+    else propios = Tokenizar(lote, false);
   } catch (const FalloTraduccion&) {
+    if (tokens) tokens->clear();
     return std::nullopt;
   }
+  const std::vector<Token>& t = tokens ? *tokens : propios;
   const auto e = [&](size_t i) { return Escrito{t[i], QStringView(lote).mid(t[i].inicio, t[i].fin - t[i].inicio)}; };
   // The transaction runner's batch: BEGIN TRANSACTION and the statement.
   size_t primera = 0;

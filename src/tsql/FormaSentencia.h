@@ -3,6 +3,8 @@
 // differs from it only in those values (each guest save is such a one).
 #pragma once
 
+#include "tsql/TraductorArbol.h"
+
 #include <QString>
 
 #include <optional>
@@ -30,8 +32,11 @@ struct FormaSentencia {
 // comparison or an assignment to a column), and only of a class whose
 // stand-in takes every rule's path that the literal takes: a rule that reads
 // a literal's content must find its reading in the class (ClaseLiteral).
-// `prefijo` begins the key (what else decides the translation).
-std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefijo = {}, bool conMuestra = false);
+// `prefijo` begins the key (what else decides the translation). With
+// `tokens`, the batch's tokens, texts and all, are left there for its
+// translation, which then need not read the batch again.
+std::optional<FormaSentencia> FormaDe(const QString& lote, const QString& prefijo = {}, bool conMuestra = false,
+                                      std::vector<Token>* tokens = nullptr);
 
 // A translated text cut at the stand-ins: the pieces, and between each two
 // the index of the value that goes there.

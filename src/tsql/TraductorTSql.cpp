@@ -292,7 +292,9 @@ QString ValorArgumento(const Secuencia& a) {
   return r;
 }
 
-void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr);
+// `leidos`: the batch's tokens when they are read already.
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr,
+                const std::vector<Token>* leidos = nullptr);
 
 // A text made from part of the batch: the places of its ? marks are its own.
 void TraducirAparte(const QString& texto, std::vector<SentenciaSqlite>& salida, Traduccion& tr) {
@@ -1026,8 +1028,11 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
   return {r};
 }
 
-void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr) {
-  const std::vector<Token> tokens = Tokenizar(lote);
+void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Traduccion& tr,
+                const std::vector<Token>* leidos) {
+  std::vector<Token> propios;
+  if (!leidos) propios = Tokenizar(lote);
+  const std::vector<Token>& tokens = leidos ? *leidos : propios;
   for (const Tramo& t : Divisor(tokens).Dividir()) {
     const QString original = lote.mid(tokens[t.desde].inicio, tokens[t.hasta - 1].fin - tokens[t.desde].inicio);
     try {
@@ -1051,7 +1056,8 @@ void TraducirEn(const QString& lote, std::vector<SentenciaSqlite>& salida, Tradu
   }
 }
 
-ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool ventanas = true) {
+ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool ventanas = true,
+                             const std::vector<Token>* leidos = nullptr) {
   ResultadoTraduccion r;
   // A copy: the batch's own DDL changes it as the translation goes.
   Traduccion tr{contexto, ventanas};
@@ -1070,7 +1076,7 @@ ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& cont
     }
   }
   try {
-    TraducirEn(lote, r.sentencias, tr);
+    TraducirEn(lote, r.sentencias, tr, leidos);
   } catch (const FalloTraduccion& f) {
     r.error = f.mensaje;
     r.errorNativo = f.nativo;
@@ -1120,8 +1126,11 @@ class Moldes {
   ResultadoTraduccion Traducir(const QString& lote, const ContextoTraduccion& contexto, bool& deMolde) {
     deMolde = false;
     const QString prefijo = QString::number(contexto.Generacion()) + u':' + contexto.FirmaDeParametros() + u':';
-    std::optional<FormaSentencia> forma = FormaDe(lote, prefijo);
-    if (!forma) return tamblor::Traducir(lote, contexto);
+    // The batch is read once, for its shape and for its translation.
+    std::vector<Token> tokens;
+    std::optional<FormaSentencia> forma = FormaDe(lote, prefijo, false, &tokens);
+    const std::vector<Token>* leidos = tokens.empty() ? nullptr : &tokens;
+    if (!forma) return tamblor::Traducir(lote, contexto, true, leidos);
     std::shared_ptr<const Entrada> entrada;
     {
       std::lock_guard<std::mutex> bloqueo(mutex_);
@@ -1135,12 +1144,12 @@ class Moldes {
       deMolde = true;
       return Llenar(*entrada, forma->valores);
     }
-    if (entrada && entrada->estado == Estado::NoSirve) return tamblor::Traducir(lote, contexto);
+    if (entrada && entrada->estado == Estado::NoSirve) return tamblor::Traducir(lote, contexto, true, leidos);
     if (!entrada) {
       // Seen once: translated and kept here, for the mould a second one makes.
       auto vista = std::make_shared<Entrada>();
       vista->estado = Estado::Vista;
-      vista->primera = tamblor::Traducir(lote, contexto);
+      vista->primera = tamblor::Traducir(lote, contexto, true, leidos);
       vista->valores = std::move(forma->valores);
       Guardar(forma->clave, vista);
       deMolde = true;
@@ -1148,7 +1157,7 @@ class Moldes {
     }
     auto nuevo = Hacer(lote, prefijo, forma->clave, *entrada, contexto);
     Guardar(forma->clave, nuevo);
-    if (nuevo->estado != Estado::Sirve) return tamblor::Traducir(lote, contexto);
+    if (nuevo->estado != Estado::Sirve) return tamblor::Traducir(lote, contexto, true, leidos);
     deMolde = true;
     return Llenar(*nuevo, forma->valores);
   }
