@@ -155,6 +155,64 @@ TEST_F(RangosEnteros, UnaEscrituraGuardaElRangoDeLaColumna) {
   }
 }
 
+// Through every kind of source: a derived table, a CTE, a view, a table
+// after a comma; each table made in the batch that reads it.
+TEST_F(RangosEnteros, AtraviesaTablasDerivadasCtesYVistas) {
+  const char* tabla =
+      "CREATE TABLE e (id INT, a INT, b INT, t TINYINT); "
+      "INSERT INTO e VALUES (1, 2000000000, 2000000000, 200), (2, 2000000000, 1, 1), (3, 1, 1, 1); ";
+  const Caso casos[] = {
+      {"SELECT x.a + x.b FROM (SELECT a, b FROM e) x", "ERROR 8115"},
+      {"SELECT a * 2 FROM (SELECT a FROM e WHERE id = 2) x", "ERROR 8115"},
+      {"SELECT v + v FROM (SELECT a + 0 AS w FROM e) AS x (v)", "ERROR 8115"},
+      {"WITH c AS (SELECT a FROM e) SELECT SUM(a) FROM c", "ERROR 8115"},
+      {"WITH c AS (SELECT a, b FROM e) SELECT a + b FROM c", "ERROR 8115"},
+      {"WITH c (x, y) AS (SELECT a, t FROM e) SELECT y + y FROM c", "ERROR 8115"},
+      {"SELECT SUM(a) OVER (ORDER BY id) FROM (SELECT id, a FROM e) x", "ERROR 8115"},
+      {"SELECT -a FROM (SELECT CAST(-2147483648 AS INT) AS a) x", "ERROR 8115"},
+      {"SELECT p.a + 1 FROM (SELECT 1 AS k) z, e p WHERE p.id = 1", "2000000001"},
+      {"SELECT p.a + p.b FROM (SELECT 1 AS k) z, e p WHERE p.id = 1", "ERROR 8115"},
+      {"SELECT COUNT(*) * 1000000000 FROM (SELECT a FROM e) x", "ERROR 8115"},
+      {"SELECT s FROM (SELECT a + b AS s FROM e WHERE id = 3 UNION ALL SELECT 2) u ORDER BY s", "2;2"},
+      {"SELECT s + 2147483646 FROM (SELECT a + b AS s FROM e WHERE id = 3 UNION ALL SELECT 2) u", "ERROR 8115"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(Filas(QString::fromUtf8(tabla) + QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+    Ejecutar("DROP TABLE e");
+  }
+  // A view, first in its batch as the server wants it.
+  Ejecutar(QString::fromUtf8(tabla));
+  Ejecutar("CREATE VIEW v AS SELECT id, a, b, t FROM e");
+  EXPECT_EQ(Filas("SELECT a + b FROM v WHERE id = 1"), QStringLiteral("ERROR 8115"));
+  EXPECT_EQ(Filas("SELECT SUM(a) FROM v"), QStringLiteral("ERROR 8115"));
+  EXPECT_EQ(Filas("SELECT t + t FROM v WHERE id = 1"), QStringLiteral("ERROR 8115"));
+  EXPECT_EQ(Filas("SELECT a + b FROM v WHERE id = 2"), QStringLiteral("2000000001"));
+}
+
+// Writes whose values come through a derived table, a CTE or an alias.
+TEST_F(RangosEnteros, UnaEscrituraDesdeOtraFuenteGuardaElRango) {
+  const char* tabla = "CREATE TABLE w (id INT, a INT, t TINYINT); INSERT INTO w VALUES (1, 2147483647, 255); ";
+  const Escritura casos[] = {
+      {"INSERT INTO w (id, t) SELECT 2, v FROM (SELECT 300 AS v) x", "ERROR 220", "1|2147483647|255"},
+      {"INSERT INTO w (id, a) SELECT 2, v + 1 FROM (SELECT a AS v FROM w) x", "ERROR 8115", "1|2147483647|255"},
+      {"WITH c AS (SELECT t FROM w) INSERT INTO w (id, t) SELECT 2, t + 1 FROM c", "ERROR 220", "1|2147483647|255"},
+      {"UPDATE x SET a = a + 1 FROM w x", "ERROR 8115", "1|2147483647|255"},
+      {"UPDATE w SET t = w.t + x.n FROM w JOIN (SELECT 1 AS n) x ON x.n = 1", "ERROR 220", "1|2147483647|255"},
+      {"UPDATE w SET t = x.n FROM w JOIN (SELECT 254 AS n) x ON x.n = 254", "", "1|2147483647|254"},
+  };
+  for (const Escritura& c : casos) {
+    Ejecutar(QString::fromUtf8(tabla));
+    a_.ConexionADO().Errors().Clear();
+    a_.EjecutarSQL(QString::fromUtf8(c.sql));
+    const QString error = a_.ConexionADO().Errors().Count() > 0
+                              ? QStringLiteral("ERROR %1").arg(a_.ConexionADO().Errors().Item(0).NativeError)
+                              : QString();
+    EXPECT_EQ(error, QString::fromUtf8(c.esperado)) << c.sql;
+    EXPECT_EQ(Filas("SELECT id, a, t FROM w ORDER BY id"), QString::fromUtf8(c.despues)) << c.sql;
+    Ejecutar("DROP TABLE w");
+  }
+}
+
 // Every part of INSERT ... SELECT ... UNION is written as its column's
 // type, not only the first.
 TEST_F(RangosEnteros, CadaParteDeUnaUnionSeEscribeConElTipoDeSuColumna) {
