@@ -47,6 +47,28 @@ QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 void AgregarError(ErroresADO& errores, const ErrorMotor& e) { AgregarError(errores, e.nativo, e.descripcion, e.estado); }
 
+// The table's condition, worded with the statement's names.
+void AgregarError(ErroresADO& errores, Condicion c, const QStringList& argumentos) {
+  AgregarError(errores, NativoDe(c), TextoDe(c, argumentos), EstadoDeCondicion(c));
+}
+
+// The name "base".x.y as the statement writes it, for the server's 208.
+QString NombreEnOtraBase(const QString& original, const QString& base) {
+  std::vector<traductor::Token> t;
+  try {
+    t = traductor::Tokenizar(original);
+  } catch (const traductor::FalloTraduccion&) {
+    return base;
+  }
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].texto.compare(base, Qt::CaseInsensitive) != 0 || t[k + 1].texto != u'.') continue;
+    size_t fin = k + 1;
+    while (fin + 1 < t.size() && (t[fin + 1].texto == u'.' || t[fin].texto == u'.')) ++fin;
+    return original.mid(t[k].inicio, t[fin].fin - t[k].inicio);
+  }
+  return base;
+}
+
 // A NUL outside a literal: SQLite would read the statement only up to it.
 ErrorMotor ErrorCaracterNulo() {
   return {102, QStringLiteral("42000"), QStringLiteral("Sintaxis incorrecta cerca de un carácter nulo (0x00).")};
@@ -676,15 +698,14 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   } else {
     ruta = ArchivoBase(nombre);
     if (ruta.isEmpty()) {
-      AgregarError(errores, 4060, QStringLiteral("Nombre de base de datos no válido: '%1'.").arg(nombre), "42000");
+      AgregarError(errores, Condicion::BaseNoSeAbre, {nombre, QStringLiteral("el nombre no es válido.")});
       return false;
     }
     if (!crear && !QFileInfo::exists(ruta)) {
-      AgregarError(errores, 4060,
-                   QStringLiteral("No se puede abrir la base de datos '%1': no existe en la carpeta de datos %2. "
-                                  "Créela con CREATE DATABASE desde una conexión sin base de datos.")
-                       .arg(nombre.trimmed(), CarpetaDatos()),
-                   "42000");
+      AgregarError(errores, Condicion::BaseNoSeAbre,
+                   {nombre.trimmed(), QStringLiteral("no existe en la carpeta de datos %1. Créela con CREATE DATABASE "
+                                                     "desde una conexión sin base de datos.")
+                                          .arg(CarpetaDatos())});
       return false;
     }
     if (crear) QDir().mkpath(CarpetaDatos());
@@ -697,9 +718,7 @@ bool MotorSqlite::AbrirArchivo(const QString& nombre, bool crear, ErroresADO& er
   const int flags = SQLITE_OPEN_READWRITE | (crear ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(ruta.toUtf8().constData(), &nuevo, flags, nullptr);
   if (rc != SQLITE_OK) {
-    AgregarError(errores, 4060,
-                 QStringLiteral("No se puede abrir la base de datos '%1': %2").arg(nombre, QString::fromUtf8(sqlite3_errstr(rc))),
-                 "42000");
+    AgregarError(errores, Condicion::BaseNoSeAbre, {nombre, ErrorDeSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc))).descripcion});
     if (nuevo) sqlite3_close_v2(nuevo);
     return false;
   }
@@ -918,16 +937,16 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         const QString nombre = s.argumentos.value(0);
         const QString ruta = ArchivoBase(nombre);
         if (ruta.isEmpty()) {
-          AgregarError(errores, 4060, QStringLiteral("Nombre de base de datos no válido: '%1'.").arg(nombre), "42000");
+          AgregarError(errores, Condicion::BaseNoSeAbre, {nombre, QStringLiteral("el nombre no es válido.")});
         } else if (QFileInfo::exists(ruta)) {
-          AgregarError(errores, 1801, QStringLiteral("La base de datos '%1' ya existe.").arg(nombre), "42000");
+          AgregarError(errores, Condicion::BaseExistente, {nombre});
         } else {
           QDir().mkpath(CarpetaDatos());
           sqlite3* nuevo = nullptr;
           const int rc = sqlite3_open_v2(ruta.toUtf8().constData(), &nuevo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                          nullptr);
           if (rc == SQLITE_OK) sqlite3_exec(nuevo, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-          else AgregarError(errores, 1802, QStringLiteral("No se pudo crear la base de datos '%1'.").arg(nombre), "42000");
+          else AgregarError(errores, Condicion::BaseNoCreada, {nombre});
           if (nuevo) sqlite3_close_v2(nuevo);
         }
         break;
@@ -936,7 +955,7 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         const QString nombre = s.argumentos.value(0);
         if (nombre.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0 &&
             (ArchivoBase(nombre).isEmpty() || !QFileInfo::exists(ArchivoBase(nombre)))) {
-          AgregarError(errores, 911, QStringLiteral("La base de datos '%1' no existe.").arg(nombre), "08004");
+          AgregarError(errores, Condicion::BaseInexistente, {nombre});
         } else {
           AbrirArchivo(nombre, false, errores);
         }
@@ -954,9 +973,9 @@ void MotorSqlite::Ejecutar(const QString& sql, const std::vector<Variante>& para
         if (enEsaBase) {
           // Added.
         } else if (!ruta.isEmpty() && QFileInfo::exists(ruta)) {
-          AgregarError(errores, 15025, QStringLiteral("El inicio de sesión '%1' ya existe.").arg(login), "42000");
+          AgregarError(errores, Condicion::InicioExistente, {login});
         } else {
-          AgregarError(errores, 15010, QStringLiteral("La base de datos '%1' no existe.").arg(base), "42000");
+          AgregarError(errores, Condicion::BaseDelInicioInexistente, {base});
         }
         break;
       }
@@ -1041,28 +1060,21 @@ bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
     const bool estructura = (s.clase != SentenciaSqlite::Clase::Sql && s.clase != SentenciaSqlite::Clase::SeleccionarEn) ||
                             cambiaEstructura.match(s.original).hasMatch();
     if (estructura) {
-      AgregarError(errores, 40517,
-                   QStringLiteral("La estructura de otra base de datos ('%1') no se puede cambiar desde esta conexión en "
-                                  "la base de datos embebida: use USE %1 antes.")
-                       .arg(base),
-                   "42000");
+      AgregarError(errores, Condicion::NoCalculable,
+                   {QStringLiteral("Un cambio de la estructura de otra base de datos ('%1')").arg(base),
+                    QStringLiteral(": use USE %1 antes").arg(base)});
       return false;
     }
     if (adjuntas_.contains(base.toLower())) continue;
     const QString ruta = ArchivoBase(base);
     if (ruta.isEmpty() || !QFileInfo::exists(ruta)) {
-      AgregarError(errores, 208,
-                   QStringLiteral("El nombre de objeto no es válido: la base de datos '%1' no existe en la carpeta de datos.")
-                       .arg(base),
-                   "42S02");
+      AgregarError(errores, Condicion::ObjetoNoValido, {NombreEnOtraBase(s.original, base)});
       return false;
     }
     if (!sqlite3_get_autocommit(db_)) {
-      AgregarError(errores, 208,
-                   QStringLiteral("La base de datos '%1' no se puede abrir dentro de una transacción: léala antes de "
-                                  "BEGIN TRANSACTION.")
-                       .arg(base),
-                   "42S02");
+      AgregarError(errores, Condicion::NoCalculable,
+                   {QStringLiteral("Leer la base de datos '%1' por primera vez dentro de una transacción").arg(base),
+                    QStringLiteral(": léala antes de BEGIN TRANSACTION")});
       return false;
     }
     if (const FalloArchivo f = RevisarArchivoBase(base, ruta)) {
@@ -1084,7 +1096,7 @@ bool MotorSqlite::AdjuntarBases(SentenciaSqlite& s, ErroresADO& errores) {
     // is no fault: only what a statement asks is written there.
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
       if (const FalloArchivo f = FalloDelArchivo(rc, base, ruta)) AgregarError(errores, f.nativo, f.descripcion, "42000");
-      else AgregarError(errores, 208, QStringLiteral("No se puede abrir la base de datos '%1'.").arg(base), "42S02");
+      else AgregarError(errores, Condicion::ObjetoNoValido, {NombreEnOtraBase(s.original, base)});
       return false;
     }
     adjuntas_.insert(base.toLower());

@@ -144,9 +144,9 @@ class MotorSqlite : public Motor {
 //   fits (the table), and a Spanish text always
 //   anything else                                50000
 //
-// The engine adds its own: 4060 a database that cannot be opened, 5172 and
-// 5120 a database file that cannot be used (ArchivoSqlite.h; 5172 also for
-// a damaged page a statement meets), 911 USE of
+// The engine adds its own, worded by the same table: 4060 a database that
+// cannot be opened, 5172 and 5120 a database file that cannot be used
+// (ArchivoSqlite.h; 5172 also for a damaged page a statement meets), 911 USE of
 // a missing database, 1801 CREATE DATABASE of an existing one, 15010/15025
 // from sp_addlogin, and the translator's 102 (text that is not T-SQL),
 // 2812/105/137/243, 529 (a decimal or float converted to binary), 1005 (SET

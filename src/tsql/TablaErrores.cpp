@@ -72,7 +72,8 @@ const Fila kErrores[] = {
     {Condicion::ComaFlotante, 3623, "22003", "Se ha producido una operación de coma flotante no válida."},
     {Condicion::ConversionFloatBinario, 529, "42000", "No se permite la conversión explícita del tipo de datos float a %1."},
     {Condicion::EscapeNoValido, 506, "22019", "El carácter de escape de LIKE debe ser uno solo."},
-    {Condicion::NoCalculable, 40517, "42000", "%1 no se puede calcular en la base de datos embebida."},
+    // What the embedded database refuses by name; %2 may add ": why".
+    {Condicion::NoCalculable, 40517, "42000", "%1 no se puede ejecutar en la base de datos embebida%2."},
     {Condicion::SubconsultaVariasFilas, 512, "21000",
      "La subconsulta ha devuelto más de un valor, lo que no es correcto cuando va a continuación de =, !=, <, <=, "
      ">, >= o cuando se utiliza como expresión."},
@@ -201,6 +202,15 @@ const Fila kErrores[] = {
     {Condicion::CaracterNuloEnValor, 50001, "22021",
      "Un valor de la sentencia contiene un carácter nulo (código 0), que no se admite: no se envió a la base de "
      "datos."},
+    // the databases of the data folder
+    {Condicion::BaseNoSeAbre, 4060, "42000", "No se puede abrir la base de datos '%1': %2"},
+    {Condicion::BaseInexistente, 911, "08004",
+     "La base de datos '%1' no existe. Asegúrese de que el nombre se escribió correctamente."},
+    {Condicion::BaseExistente, 1801, "42000", "La base de datos '%1' ya existe. Elija otro nombre de base de datos."},
+    {Condicion::BaseNoCreada, 1802, "42000", "Error en CREATE DATABASE: no se pudo crear la base de datos '%1'."},
+    {Condicion::BaseDelInicioInexistente, 15010, "42000",
+     "La base de datos '%1' no existe. Especifique un nombre de base de datos válido."},
+    {Condicion::InicioExistente, 15025, "42000", "La entidad de seguridad de servidor '%1' ya existe."},
 };
 
 const Fila& FilaDe(Condicion c) {

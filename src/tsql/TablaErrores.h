@@ -103,6 +103,12 @@ enum class Condicion {
   // refused before it is sent, on any engine
   CaracterNuloEnSentencia,
   CaracterNuloEnValor,
+  BaseNoSeAbre,
+  BaseInexistente,
+  BaseExistente,
+  BaseNoCreada,
+  BaseDelInicioInexistente,
+  InicioExistente,
 };
 
 // A condition's native number, and its Spanish text with %1, %2… filled.

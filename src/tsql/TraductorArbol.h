@@ -87,6 +87,12 @@ struct FalloTraduccion : std::runtime_error {
   long nativo;
 };
 
+// A construct of T-SQL the embedded database refuses by name (the table's
+// one wording for 40517), and why when it says more than its name.
+[[noreturn]] inline void Rehusar(const QString& que, const QString& porque = {}) {
+  throw FalloTraduccion(Condicion::NoCalculable, {que, porque.isEmpty() ? QString() : QStringLiteral(": ") + porque});
+}
+
 // Text that is not T-SQL, and a construct of T-SQL refused by name.
 inline constexpr long kErrorSintaxis = 102;
 inline constexpr long kErrorRechazo = 40517;

@@ -246,10 +246,7 @@ Secuencia ObjetoId(const std::vector<Secuencia>& args, bool espacio) {
   const auto nombre = TextoLiteral(args[0]);
   const auto tipo = args.size() > 1 ? TextoLiteral(args[1]) : std::optional<QString>(QString());
   if (!nombre || !tipo)
-    throw FalloTraduccion(
-        QStringLiteral("OBJECT_ID con un nombre que no es un texto fijo no se puede traducir a la base "
-                       "embebida."),
-        kErrorRechazo);
+    Rehusar(QStringLiteral("OBJECT_ID con un nombre que no es un texto fijo"));
   Secuencia r = DesdeTexto(ExisteObjeto(NombreDeObjeto(*nombre), TiposDeObjeto(*tipo), EsRestriccion(*tipo)));
   if (!r.empty()) r.front().tok.espacio = espacio;
   return r;

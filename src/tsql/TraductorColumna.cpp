@@ -15,9 +15,7 @@ bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida, Contexto
   const QString columna = s[5].tok.texto;
   for (size_t i = 6; i < s.size(); ++i)
     if (s[i].EsPalabra(QLatin1StringView("ADD")) || s[i].EsPalabra(QLatin1StringView("DROP")))
-      throw FalloTraduccion(QStringLiteral("ALTER COLUMN ... ADD/DROP (ROWGUIDCOL, PERSISTED...) no se puede ejecutar en "
-                                           "la base de datos embebida."),
-                            40517);
+      Rehusar(QStringLiteral("ALTER COLUMN ... ADD/DROP (ROWGUIDCOL, PERSISTED...)"));
   // The new definition as CREATE TABLE writes it for SQLite, date triggers
   // included.
   Secuencia crear = DesdeTexto(QStringLiteral("CREATE TABLE x ()"));
@@ -32,9 +30,7 @@ bool AlterarColumna(Secuencia& s, std::vector<SentenciaSqlite>& salida, Contexto
   if (!definicion.empty()) definicion.front().tok.espacio = false;
   for (const Nodo& n : definicion)
     if (n.EsPalabra(QLatin1StringView("AUTOINCREMENT")) || n.EsPalabra(QLatin1StringView("PRIMARY")))
-      throw FalloTraduccion(QStringLiteral("ALTER COLUMN con IDENTITY o PRIMARY KEY no se puede ejecutar en la base de "
-                                           "datos embebida."),
-                            40517);
+      Rehusar(QStringLiteral("ALTER COLUMN con IDENTITY o PRIMARY KEY"));
   // The statements after this one see the column's new type.
   if (const TablaConocida* conocida = contexto.Tabla(tabla); conocida && nueva.columnas.size() == 1) {
     TablaConocida t = *conocida;

@@ -95,9 +95,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla, const ContextoTraduc
   const bool versionSola = def.size() == 1 && def[0].EsPalabra(QLatin1StringView("TIMESTAMP"));
   if (versionSola || (def.size() > 1 && (def[1].EsPalabra(QLatin1StringView("TIMESTAMP")) ||
                                          def[1].EsPalabra(QLatin1StringView("ROWVERSION")))))
-    throw FalloTraduccion(QStringLiteral("Las columnas de versión de fila (TIMESTAMP o ROWVERSION) no se pueden crear en "
-                                         "la base de datos embebida."),
-                          40517);
+    Rehusar(QStringLiteral("Una columna de versión de fila (TIMESTAMP o ROWVERSION)"));
   if (def.size() < 2 || !def[1].EsNombre())
     throw FalloTraduccion(QStringLiteral("Falta el tipo de la columna %1.").arg(c.nombre), kErrorSintaxis);
   Nodo& tipo = def[1];
@@ -446,11 +444,8 @@ std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, Tabl
     // SQLite numbers one by one from the sequence it keeps per table: the
     // seed goes there; another step cannot be kept.
     if (c.incremento != 1 || c.semilla < 1)
-      throw FalloTraduccion(QStringLiteral("IDENTITY(%1, %2) no se puede ejecutar en la base de datos embebida: solo "
-                                           "numera de a uno desde 1 o más.")
-                                .arg(c.semilla)
-                                .arg(c.incremento),
-                            40517);
+      Rehusar(QStringLiteral("IDENTITY(%1, %2)").arg(c.semilla).arg(c.incremento),
+              QStringLiteral("solo numera de a uno desde 1 o más"));
     if (c.semilla != 1) {
       const QString esquema = nombreTabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main");
       QString literal = nombreTabla;
@@ -569,12 +564,10 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
       return {Imprimir(r), QStringLiteral("DROP INDEX IF EXISTS ") +
                                Citar(NombreDe(s[i + 2]) + QLatin1StringView(kSufijoNulos))};
     }
-    throw FalloTraduccion(QStringLiteral("ALTER TABLE ... DROP no se puede traducir a la base embebida."), kErrorRechazo);
+    Rehusar(QStringLiteral("ALTER TABLE ... DROP"));
   }
   if (!Es(s[i], "ADD"))
-    throw FalloTraduccion(
-        QStringLiteral("ALTER TABLE ... %1 no se puede traducir a la base embebida.").arg(s[i].tok.texto.toUpper()),
-        kErrorRechazo);
+    Rehusar(QStringLiteral("ALTER TABLE ... %1").arg(s[i].tok.texto.toUpper()));
   Secuencia resto(s.begin() + static_cast<long>(i) + 1, s.end());
   if (resto.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
   std::vector<QString> salida;
@@ -586,10 +579,9 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
       size_t k = Es(def[0], "CONSTRAINT") ? 2 : 0;
       if (k >= def.size()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
       if (PalabraEn(def[k], {"FOREIGN", "CHECK"}))
-        throw FalloTraduccion(QStringLiteral("ALTER TABLE ... ADD con una restricción %1 junto a otras definiciones no se "
-                                             "puede ejecutar en la base de datos embebida: agréguela sola.")
-                                  .arg(def[k].tok.texto.toUpper()),
-                              40517);
+        Rehusar(QStringLiteral("ALTER TABLE ... ADD con una restricción %1 junto a otras definiciones")
+                    .arg(def[k].tok.texto.toUpper()),
+                QStringLiteral("agréguela sola"));
       if (PalabraEn(def[k], {"PRIMARY", "UNIQUE"})) {
         long g = -1;
         for (size_t m = k; m < def.size(); ++m)
@@ -599,8 +591,7 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
           }
         if (g < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
         if (k == 0)
-          throw FalloTraduccion(QStringLiteral("Una clave agregada con ALTER TABLE necesita nombre y columnas."),
-                                kErrorRechazo);
+          Rehusar(QStringLiteral("Una clave agregada con ALTER TABLE sin nombre o sin columnas"));
         Nodo nombre = def[1];
         nombre.tok.espacio = true;
         Nodo cols = def[static_cast<size_t>(g)];
@@ -618,17 +609,13 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
           salida.push_back(CompaneraDeNulos(NombreDe(tabla), NombreDe(nombre), columnas, true, {}, contexto));
         continue;
       }
-      throw FalloTraduccion(
-          QStringLiteral("ALTER TABLE ... ADD CONSTRAINT ... DEFAULT no se puede traducir a la base embebida; "
-                         "declare el valor por omisión en CREATE TABLE."),
-          kErrorRechazo);
+      Rehusar(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT ... DEFAULT"),
+              QStringLiteral("declare el valor por omisión en CREATE TABLE"));
     }
     def.front().tok.espacio = true;
     Columna c = DefinirColumna(std::move(def), NombreDe(tabla), contexto);
     if (c.identidad || c.clave)
-      throw FalloTraduccion(QStringLiteral("No se puede agregar una columna IDENTITY o PRIMARY KEY a una tabla existente "
-                                           "de la base embebida."),
-                            kErrorRechazo);
+      Rehusar(QStringLiteral("Agregar una columna IDENTITY o PRIMARY KEY a una tabla existente"));
     Secuencia r = cabeza();
     r.push_back(Palabra(QStringLiteral("ADD")));
     r.push_back(Palabra(QStringLiteral("COLUMN")));

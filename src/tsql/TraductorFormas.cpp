@@ -33,8 +33,7 @@ bool Es(const Nodo& n, const char (&p)[N]) {
 // A construct the embedded database cannot run: the server's "not
 // supported in this version" number, and the construct by name.
 [[noreturn]] void Rechazar(const QString& que) {
-  throw FalloTraduccion(
-      QStringLiteral("La construcción %1 no se puede ejecutar en la base de datos embebida.").arg(que), 40517);
+  Rehusar(QStringLiteral("La construcción %1").arg(que));
 }
 
 // Words that end a select list.

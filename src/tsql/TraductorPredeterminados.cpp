@@ -14,9 +14,7 @@ bool Es(const Nodo& n, const char* palabra) { return n.EsPalabra(QLatin1StringVi
 
 bool EsPredeterminado(const Secuencia& valor) { return valor.size() == 1 && Es(valor[0], "DEFAULT"); }
 
-[[noreturn]] void Rechazar(const QString& que) {
-  throw FalloTraduccion(QStringLiteral("%1 no se puede ejecutar en la base de datos embebida.").arg(que), kErrorRechazo);
-}
+[[noreturn]] void Rechazar(const QString& que) { Rehusar(que); }
 
 [[noreturn]] void ErrorDeIdentidad() {
   throw FalloTraduccion(QStringLiteral("No se permiten DEFAULT ni NULL como valores de identidad explícitos."), 339);

@@ -165,17 +165,13 @@ Tope QuitarTop(Secuencia& s, size_t i) {
     bool ok = false;
     const double v = numero.toDouble(&ok);
     if (!ok)
-      throw FalloTraduccion(QStringLiteral("TOP ... PERCENT con un valor que no es un número fijo no se puede traducir a "
-                                           "la base embebida."),
-                            kErrorRechazo);
+      Rehusar(QStringLiteral("TOP ... PERCENT con un valor que no es un número fijo"));
     if (v >= 100) t.sinLimite = true;
     else t.porcentaje = true;
     ++fin;
   }
   if (fin + 1 < s.size() && s[fin].EsPalabra(QLatin1StringView("WITH")) && s[fin + 1].EsPalabra(QLatin1StringView("TIES")))
-    throw FalloTraduccion(QStringLiteral("La construcción TOP ... WITH TIES no se puede ejecutar en la base de datos "
-                                         "embebida."),
-                          40517);
+    Rehusar(QStringLiteral("La construcción TOP ... WITH TIES"));
   const bool espacio = s[k].tok.espacio;
   s.erase(s.begin() + static_cast<long>(k), s.begin() + static_cast<long>(fin));
   if (k < s.size() && s[k].EsHoja()) s[k].tok.espacio = espacio || s[k].tok.espacio;
@@ -1193,7 +1189,7 @@ void AritmeticaDelServidor(Secuencia& raiz) {
 void DeleteSinFrom(Secuencia& s) {
   if (s.size() < 2 || !s[0].EsPalabra(QLatin1StringView("DELETE"))) return;
   if (s[1].EsPalabra(QLatin1StringView("TOP")))
-    throw FalloTraduccion(QStringLiteral("DELETE TOP no se puede traducir a la base embebida."), kErrorRechazo);
+    Rehusar(QStringLiteral("DELETE TOP"));
   if (s[1].EsPalabra(QLatin1StringView("FROM"))) return;
   // DELETE T FROM T ...: the first name must be the only table.
   for (size_t i = 2; i < s.size(); ++i) {
@@ -1204,8 +1200,7 @@ void DeleteSinFrom(Secuencia& s) {
         return n.EsPalabra(QLatin1StringView("JOIN")) || n.Es(TipoToken::Coma);
       });
       if (!mismaTabla || join)
-        throw FalloTraduccion(QStringLiteral("DELETE con FROM y combinaciones no se puede traducir a la base embebida."),
-                              kErrorRechazo);
+        Rehusar(QStringLiteral("DELETE con FROM y combinaciones"));
       s.erase(s.begin() + 1);
       return;
     }
@@ -1260,7 +1255,7 @@ void ReglasDml(Secuencia& s, ContextoTraduccion& contexto, bool ventanas, bool f
   DerivadasConColumnas(s);
   if (!s.empty() && s[0].EsPalabra(QLatin1StringView("UPDATE")) && s.size() > 1 &&
       s[1].EsPalabra(QLatin1StringView("TOP")))
-    throw FalloTraduccion(QStringLiteral("UPDATE TOP no se puede traducir a la base embebida."), kErrorRechazo);
+    Rehusar(QStringLiteral("UPDATE TOP"));
   RechazarVariables(s);
 }
 

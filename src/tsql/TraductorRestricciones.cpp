@@ -120,9 +120,7 @@ QString Accion(const Secuencia& def, size_t desde, const char* evento) {
       if (Es(def[i + 2], "CASCADE")) return QStringLiteral("CASCADE");
       if (Es(def[i + 2], "SET") && i + 3 < def.size() && Es(def[i + 3], "NULL")) return QStringLiteral("SET NULL");
       if (Es(def[i + 2], "NO")) return {};
-      throw FalloTraduccion(QStringLiteral("La acción ON %1 %2 no se puede ejecutar en la base de datos embebida.")
-                                .arg(QLatin1StringView(evento), def[i + 2].tok.texto.toUpper()),
-                            40517);
+      Rehusar(QStringLiteral("La acción ON %1 %2").arg(QLatin1StringView(evento), def[i + 2].tok.texto.toUpper()));
     }
   return {};
 }
@@ -226,10 +224,7 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida, cons
     QString madre;
     r = LeerNombre(def, r, madre);
     if (madre.isEmpty() || r >= def.size() || !def[r].EsGrupo())
-      throw FalloTraduccion(
-          QStringLiteral("FOREIGN KEY sin las columnas referidas no se puede ejecutar en la base de datos "
-                         "embebida: nómbrelas en REFERENCES."),
-          40517);
+      Rehusar(QStringLiteral("FOREIGN KEY sin las columnas referidas"), QStringLiteral("nómbrelas en REFERENCES"));
     const std::vector<QString> madres = Columnas(def[r]);
     if (hijas.empty() || hijas.size() != madres.size())
       throw FalloTraduccion(

@@ -268,8 +268,7 @@ void AgregarDdl(std::vector<SentenciaSqlite>& r, const QString& texto, bool conI
 }
 
 [[noreturn]] void NoSoportada(const QString& que) {
-  throw FalloTraduccion(QStringLiteral("La sentencia %1 no se puede ejecutar en la base de datos embebida.").arg(que),
-                        kErrorRechazo);
+  Rehusar(QStringLiteral("La sentencia %1").arg(que));
 }
 
 // A name as written, without brackets or quotes.
@@ -767,10 +766,7 @@ SentenciaSqlite FijarIdioma(const Secuencia& s) {
   const QString v = ValorDeOpcion(s, QStringLiteral("LANGUAGE"));
   if (v.compare(QStringLiteral("Español"), Qt::CaseInsensitive) != 0 &&
       v.compare(QStringLiteral("Spanish"), Qt::CaseInsensitive) != 0)
-    throw FalloTraduccion(QStringLiteral("El idioma '%1' no se puede usar en la base de datos embebida: solo admite "
-                                         "Español (Spanish).")
-                              .arg(v),
-                          kErrorRechazo);
+    Rehusar(QStringLiteral("SET LANGUAGE '%1'").arg(v), QStringLiteral("solo admite Español (Spanish)"));
   SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
   r.condicion = QStringLiteral("SELECT TSQL_DATEFORMAT('dmy') + TSQL_DATEFIRST(1)");
   return r;
@@ -870,7 +866,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         for (const Nodo& m : a[2]) n += m.tok.texto;
         bool ok = false;
         const long long v = n.toLongLong(&ok);
-        if (!ok) throw FalloTraduccion(QStringLiteral("DBCC CHECKIDENT necesita un valor entero fijo."), kErrorRechazo);
+        if (!ok) Rehusar(QStringLiteral("DBCC CHECKIDENT con un valor que no es un entero fijo"));
         return ReiniciarIdentidad(NombreDeObjeto(ContenidoCadena(a[0][0].tok)), v);
       }
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};  // a check that only reports

@@ -97,4 +97,39 @@ TEST_F(UnaRedaccion, UnaParteDeFechaDesconocidaTieneUnaSolaRedaccion) {
   }
 }
 
+// What the engine words itself goes by the table too: the number, its
+// SQLSTATE and its one wording with the statement's names.
+TEST_F(UnaRedaccion, LoQueElMotorRedactaVienePorLaTabla) {
+  struct Caso {
+    const char* sql;
+    long nativo;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {"USE Ninguna", 911, "La base de datos 'Ninguna' no existe. Asegúrese de que el nombre se escribió correctamente."},
+      {"CREATE DATABASE Prueba", 1801, "La base de datos 'Prueba' ya existe. Elija otro nombre de base de datos."},
+      {"SELECT * FROM Ninguna.dbo.T", 208, "El nombre de objeto 'Ninguna.dbo.T' no es válido."},
+      {"SELECT COUNT(*) FROM [Ninguna]..T", 208, "El nombre de objeto '[Ninguna]..T' no es válido."},
+      {"TRUNCATE TABLE Otra.dbo.T", 40517,
+       "Un cambio de la estructura de otra base de datos ('Otra') no se puede ejecutar en la base de datos embebida: "
+       "use USE Otra antes."},
+      {"EXEC sp_addlogin 'u', 'p', 'Ninguna'", 15010,
+       "La base de datos 'Ninguna' no existe. Especifique un nombre de base de datos válido."},
+      {"EXEC sp_addlogin 'u', 'p', 'Otra'", 15025, "La entidad de seguridad de servidor 'u' ya existe."},
+      {"MERGE INTO W USING W AS x ON 1 = 1 WHEN MATCHED THEN DELETE;", 40517,
+       "La sentencia MERGE no se puede ejecutar en la base de datos embebida."},
+      {"SELECT TOP 1 WITH TIES c FROM W ORDER BY c", 40517,
+       "La construcción TOP ... WITH TIES no se puede ejecutar en la base de datos embebida."},
+      {"CREATE TABLE I (id INT IDENTITY(1, 2))", 40517,
+       "IDENTITY(1, 2) no se puede ejecutar en la base de datos embebida: solo numera de a uno desde 1 o más."},
+  };
+  Ejecutar("CREATE DATABASE Otra");
+  for (const Caso& c : casos) {
+    const ErrorADO e = Falla(QString::fromUtf8(c.sql));
+    EXPECT_EQ(e.NativeError, c.nativo) << c.sql;
+    EXPECT_EQ(e.SQLState, EstadoDe(c.nativo)) << c.sql;
+    EXPECT_TRUE(e.Description.startsWith(QString::fromUtf8(c.texto))) << e.Description.toStdString();
+  }
+}
+
 }  // namespace
