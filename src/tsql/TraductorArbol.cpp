@@ -79,9 +79,7 @@ std::vector<Token> Tokenizar(const QString& texto, bool conTextos) {
       ++i;
       for (;;) {
         if (i >= n)
-          throw FalloTraduccion(
-              QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.").arg(Cerca(texto, abre + 1)),
-              105);
+          throw FalloTraduccion(Condicion::ComillaSinCerrar, {Cerca(texto, abre + 1)});
         if (c[i] == u'\'') {
           if (i + 1 < n && c[i + 1] == u'\'') {
             i += 2;
@@ -196,8 +194,7 @@ Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t 
     if ((t.tipo == TipoToken::Abre ||
          (t.tipo == TipoToken::Palabra && IgualSinCaso(t.texto, QLatin1StringView("CASE")))) &&
         pila.size() >= kProfundidadMaxima)
-      throw FalloTraduccion(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada profundidad."),
-                            191);
+      throw FalloTraduccion(Condicion::DemasiadoAnidada);
     if (t.tipo == TipoToken::Abre) {
       Nodo g;
       g.clase = Nodo::Clase::Grupo;

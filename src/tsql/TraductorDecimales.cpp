@@ -650,10 +650,7 @@ void RechazarLiteralesLargos(const Secuencia& s) {
     while (cifras.startsWith(u'0')) cifras.remove(0, 1);
     while (cifras.endsWith(u'0')) cifras.chop(1);
     if (cifras.size() > 15)
-      throw FalloTraduccion(QStringLiteral("Error de desbordamiento aritmético: la base de datos embebida guarda los "
-                                           "números exactos con 15 cifras significativas como máximo, y %1 tiene más.")
-                                .arg(n.tok.texto),
-                            8115);
+      throw FalloTraduccion(Condicion::CifrasExactas, {n.tok.texto});
   }
 }
 

@@ -1032,9 +1032,7 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bo
   // GROUP BY with nothing after it is no query; the rules below would take
   // it for a grouping by nothing.
   if (agrupar + 1 < fin && Es(s[agrupar + 1], "BY") && FinDeClausula(s, agrupar + 2, fin) == agrupar + 2)
-    throw FalloTraduccion(
-        QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(s[agrupar + 2 < fin ? agrupar + 2 : agrupar + 1].tok.texto),
-        kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {s[agrupar + 2 < fin ? agrupar + 2 : agrupar + 1].tok.texto});
   // A column outside any aggregate that the GROUP BY does not name.
   if (agrupar + 1 < fin && Es(s[agrupar + 1], "BY")) {
     const Agrupadas grupo(s, agrupar + 2, FinDeClausula(s, agrupar + 2, fin), fuentes, anidada);
@@ -1050,10 +1048,7 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bo
       QString nombre;
       const auto [e, f] = SinAlias(s, a, b, &nombre);
       alias << nombre;
-      revisar(e, f,
-              QStringLiteral("La columna '%1' de la lista de selección no es válida, porque no está contenida en una "
-                             "función de agregado ni en la cláusula GROUP BY."),
-              8120);
+      revisar(e, f, TextoDe(Condicion::ColumnaSinAgrupar, {QStringLiteral("%1")}), NativoDe(Condicion::ColumnaSinAgrupar));
     }
     if (tener < fin)
       revisar(tener + 1, FinDeClausula(s, tener + 1, fin),
@@ -1094,10 +1089,7 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bo
       if (columna.isEmpty()) columna = l.columna;
     }
     if (agregado && !columna.isEmpty())
-      throw FalloTraduccion(QStringLiteral("La columna '%1' de la lista de selección no es válida, porque no está "
-                                           "contenida en una función de agregado ni en la cláusula GROUP BY.")
-                                .arg(conTabla(columna)),
-                            8120);
+      throw FalloTraduccion(Condicion::ColumnaSinAgrupar, {conTabla(columna)});
   }
   // SELECT DISTINCT ... ORDER BY a column not in the select list.
   const bool distinto = i + 1 < fin && Es(s[i + 1], "DISTINCT");
@@ -1130,9 +1122,7 @@ void RevisarConsulta(const Secuencia& s, size_t i, size_t fin, bool conjunto, bo
     }
     for (const QString& n : nombres) esta = esta || Igual(n, columna);
     if (!esta)
-      throw FalloTraduccion(QStringLiteral("Los elementos de ORDER BY deben aparecer en la lista de selección si se "
-                                           "especifica SELECT DISTINCT."),
-                            145);
+      throw FalloTraduccion(Condicion::OrdenFueraDeDistinct);
     if (hasta >= fin || !s[hasta].Es(TipoToken::Coma)) break;
     inicio = hasta + 1;
   }

@@ -693,7 +693,7 @@ SentenciaSqlite FijarPrimerDia(const Secuencia& s) {
   if (s.size() > 2 && s[2].Es(TipoToken::Variable))
     throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[2].tok.texto), 137);
   if (!ok || dia < 1 || dia > 7)
-    throw FalloTraduccion(QStringLiteral("Parámetro %1 no válido especificado para datefirst.").arg(n), 1005);
+    throw FalloTraduccion(Condicion::PrimerDiaNoValido, {n});
   SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
   r.condicion = QStringLiteral("SELECT TSQL_DATEFIRST(%1)").arg(dia);
   return r;
@@ -752,8 +752,7 @@ SentenciaSqlite AbortarAlFallar(const Secuencia& s) {
 SentenciaSqlite FijarFormatoFecha(const Secuencia& s) {
   const QString v = ValorDeOpcion(s, QStringLiteral("DATEFORMAT")).toLower();
   if (!EnLista(v, {"dmy", "mdy", "ymd", "ydm", "myd", "dym"}))
-    throw FalloTraduccion(QStringLiteral("No se admite el orden de fecha '%1' de SET DATEFORMAT.").arg(NombreSimple(s[2])),
-                          2741);
+    throw FalloTraduccion(Condicion::OrdenFechaNoValido, {NombreSimple(s[2])});
   SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
   r.condicion = QStringLiteral("SELECT TSQL_DATEFORMAT('%1')").arg(v);
   return r;

@@ -132,4 +132,35 @@ TEST_F(UnaRedaccion, LoQueElMotorRedactaVienePorLaTabla) {
   }
 }
 
+// The translator's own refusals read as the table words them.
+TEST_F(UnaRedaccion, LoQueElTraductorRehusaVienePorLaTabla) {
+  struct Caso {
+    const char* sql;
+    Condicion condicion;
+    QStringList argumentos;
+  };
+  const Caso casos[] = {
+      {"SET DATEFIRST 9", Condicion::PrimerDiaNoValido, {QStringLiteral("9")}},
+      {"SET DATEFORMAT abc", Condicion::OrdenFechaNoValido, {QStringLiteral("abc")}},
+      {"SELECT DISTINCT c FROM W ORDER BY n", Condicion::OrdenFueraDeDistinct, {}},
+      {"SELECT c, COUNT(*) FROM W GROUP BY n", Condicion::ColumnaSinAgrupar, {QStringLiteral("W.c")}},
+      {"SELECT c FROM W GROUP BY", Condicion::Sintaxis, {QStringLiteral("BY")}},
+      {"SELECT 'abc", Condicion::ComillaSinCerrar, {QStringLiteral("abc")}},
+      {"SELECT 1234567890.1234567", Condicion::CifrasExactas, {QStringLiteral("1234567890.1234567")}},
+  };
+  for (const Caso& c : casos) {
+    for (const QString& sql : {QString::fromUtf8(c.sql),
+                               QStringLiteral("CREATE TABLE W2 (c NVARCHAR(10) NULL, n INT NULL); ") +
+                                   QString::fromUtf8(c.sql).replace(QLatin1String("W"), QLatin1String("W2"))}) {
+      const ErrorADO e = Falla(sql);
+      Quitar("W2");
+      QStringList argumentos = c.argumentos;
+      if (sql.contains(QLatin1String("W2"))) argumentos.replaceInStrings(QStringLiteral("W."), QStringLiteral("W2."));
+      EXPECT_EQ(e.NativeError, NativoDe(c.condicion)) << sql.toStdString();
+      EXPECT_EQ(e.SQLState, EstadoDeCondicion(c.condicion)) << sql.toStdString();
+      EXPECT_TRUE(e.Description.startsWith(TextoDe(c.condicion, argumentos))) << e.Description.toStdString();
+    }
+  }
+}
+
 }  // namespace
