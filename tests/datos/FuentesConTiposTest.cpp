@@ -19,7 +19,8 @@ constexpr const char* kTablas =
     "CREATE TABLE m (id INT, imp DECIMAL(10,2)); "
     "INSERT INTO m VALUES (1, 19.95), (2, 2.50), (3, 10.15), (4, 0.10), (5, 25.00), (6, 0.10); "
     "CREATE TABLE d (v DECIMAL(5,2)); "
-    "CREATE TABLE #a (k INT); INSERT INTO #a VALUES (1)";
+    "CREATE TABLE #a (k INT); INSERT INTO #a VALUES (1); "
+    "CREATE TABLE g (id INT, price MONEY); INSERT INTO g VALUES (1, 1234.5678)";
 
 struct Caso {
   const char* nombre;
@@ -125,6 +126,16 @@ const Caso kCasos[] = {
      "3.00;100.00", nullptr},
     {"EXCEPT en una derivada", "SELECT CONVERT(VARCHAR(40), v / 3) FROM (SELECT price AS v FROM t EXCEPT SELECT 0) x",
      "33.33", nullptr},
+    // the grid's search through the derived table of its statement: a
+    // MONEY column's text has two decimals
+    {"busqueda de la grilla en MONEY",
+     "SELECT COUNT(*) FROM (SELECT id, price FROM g) AS Consulta ([id], [price]) WHERE ( CONVERT(NVARCHAR,[id]) LIKE "
+     "'%1234.5678%' or CONVERT(NVARCHAR,[price]) LIKE '%1234.5678%') ",
+     "0", nullptr},
+    {"busqueda de la grilla en MONEY con dos decimales",
+     "SELECT COUNT(*) FROM (SELECT id, price FROM g) AS Consulta ([id], [price]) WHERE CONVERT(NVARCHAR,[price]) LIKE "
+     "'%1234.57%'",
+     "1", nullptr},
     // writes
     {"SELECT INTO", "SELECT TOP 0 imp * 1.21 AS p INTO #p FROM t; INSERT INTO #p VALUES (7.12345); SELECT p FROM #p",
      "7.1235", nullptr},
