@@ -121,6 +121,8 @@ void FnBinario(sqlite3_context* ctx, int, sqlite3_value** argv);
 double Redondear(double v, int escala);
 void FnSuma(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv);
+void FnDivisionIncierta(sqlite3_context* ctx, int, sqlite3_value** argv);
+void FnEscritoIncierto(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnAritmetica(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnRango(sqlite3_context* ctx, int, sqlite3_value** argv);
 void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv);

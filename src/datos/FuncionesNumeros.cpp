@@ -121,6 +121,53 @@ void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, argv[0]);
 }
 
+// TSQL_DIVISION_INCIERTA(a, 'op', b): a / b or a % b where the translator
+// cannot tell an operand's type. Of two whole numbers the server's answer
+// depends on it (an integer quotient, or a decimal one): refused. Otherwise
+// SQLite's own, and a zero divisor fails as the server's.
+void FnDivisionIncierta(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const char* op = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  const bool resto = op && *op == '%';
+  const int ta = sqlite3_value_numeric_type(argv[0]), tb = sqlite3_value_numeric_type(argv[2]);
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+    return Fallar(ctx, 40517,
+                  QStringLiteral("La base de datos embebida no puede calcular %1 de dos números enteros cuyo tipo no "
+                                 "conoce: el servidor daría un resultado entero o decimal según ese tipo.")
+                      .arg(resto ? QStringLiteral("el resto (%)") : QStringLiteral("el cociente (/)")));
+  const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[2]);
+  if (b == 0) return Error(ctx, Condicion::DivisionEntreCero);
+  if (!resto) return sqlite3_result_double(ctx, a / b);
+  // SQLite's % of a float: the remainder of the integer parts.
+  const auto ia = static_cast<sqlite3_int64>(a), ib = static_cast<sqlite3_int64>(b);
+  if (ib == 0) return Error(ctx, Condicion::DivisionEntreCero);
+  sqlite3_result_double(ctx, static_cast<double>(ia % ib));
+}
+
+// TSQL_ESCRITO_INCIERTO(v, scale, 'type'): a value the translator cannot
+// tell the type of, written into an integer, DECIMAL or MONEY column (of
+// `scale` places). What the server would convert the same way whatever the
+// value's type passes (a number that fits the column's scale as it is);
+// what it would round, cut or refuse by that type is refused here.
+void FnEscritoIncierto(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int t = sqlite3_value_type(argv[0]);
+  if (t == SQLITE_NULL || t == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+  const int escala = sqlite3_value_int(argv[1]);
+  if (t == SQLITE_FLOAT) {
+    const double v = sqlite3_value_double(argv[0]);
+    const double escalado = v * std::pow(10.0, escala);
+    if (std::isfinite(escalado) && std::fabs(escalado) < 1e15 &&
+        std::fabs(escalado - std::nearbyint(escalado)) <= 1e-9 * std::max(1.0, std::fabs(escalado)))
+      return sqlite3_result_value(ctx, argv[0]);
+  }
+  Fallar(ctx, 40517,
+         QStringLiteral("La base de datos embebida no puede escribir el valor '%1' en una columna %2: no conoce su tipo, "
+                        "del que depende cómo lo convertiría el servidor.")
+             .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))),
+                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])))));
+}
+
 // TSQL_ARITMETICA(a, 'op', b, 'TINYINT' | 'SMALLINT' | 'INT' | 'BIGINT'):
 // + - * / % of operands known to be integers, of the result's type, which
 // overflow as on the server instead of turning into a float (SQLite) or

@@ -163,7 +163,8 @@ const Registro kFunciones[] = {
     {"TSQL_PROMEDIO_DISTINTO", 4, FnPromedioDistinto, true},
     {"TSQL_BINARIO", 4, FnBinario, true},
     {"TSQL_DIVISOR", 1, FnDivisor, true},    {"TSQL_ARITMETICA", 4, FnAritmetica, true},
-    {"TSQL_RANGO", 2, FnRango, true},
+    {"TSQL_RANGO", 2, FnRango, true},        {"TSQL_DIVISION_INCIERTA", 3, FnDivisionIncierta, true},
+    {"TSQL_ESCRITO_INCIERTO", 3, FnEscritoIncierto, true},
     {"TSQL_UNA_FILA", 1, FnUnaFila, true},   {"TSQL_UN_VALOR", 2, FnUnValor, true},   {"TSQL_RECURSION", 2, FnRecursion, true},
     {"TSQL_LEFT", 2, FnLeft, true},
 };

@@ -491,6 +491,13 @@ class Exactos {
     TipoSql literal;  // an integer literal's DECIMAL of its digits
   };
 
+  // A term whose type neither reading can tell.
+  bool Incierto(const Termino& t) const {
+    if (t.tipo.Conocido() || t.nodos.empty()) return false;
+    if (t.nodos.size() == 1 && t.nodos[0].EsPalabra(QLatin1StringView("NULL"))) return false;
+    return !actual_ || !TipoDeExpresion(t.nodos, 0, t.nodos.size(), *actual_, contexto_).Conocido();
+  }
+
   // -x of an integer that is no literal: 0 - x of its type (a TINYINT's
   // is a SMALLINT), so that the lowest value's negation overflows.
   static bool Negacion(Termino& t) {
@@ -581,6 +588,22 @@ class Exactos {
         const auto tipo =
             TipoDeOperacion(op[0], terminos[o].tipo, terminos[o + 1].tipo, terminos[o].literal, terminos[o + 1].literal);
         const auto entero = TipoEntero(op[0], terminos[o].tipo, terminos[o + 1].tipo);
+        if (!tipo && !entero && (op == u"/" || op == u"%") && (Incierto(terminos[o]) || Incierto(terminos[o + 1]))) {
+          // An operand of a type not known: the server's quotient of two
+          // whole numbers depends on it, refused when the values are.
+          Secuencia a = std::move(terminos[o].nodos), b = std::move(terminos[o + 1].nodos);
+          const bool espacio = a.front().tok.espacio;
+          a.front().tok.espacio = false;
+          b.front().tok.espacio = true;
+          terminos[o].nodos = Llamada(QStringLiteral("TSQL_DIVISION_INCIERTA"),
+                                      {std::move(a), Una(Literal(op)), std::move(b)}, espacio);
+          terminos[o].tipo = {};
+          terminos[o].literal = {};
+          terminos.erase(terminos.begin() + static_cast<long>(o) + 1);
+          ops.erase(ops.begin() + static_cast<long>(o));
+          cambio = true;
+          continue;
+        }
         Secuencia a = std::move(terminos[o].nodos), b = std::move(terminos[o + 1].nodos);
         terminos[o].literal = {};
         if (entero) {

@@ -688,6 +688,27 @@ bool NecesitaConversion(const TipoSql& destino, const TipoSql& valor, const Secu
   return false;
 }
 
+// A value of a type the translator cannot tell, written into an integer,
+// DECIMAL or MONEY column: TSQL_ESCRITO_INCIERTO lets through what the
+// server would write alike whatever the type, and refuses the rest.
+void EscribirIncierto(Secuencia& s, size_t desde, size_t hasta, const TipoSql& columna, const TipoSql& valor) {
+  if (valor.Conocido() || !columna.Conocido() || desde >= hasta) return;
+  if (!(columna.EsEntero() && columna.base != B::Bit) && columna.base != B::Decimal && columna.base != B::Money &&
+      columna.base != B::SmallMoney)
+    return;
+  if (hasta == desde + 1 && (Es(s[desde], "DEFAULT") || Es(s[desde], "NULL"))) return;
+  const bool espacio = s[desde].tok.espacio;
+  Secuencia v(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  v.front().tok.espacio = false;
+  const Secuencia llamada =
+      Llamada(QStringLiteral("TSQL_ESCRITO_INCIERTO"),
+              {std::move(v), Secuencia{Hoja(TipoToken::Numero, QString::number(columna.EsEntero() ? 0 : columna.escala))},
+               Secuencia{Literal(NombreDeTipo(columna))}},
+              espacio);
+  s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
+  s.insert(s.begin() + static_cast<long>(desde), llamada.begin(), llamada.end());
+}
+
 // A value written into a column: an integer column's type, or a fixed
 // length's blanks, too long a text left for the length check to refuse.
 void Escribir(Secuencia& s, size_t desde, size_t hasta, const TipoSql& columna) {
@@ -964,6 +985,7 @@ void ConvertirSeleccion(Secuencia& s, size_t select, const std::vector<const Col
     if (!columnas[v] || a >= b || EsNulo(s, a, b)) continue;
     const TipoSql t = TipoDeExpresion(s, a, b, ambito, contexto);
     if (NecesitaConversion(columnas[v]->tipo, t, s, a, b)) Escribir(s, a, b, columnas[v]->tipo);
+    else EscribirIncierto(s, a, b, columnas[v]->tipo, t);
   }
 }
 
@@ -1057,6 +1079,7 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
         if (EsNulo(fila, d, h)) continue;
         const TipoSql t = TipoDeExpresion(fila, d, h, ambito, contexto);
         if (NecesitaConversion(columnas[v]->tipo, t, fila, d, h)) Escribir(fila, d, h, columnas[v]->tipo);
+        else EscribirIncierto(fila, d, h, columnas[v]->tipo, t);
       }
     }
     return;
@@ -1087,6 +1110,7 @@ void ConvertirEscrituras(Secuencia& s, const Ambito& ambito, const ContextoTradu
       if (!c || EsNulo(s, igual + 1, h)) continue;
       const TipoSql t = TipoDeExpresion(s, igual + 1, h, ambito, contexto);
       if (NecesitaConversion(c->tipo, t, s, igual + 1, h)) Escribir(s, igual + 1, h, c->tipo);
+      else EscribirIncierto(s, igual + 1, h, c->tipo, t);
     }
   }
 }
@@ -1544,6 +1568,13 @@ TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const L
   if (n == u"TSQL_FINITO") n = QStringLiteral("ABS");
   if (n == u"TSQL_FLOTANTE_TEXTO") return Tipo(B::VarChar, 30);
   if (n.startsWith(QLatin1StringView("TSQL_DEC"))) return TipoDeFuncionExacta(n, contenido);
+  if (EnLista(n, {"TSQL_ARITMETICA", "TSQL_RANGO", "TSQL_ENTERO"})) {
+    // The integer rules' calls name their type last.
+    const auto args = Argumentos(contenido);
+    if (args.empty() || args.back().size() != 1 || !args.back()[0].Es(TipoToken::Cadena)) return {};
+    const TipoSql t = LeerTipoDeclarado(ContenidoCadena(args.back()[0].tok));
+    return t.EsEntero() ? t : TipoSql{};
+  }
   const auto rangos = RangosDeArgumentos(contenido);
   auto arg = [&](size_t k) {
     if (k >= rangos.size()) return TipoSql{};

@@ -168,6 +168,52 @@ INSTANTIATE_TEST_SUITE_P(Casos, FuentesConTipos, ::testing::Combine(::testing::V
                                .toStdString();
                          });
 
+// Where the engine cannot tell a type (another database's table here), a
+// quotient or remainder of two whole numbers and a value written into an
+// integer, DECIMAL or MONEY column that the type would change are refused
+// (40517); what the type cannot change keeps SQLite's answer.
+TEST_F(FuentesConTipos, LoQueNoPuedeTiparseSeRechaza) {
+  Ejecutar("CREATE DATABASE Otra");
+  Ejecutar("USE Otra; CREATE TABLE o (a INT, r FLOAT, q DECIMAL(10,2)); INSERT INTO o VALUES (7, 7.5, 2.50); USE Prueba");
+  Ejecutar("CREATE TABLE w (n INT, imp DECIMAL(5,2), m MONEY)");
+  const struct {
+    const char* sql;
+    const char* esperado;
+  } casos[] = {
+      {"SELECT a / 2 FROM Otra.dbo.o", "ERROR 40517"},
+      {"SELECT a % 2 FROM Otra.dbo.o", "ERROR 40517"},
+      {"SELECT r / 2 FROM Otra.dbo.o", "3.75"},
+      {"SELECT a / 2.0 FROM Otra.dbo.o", "3.5"},
+      {"SELECT a / 0.5 FROM Otra.dbo.o", "14"},
+      {"SELECT a * 2 FROM Otra.dbo.o", "14"},
+      {"SELECT NULLIF(a, 7) / 2 FROM Otra.dbo.o", "NULL"},
+      {"SELECT a / 0 FROM Otra.dbo.o", "ERROR 40517"},
+      {"SELECT r / 0 FROM Otra.dbo.o", "ERROR 8134"},
+      {"INSERT INTO w (n) SELECT r FROM Otra.dbo.o", "ERROR 40517"},
+      {"INSERT INTO w (imp) SELECT r / 7 FROM Otra.dbo.o", "ERROR 40517"},
+      {"INSERT INTO w (n, imp, m) SELECT a, q, r FROM Otra.dbo.o; SELECT n, CONVERT(VARCHAR(20), imp), m FROM w",
+       "7|2.50|7.5"},
+      {"UPDATE w SET m = r / 7 FROM Otra.dbo.o", "ERROR 40517"},
+      {"UPDATE w SET m = r / 3 FROM Otra.dbo.o", "escrito"},
+      {"SELECT m FROM w", "2.5"},
+  };
+  for (const auto& c : casos) {
+    const QString sql = QString::fromUtf8(c.sql);
+    QString obtenido;
+    if (sql.contains(QLatin1StringView("SELECT n")) || sql.startsWith(QLatin1StringView("SELECT"))) {
+      obtenido = Filas(sql);
+    } else {
+      a_.ConexionADO().Errors().Clear();
+      a_.EjecutarSQL(sql);
+      obtenido = a_.ConexionADO().Errors().Count() > 0
+                     ? QStringLiteral("ERROR %1").arg(a_.ConexionADO().Errors().Item(0).NativeError)
+                     : QStringLiteral("escrito");
+      a_.ConexionADO().Errors().Clear();
+    }
+    EXPECT_EQ(obtenido.toStdString(), c.esperado) << c.sql;
+  }
+}
+
 // A view whose table is gone stays unknown, and the other tables keep their
 // types.
 TEST_F(FuentesConTipos, UnaVistaRotaNoOcultaLasDemasTablas) {

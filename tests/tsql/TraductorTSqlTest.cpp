@@ -195,10 +195,13 @@ const CasoTexto kTextos[] = {
      "SELECT TSQL_DECOP(1, '+', TSQL_DECOP(2, '*', 3000000000, 12, 0, 'numeric'), 13, 0, 'numeric')"},
     {"a column stays; a decimal is exact arithmetic", "SELECT A * 2, 1.5 + 1, CAST(A AS INT) + B FROM T",
      "SELECT A * 2, TSQL_DECOP(1.5, '+', 1, 3, 1, 'numeric'), TSQL_ENTERO(A, 'INT') + B FROM T"},
-    {"division by a literal other than zero", "SELECT A / 2, A % -3 FROM T", "SELECT A / 2, A % -3 FROM T"},
+    // Of columns whose types are not known: whole numbers at run time are
+    // refused there, and so is a zero divisor.
+    {"division by a literal other than zero", "SELECT A / 2, A % -3 FROM T",
+     "SELECT TSQL_DIVISION_INCIERTA(A, '/', 2), TSQL_DIVISION_INCIERTA(A, '%', -3) FROM T"},
     {"division by anything else", "SELECT A / B, A % (B - 1), 1 / 0, A / T.B FROM T",
-     "SELECT A / TSQL_DIVISOR(B), A % TSQL_DIVISOR((B - 1)), TSQL_ARITMETICA(1, '/', 0, 'INT'), A / TSQL_DIVISOR(T.B) "
-     "FROM T"},
+     "SELECT TSQL_DIVISION_INCIERTA(A, '/', B), TSQL_DIVISION_INCIERTA(A, '%', (B - 1)), TSQL_ARITMETICA(1, '/', 0, "
+     "'INT'), TSQL_DIVISION_INCIERTA(A, '/', T.B) FROM T"},
     {"LEFT by a length not written", "SELECT LEFT(A, 2), LEFT(A, B) FROM T",
      "SELECT SUBSTR(A, 1, 2), TSQL_LEFT(A, B) FROM T"},
     {"@@TRANCOUNT", "SELECT @@TRANCOUNT", "SELECT TSQL_TRANCOUNT()"},
