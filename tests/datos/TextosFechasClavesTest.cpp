@@ -235,6 +235,17 @@ TEST_F(TextosFechasClaves, ElNuloUnicoSigueASuClave) {
   Ejecutar("CREATE TABLE X6 (a INT, b INT DEFAULT 1); CREATE UNIQUE INDEX IX_X6 ON X6 (a); "
            "ALTER TABLE X6 ADD CONSTRAINT DF_X6 DEFAULT 0 FOR a");
   EXPECT_EQ(Falla(dosNulos("X6")).NativeError, 2601);
+  // Under an IF: made with its key when the branch runs, not otherwise.
+  EXPECT_EQ(Falla(QStringLiteral("IF OBJECT_ID('X8') IS NULL CREATE TABLE X8 (a INT UNIQUE, b INT) ELSE SELECT 1; ") +
+                  dosNulos("X8"))
+                .NativeError,
+            2627);
+  Ejecutar("CREATE TABLE X9 (a INT, b INT); IF 1 = 0 CREATE UNIQUE INDEX IX_X9 ON X9 (a) ELSE "
+           "CREATE INDEX IX_X9b ON X9 (b); INSERT INTO X9 VALUES (NULL, 1); INSERT INTO X9 VALUES (NULL, 2)");
+  EXPECT_EQ(Falla(QStringLiteral("IF 1 = 1 BEGIN CREATE TABLE X10 (a INT UNIQUE, b INT); CREATE UNIQUE INDEX IX_X10 "
+                                 "ON X10 (b) END; INSERT INTO X10 VALUES (NULL, NULL); INSERT INTO X10 VALUES (1, NULL)"))
+                .NativeError,
+            2601);
   // A unique index that cannot be made (two equal values) makes no NULL
   // rule either: made once the data allows it, with no second error.
   Ejecutar("CREATE TABLE X7 (a INT); INSERT INTO X7 VALUES (1); INSERT INTO X7 VALUES (1)");
