@@ -69,6 +69,8 @@ const Fila kErrores[] = {
     {Condicion::PrimerDiaNoValido, 1005, "42000", "Parámetro %1 no válido especificado para datefirst."},
     {Condicion::OrdenFechaNoValido, 2741, "42000", "No se admite el orden de fecha '%1' de SET DATEFORMAT."},
     {Condicion::ParteFechaNoValida, 155, "42000", "%1 no es una opción de %2 reconocida."},
+    {Condicion::ParteFechaNoAdmitida, 9810, "42000",
+     "La parte de fecha %1 no se admite en la función de fecha %2 para el tipo de datos %3."},
     {Condicion::ComaFlotante, 3623, "22003", "Se ha producido una operación de coma flotante no válida."},
     {Condicion::ConversionFloatBinario, 529, "42000", "No se permite la conversión explícita del tipo de datos float a %1."},
     {Condicion::EscapeNoValido, 506, "22019", "El carácter de escape de LIKE debe ser uno solo."},

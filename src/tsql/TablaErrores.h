@@ -42,6 +42,7 @@ enum class Condicion {
   PrimerDiaNoValido,
   OrdenFechaNoValido,
   ParteFechaNoValida,
+  ParteFechaNoAdmitida,
   ComaFlotante,
   ConversionFloatBinario,
   EscapeNoValido,

@@ -918,10 +918,8 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
       if (t.base == B::Date && q == p + 1 && contenido[p].EsNombre() &&
           EnLista(contenido[p].tok.texto.toUpper(), {"HOUR", "HH", "MINUTE", "MI", "N", "SECOND", "SS", "S",
                                                       "MILLISECOND", "MS", "MICROSECOND", "MCS", "NANOSECOND", "NS"}))
-        throw FalloTraduccion(QStringLiteral("La parte de fecha %1 no se admite en la función de fecha dateadd para "
-                                             "el tipo de datos date.")
-                                  .arg(contenido[p].tok.texto.toLower()),
-                              9810);
+        throw FalloTraduccion(Condicion::ParteFechaNoAdmitida,
+                              {contenido[p].tok.texto.toLower(), QStringLiteral("dateadd"), QStringLiteral("date")});
       Convertir(s, i, i + 2, t);
     } else if (Es(s[i], "DATALENGTH")) {
       // A text that is no column counts the bytes of its type: one a

@@ -124,6 +124,11 @@ TEST_F(TextosFechasClaves, TipoYLargoDeLasFechas) {
        "4|8|NULL"},
   };
   Comprobar(casos, std::size(casos));
+  const ErrorADO horas = Falla(QStringLiteral("SELECT DATEADD(hh, 1, CAST('2024-01-31' AS DATE))"));
+  EXPECT_TRUE(horas.Description.startsWith(
+      QStringLiteral("La parte de fecha hh no se admite en la función de fecha dateadd para el tipo de datos date.")))
+      << horas.Description.toStdString();
+  EXPECT_EQ(horas.SQLState, QStringLiteral("42000"));
 }
 
 // A VARCHAR of the program's databases is code page 1252; REPLACE matches
