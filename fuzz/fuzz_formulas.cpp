@@ -19,8 +19,9 @@ namespace {
 constexpr size_t kLargoMaximo = 4096;
 // A small share of the runs repeats its input up to a tenth to the whole of
 // this length (its second byte says which), where work that grows faster
-// than the text shows.
-constexpr qsizetype kLargoRepetido = 200000;
+// than the text shows: the longest text a caller can hand over, the most a
+// one-line text box takes.
+constexpr qsizetype kLargoRepetido = 32767;
 
 long LimiteMs() {
   static const long limite = [] {
