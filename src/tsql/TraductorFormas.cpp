@@ -3,6 +3,7 @@
 // DELETE with joins, AVG, and the constructs refused by name.
 #include "tsql/TraductorFormas.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "tsql/TraductorTSql.h"
@@ -951,8 +952,11 @@ class Agrupadas {
       LeerExpresion(s, inicio, hasta, l);
       if (!ColumnaSimple(s, inicio, hasta).isEmpty())
         for (QStringList& c : l.columnas) grupo_.push_back(std::move(c));
-      else if (!l.columnas.empty())
+      else if (!l.columnas.empty()) {
         expresiones_ << Forma(s, inicio, hasta);
+        // Written with or without the tables, at most three nodes a name.
+        largo_ = std::max(largo_, 3 * (hasta - inicio));
+      }
       inicio = hasta + 1;
     }
   }
@@ -992,7 +996,7 @@ class Agrupadas {
       if (a > 0 && s[a - 1].EsOperador(QLatin1StringView("."))) continue;
       // The longest grouped expression that starts here and ends where an
       // operand may end (not inside a dotted name or before a call's group).
-      for (size_t b = s.size(); b > a; --b) {
+      for (size_t b = std::min(s.size(), a + largo_); b > a; --b) {
         if (b < s.size() && (s[b].EsOperador(QLatin1StringView(".")) || s[b].EsGrupo())) continue;
         if (!expresiones_.contains(Forma(s, a, b))) continue;
         const bool espacio = s[a].tok.espacio;
@@ -1008,6 +1012,7 @@ class Agrupadas {
   bool anidada_;
   std::vector<QStringList> grupo_;
   QStringList expresiones_;
+  size_t largo_ = 0;  // the longest a grouped expression may be written
 };
 
 // One query of a sequence, from its SELECT at `i` to `fin`; `anidada` when
