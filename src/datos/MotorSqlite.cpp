@@ -113,6 +113,25 @@ bool PuedeTenerColaciones(QByteArray sql) {
   return false;
 }
 
+// A view made by an earlier version, whose text keeps no types: its
+// columns that are the engine's own exact-number calls (or CASTs) read back.
+void TiposDeVistaAnterior(const QString& sql, TablaConocida& vista) {
+  try {
+    const std::vector<traductor::Token> tokens = traductor::Tokenizar(sql);
+    const traductor::Secuencia s = traductor::ConstruirArbol(tokens, 0, tokens.size());
+    size_t as = 3;
+    while (as < s.size() && !s[as].EsPalabra(QLatin1StringView("AS"))) ++as;
+    if (as + 1 >= s.size()) return;
+    const traductor::Secuencia consulta(s.begin() + static_cast<long>(as) + 1, s.end());
+    const auto columnas = traductor::ColumnasDeConsulta(consulta, nullptr, ContextoTraduccion());
+    if (!columnas || columnas->size() != vista.columnas.size()) return;
+    for (size_t k = 0; k < columnas->size(); ++k)
+      if (!vista.columnas[k].tipo.Conocido()) vista.columnas[k].tipo = (*columnas)[k].tipo;
+  } catch (const traductor::FalloTraduccion&) {
+    // Text the translator does not read: the view's columns stay as SQLite declares them.
+  }
+}
+
 // The views' columns, each view read on its own: one that cannot be read
 // (its table gone) stays unknown and hides nothing else. A column's type is
 // the one the engine wrote in the view's text when it made it; otherwise
@@ -146,6 +165,7 @@ void LeerVistas(sqlite3* db, std::vector<TablaConocida>& tablas) {
     if (anotados && anotados->size() == vista.columnas.size())
       for (size_t k = 0; k < anotados->size(); ++k)
         if ((*anotados)[k].Conocido()) vista.columnas[k].tipo = (*anotados)[k];
+    if (!anotados) TiposDeVistaAnterior(texto(vistas, 2), vista);
     tablas.push_back(std::move(vista));
   }
   sqlite3_finalize(columnas);

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace tamblor {
@@ -212,6 +214,23 @@ TEST_F(FuentesConTipos, LoQueNoPuedeTiparseSeRechaza) {
     }
     EXPECT_EQ(obtenido.toStdString(), c.esperado) << c.sql;
   }
+}
+
+// A view made by an earlier version keeps no types in its text: its columns
+// that are the engine's exact-number calls are read back from them.
+TEST_F(FuentesConTipos, UnaVistaAnteriorSeLeePorSusLlamadas) {
+  Ejecutar(kTablas);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + QStringLiteral("/Prueba.db")).toUtf8().constData(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "CREATE VIEW va AS SELECT TSQL_DECOP(price, '*', 2, 19, 4, 'money') AS doble, imp, "
+                         "CAST(n AS REAL) AS r FROM t",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(Filas(QStringLiteral("SELECT CONVERT(VARCHAR(40), doble / 3), CONVERT(VARCHAR(40), imp / 8) FROM va"))
+                .toStdString(),
+            "66.67|12.500000");
 }
 
 // A view whose table is gone stays unknown, and the other tables keep their
