@@ -1655,10 +1655,11 @@ TipoSql TipoDeFuncion(const QString& nombre, const Secuencia& contenido, const L
   if (EnLista(n, {"SQRT", "LOG", "LOG10", "EXP", "RAND", "PI", "SIN", "COS", "TAN", "ATAN", "ASIN", "ACOS"}))
     return Tipo(B::Float);
   if (n == u"POWER") {
-    // DECIMAL(38, s) of a DECIMAL(p, s), INT of the smaller integers and of
-    // BIT, MONEY of either money, FLOAT of a text.
+    // DECIMAL(38, s) of a DECIMAL(p, s), INT of the smaller integers,
+    // MONEY of either money, FLOAT of a BIT or a text.
     const TipoSql t = arg(0);
     if (t.base == B::Decimal) return Decimal(38, t.escala);
+    if (t.base == B::Bit) return Tipo(B::Float);
     if (t.EsEntero()) return entero(t);
     if (t.base == B::SmallMoney || t.base == B::Money) return Tipo(B::Money);
     if (t.base == B::Real || t.base == B::Float || EsTextoCorto(t)) return Tipo(B::Float);

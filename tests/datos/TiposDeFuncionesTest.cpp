@@ -73,6 +73,7 @@ const Caso kCasos[] = {
     {"SELECT CONCAT('Total ', COALESCE(dto, 0)) FROM t ORDER BY id", "Total 0.00;Total 5.00"},
     {"SELECT LEN(imp), LEN(price), LEN(CAST(2.5 AS DECIMAL(5,2))) FROM t ORDER BY id", "6|7|4;4|5|4"},
     {"SELECT LEFT(imp, 4), RIGHT(price, 2) FROM t ORDER BY id", "100.|57;2.50|99"},
+    {"SELECT LEN(f), LEN(n) FROM t ORDER BY id", "12|1;3|1"},
     // + between a text and a number converts the text to the number's type
     {"SELECT 'Total: ' + imp FROM t", "ERROR 8114"},
     {"SELECT 'Total: ' + price FROM t", "ERROR 8114"},
@@ -104,6 +105,9 @@ const Caso kCasos[] = {
     {"SELECT CONVERT(INT, price), CAST(price AS SMALLINT), CAST(imp + 0.6 AS INT) FROM t ORDER BY id",
      "1235|1235|100;20|20|3"},
     {"SELECT CAST(CAST(2.6 AS DECIMAL(5,1)) AS INT), TRY_CAST(CAST(2.6 AS SMALLMONEY) AS INT)", "2|3"},
+    {"INSERT INTO t (id, n) SELECT 3, price FROM t WHERE id = 1; UPDATE t SET b = price WHERE id = 2; "
+     "SELECT id, n, b FROM t ORDER BY id",
+     "1|4|3;2|3|20;3|1235|NULL"},
     // a text compared with numbers in IN and BETWEEN takes their type
     {"SELECT id FROM t WHERE cod IN (1, 2)", "ERROR 245"},
     {"SELECT cod FROM cc WHERE cod IN (1, 2) ORDER BY cod", "1;2"},

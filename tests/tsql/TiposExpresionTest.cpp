@@ -143,6 +143,7 @@ const Caso kCasos[] = {
     {"POWER(CAST(2 AS BIGINT), 2)", "BIGINT"},
     {"POWER(p.Saldo, 2)", "MONEY"},
     {"POWER('2', 2)", "FLOAT"},
+    {"POWER(CAST(1 AS BIT), 2)", "FLOAT"},
     {"CASE WHEN 1 = 1 THEN 1 ELSE 2.5 END", "DECIMAL(11,1)"},
     {"CASE WHEN 1 = 1 THEN 'a' END", "VARCHAR(1)"},
     {"CASE WHEN 1 = 1 THEN p.Nada ELSE 1 END", ""},
