@@ -1,8 +1,9 @@
 // The result types of functions and operators on the embedded engine, as
 // the server gives them: window functions, COALESCE and IIF, a number read
 // as text (CONCAT, LEN), the rounding and power functions, a money
-// converted to an integer, a text beside a number in + and IN. Each case
-// runs with its table made by an earlier batch, and made by the same one.
+// converted to an integer, a text beside a number in + and IN; on a plain
+// table and through the other sources. Each case runs with its table made
+// by an earlier batch, and made by the same one.
 #include "comun/BaseVacia.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,57 @@ const Caso kCasos[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, TiposDeFunciones, ::testing::Combine(::testing::ValuesIn(kCasos), ::testing::Bool()));
+
+// The same rules over the other sources users write: a derived table, a
+// CTE, a view (made in a batch of its own, as the server wants it), the
+// parts of a UNION, a table after a comma, SELECT ... INTO.
+class FuncionesEnFuentes : public pruebas::BaseVacia, public ::testing::WithParamInterface<std::tuple<Caso, bool>> {};
+
+TEST_P(FuncionesEnFuentes, ComoElServidor) {
+  const auto& [c, mismoLote] = GetParam();
+  QString lote = QString::fromUtf8(c.consulta);
+  const bool vista = lote.startsWith(QLatin1StringView("CREATE VIEW"));
+  if (mismoLote) lote = QLatin1StringView(kTabla) + (vista ? QStringLiteral("\nGO\n") : QStringLiteral("; ")) + lote;
+  else Ejecutar(kTabla);
+  EXPECT_EQ(Filas(lote).toStdString(), c.esperado) << c.consulta << (mismoLote ? " (mismo lote)" : "");
+}
+
+const Caso kFuentes[] = {
+    {"SELECT CONVERT(VARCHAR(40), LAG(imp) OVER (ORDER BY id)) FROM (SELECT id, imp FROM t) x ORDER BY id",
+     "NULL;100.00"},
+    {"SELECT CONVERT(VARCHAR(40), ant) FROM (SELECT id, LAG(imp) OVER (ORDER BY id) AS ant FROM t) x ORDER BY id",
+     "NULL;100.00"},
+    {"SELECT CONVERT(VARCHAR(40), rn * 1.5) FROM (SELECT ROW_NUMBER() OVER (ORDER BY id) AS rn FROM t) x ORDER BY rn",
+     "1.5;3.0"},
+    {"WITH c AS (SELECT id, COALESCE(dto, 0) AS d FROM t) SELECT CONVERT(VARCHAR(40), d) FROM c ORDER BY id",
+     "0.00;5.00"},
+    {"WITH c AS (SELECT n FROM t) SELECT IIF(n > 3, 'muchos', n) FROM c", "ERROR 245"},
+    {"SELECT CONCAT('Total ', imp) FROM (SELECT id, imp FROM t) x ORDER BY id", "Total 100.00;Total 2.50"},
+    {"WITH c AS (SELECT id, price FROM t) SELECT CONVERT(VARCHAR(40), CEILING(price)), LEN(price), CONCAT('T ', price) "
+     "FROM c ORDER BY id",
+     "1235.00|7|T 1234.57;20.00|5|T 19.99"},
+    {"WITH c AS (SELECT price FROM t) SELECT CAST(price AS INT) FROM c ORDER BY 1", "20;1235"},
+    {"SELECT 'Total: ' + p FROM (SELECT price AS p FROM t) x", "ERROR 8114"},
+    {"CREATE VIEW v AS SELECT id, price, imp, n, dto, cod FROM t\nGO\n"
+     "SELECT CONVERT(VARCHAR(40), POWER(imp, 2)), CAST(price AS INT), CONCAT('T ', price) FROM v ORDER BY id",
+     "10000.00|1235|T 1234.57;6.25|20|T 19.99"},
+    {"CREATE VIEW v AS SELECT id, cod FROM t\nGO\nSELECT id FROM v WHERE cod IN (1, 2)", "ERROR 245"},
+    {"CREATE VIEW v AS SELECT id, CEILING(price) AS c, COALESCE(dto, 0) AS d FROM t\nGO\n"
+     "SELECT CONVERT(VARCHAR(40), c), CONVERT(VARCHAR(40), d) FROM v ORDER BY id",
+     "1235.00|0.00;20.00|5.00"},
+    {"SELECT CONCAT('T ', p) FROM (SELECT price AS p FROM t WHERE id = 1 UNION ALL SELECT price FROM t WHERE id = 2) x "
+     "ORDER BY 1",
+     "T 1234.57;T 19.99"},
+    {"SELECT CONVERT(VARCHAR(40), LAG(imp) OVER (ORDER BY id)) FROM t UNION ALL "
+     "SELECT CONVERT(VARCHAR(40), COALESCE(dto, 0)) FROM t",
+     "NULL;100.00;0.00;5.00"},
+    {"SELECT CONCAT('T ', p.price) FROM cc x, t p WHERE x.cod = '03' ORDER BY p.id", "T 1234.57;T 19.99"},
+    {"SELECT CEILING(price) AS c, LAG(imp) OVER (ORDER BY id) AS l INTO #r FROM t; INSERT INTO #r VALUES (7.125, 7.125); "
+     "SELECT CONVERT(VARCHAR(40), c), CONVERT(VARCHAR(40), l) FROM #r ORDER BY c",
+     "7.13|7.13;20.00|100.00;1235.00|NULL"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, FuncionesEnFuentes, ::testing::Combine(::testing::ValuesIn(kFuentes), ::testing::Bool()));
 
 }  // namespace
 }  // namespace tamblor
