@@ -204,7 +204,7 @@ Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t 
     }
     if (t.tipo == TipoToken::Cierra) {
       if (pila.empty() || !pila.back().EsGrupo())
-        throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de ')'."), kErrorSintaxis);
+        throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral(")")});
       Nodo g = std::move(pila.back());
       pila.pop_back();
       g.espacioCierre = t.espacio;
@@ -233,8 +233,8 @@ Secuencia ConstruirArbol(const std::vector<Token>& tokens, size_t desde, size_t 
   }
   if (!pila.empty()) {
     if (pila.back().EsGrupo())
-      throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: falta ')'."), kErrorSintaxis);
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: CASE sin END."), kErrorSintaxis);
+      throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("(")});
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("CASE")});
   }
   return raiz;
 }
@@ -304,7 +304,7 @@ QString Imprimir(const Secuencia& s) {
 }
 
 void SentenciaIncompleta() {
-  throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: la sentencia termina antes de tiempo."), kErrorSintaxis);
+  throw FalloTraduccion(Condicion::SintaxisAlFinal);
 }
 
 Nodo Hoja(TipoToken tipo, const QString& texto, bool espacio) {

@@ -75,7 +75,7 @@ QString Predeterminado(const Secuencia& def) {
 Columna DefinirColumna(Secuencia def, const QString& tabla, const ContextoTraduccion& contexto) {
   Columna c;
   if (def.empty() || !def[0].EsNombre())
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en la definición de una columna."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {def.empty() ? QStringLiteral(",") : Imprimir(Secuencia{def[0]}).trimmed()});
   c.nombre = NombreDe(def[0]);
   if (def.size() > 1 && Es(def[1], "AS")) {
     // A computed column: SQLite wants its expression between parentheses.
@@ -97,7 +97,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla, const ContextoTraduc
                                          def[1].EsPalabra(QLatin1StringView("ROWVERSION")))))
     Rehusar(QStringLiteral("Una columna de versión de fila (TIMESTAMP o ROWVERSION)"));
   if (def.size() < 2 || !def[1].EsNombre())
-    throw FalloTraduccion(QStringLiteral("Falta el tipo de la columna %1.").arg(c.nombre), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {c.nombre});
   Nodo& tipo = def[1];
   tipo.tok.tipo = TipoToken::Palabra;
   tipo.tok.texto = tipo.tok.texto.toUpper();
@@ -130,7 +130,7 @@ Columna DefinirColumna(Secuencia def, const QString& tabla, const ContextoTraduc
           for (const Nodo& m : x) t += m.tok.texto;
           bool ok = false;
           const long long v = t.toLongLong(&ok);
-          if (!ok) throw FalloTraduccion(QStringLiteral("IDENTITY necesita valores enteros fijos."), kErrorSintaxis);
+          if (!ok) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("IDENTITY")});
           return v;
         };
         if (a.size() == 2) {
@@ -332,7 +332,7 @@ std::vector<QString> CrearTabla(Secuencia& s, ContextoTraduccion& contexto, Tabl
       break;
     }
   if (tabla < 0 || g < 0)
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CREATE TABLE."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("TABLE")});
   // ON [PRIMARY], TEXTIMAGE_ON and table options have no meaning here.
   s.erase(s.begin() + g + 1, s.end());
   Nodo& grupo = s[static_cast<size_t>(g)];
@@ -483,7 +483,7 @@ std::vector<QString> CrearIndice(Secuencia& s, ContextoTraduccion& contexto) {
       --i;
     }
   const long on = Buscar(s, "ON");
-  if (on < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CREATE INDEX."), kErrorSintaxis);
+  if (on < 0) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("INDEX")});
   size_t i = static_cast<size_t>(on) + 1;
   while (i < s.size() && !s[i].EsGrupo()) ++i;
   ++i;  // past the column list
@@ -512,7 +512,7 @@ std::vector<QString> CrearIndice(Secuencia& s, ContextoTraduccion& contexto) {
 
 void QuitarOpcionesVista(Secuencia& s) {
   const long as = Buscar(s, "AS");
-  if (as < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CREATE VIEW."), kErrorSintaxis);
+  if (as < 0) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("VIEW")});
   const long with = Buscar(s, "WITH");
   if (with >= 0 && with < as) s.erase(s.begin() + with, s.begin() + as);
   if (s.size() >= 3 && Es(s[s.size() - 3], "WITH") && Es(s[s.size() - 2], "CHECK") && Es(s.back(), "OPTION"))
@@ -523,11 +523,11 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
   QuitarEsquema(s, contexto, false);
   // ALTER TABLE name [WITH CHECK|NOCHECK] action ...
   if (s.size() < 4 || !Es(s[1], "TABLE") || !s[2].EsNombre())
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("ALTER TABLE")});
   const Nodo tabla = s[2];
   size_t i = 3;
   if (Es(s[i], "WITH") && i + 1 < s.size() && PalabraEn(s[i + 1], {"CHECK", "NOCHECK"})) i += 2;
-  if (i >= s.size()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+  if (i >= s.size()) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("ALTER TABLE")});
   auto cabeza = [&]() {
     Secuencia c{Palabra(QStringLiteral("ALTER"), false), Palabra(QStringLiteral("TABLE")), tabla};
     c[2].tok.espacio = true;
@@ -569,7 +569,7 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
   if (!Es(s[i], "ADD"))
     Rehusar(QStringLiteral("ALTER TABLE ... %1").arg(s[i].tok.texto.toUpper()));
   Secuencia resto(s.begin() + static_cast<long>(i) + 1, s.end());
-  if (resto.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+  if (resto.empty()) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("ALTER TABLE")});
   std::vector<QString> salida;
   for (Secuencia& def : Argumentos(resto)) {
     if (def.empty()) continue;
@@ -577,7 +577,7 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
     if (EsRestriccion(def)) {
       def = DefinirRestriccion(std::move(def));
       size_t k = Es(def[0], "CONSTRAINT") ? 2 : 0;
-      if (k >= def.size()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+      if (k >= def.size()) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("ALTER TABLE")});
       if (PalabraEn(def[k], {"FOREIGN", "CHECK"}))
         Rehusar(QStringLiteral("ALTER TABLE ... ADD con una restricción %1 junto a otras definiciones")
                     .arg(def[k].tok.texto.toUpper()),
@@ -589,7 +589,7 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
             g = static_cast<long>(m);
             break;
           }
-        if (g < 0) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."), kErrorSintaxis);
+        if (g < 0) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("ALTER TABLE")});
         if (k == 0)
           Rehusar(QStringLiteral("Una clave agregada con ALTER TABLE sin nombre o sin columnas"));
         Nodo nombre = def[1];

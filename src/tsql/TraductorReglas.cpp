@@ -156,7 +156,7 @@ Tope QuitarTop(Secuencia& s, size_t i) {
   if (k < s.size() && PalabraEn(s[k], {"DISTINCT", "ALL"})) ++k;
   if (k >= s.size() || !s[k].EsPalabra(QLatin1StringView("TOP"))) return t;
   if (k + 1 >= s.size())
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de 'TOP'."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("TOP")});
   t.hay = true;
   t.valor = s[k + 1];
   size_t fin = k + 2;
@@ -663,7 +663,7 @@ struct TipoDestino {
 TipoDestino LeerTipo(const Secuencia& t) {
   TipoDestino d;
   if (t.empty() || !t[0].EsNombre())
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en el tipo de CONVERT o CAST."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("AS")});
   d.nombre = Mayus(t[0].tok.texto);
   if (t.size() > 1 && t[1].EsGrupo()) {
     const auto args = Argumentos(t[1].hijos);
@@ -916,7 +916,7 @@ Secuencia ReescribirLlamada(const QString& nombreOriginal, const Secuencia& cont
     long as = -1;
     for (size_t k = 0; k < contenido.size(); ++k)
       if (contenido[k].EsPalabra(QLatin1StringView("AS"))) as = static_cast<long>(k);
-    if (as < 1) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en CAST."), kErrorSintaxis);
+    if (as < 1) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("CAST")});
     Secuencia valor(contenido.begin(), contenido.begin() + as);
     Secuencia tipo(contenido.begin() + as + 1, contenido.end());
     return Conversion(LeerTipo(tipo), std::move(valor), {}, espacio, contexto);

@@ -328,7 +328,7 @@ std::vector<SentenciaSqlite> Ejecutar(Secuencia& s, Traduccion& tr) {
     if (s[j].EsNombre()) procedimiento = s[j].tok.texto;
     ++j;
   }
-  if (procedimiento.isEmpty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de EXEC."), kErrorSintaxis);
+  if (procedimiento.isEmpty()) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("EXEC")});
   Secuencia resto(s.begin() + static_cast<long>(j), s.end());
   QStringList argumentos;
   for (const Secuencia& a : Argumentos(resto)) argumentos << ValorArgumento(a);
@@ -366,7 +366,7 @@ size_t FinDeBloque(const Secuencia& s, size_t i) {
     else if (EsPalabraDeBloque(s[k], "END") && --nivel == 0)
       return k + 1;
   }
-  throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: BEGIN sin END."), kErrorSintaxis);
+  throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("BEGIN")});
 }
 
 // The name of the object a CREATE or DROP names, and its kind.
@@ -410,7 +410,7 @@ std::vector<SentenciaSqlite> IfExistsDeScript(Secuencia& cuerpo, bool crear, Tra
 // The statements of one branch: a BEGIN ... END block or one statement.
 std::vector<SentenciaSqlite> Rama(Secuencia parte, Traduccion& tr) {
   std::vector<SentenciaSqlite> r;
-  if (parte.empty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin sentencia."), kErrorSintaxis);
+  if (parte.empty()) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("IF")});
   parte.front().tok.espacio = false;
   if (parte.front().EsPalabra(QLatin1StringView("BEGIN"))) {
     Secuencia dentro(parte.begin() + 1, parte.end() - 1);
@@ -426,7 +426,7 @@ std::vector<SentenciaSqlite> Si(Secuencia& s, Traduccion& tr) {
   size_t b = 1;
   while (b < s.size() && !(s[b].Es(TipoToken::Palabra) && EsInicio(s[b].tok))) ++b;
   if (b == 1 || b >= s.size())
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta: IF sin condición o sin sentencia."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("IF")});
   Secuencia condicion(s.begin() + 1, s.begin() + static_cast<long>(b));
   // THEN part, and ELSE part if any.
   size_t finEntonces = s.size();
@@ -454,7 +454,7 @@ std::vector<SentenciaSqlite> Si(Secuencia& s, Traduccion& tr) {
   Secuencia sino;
   if (finEntonces < s.size()) {
     if (!s[finEntonces].EsPalabra(QLatin1StringView("ELSE")))
-      throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(s[finEntonces].tok.texto), kErrorSintaxis);
+      throw FalloTraduccion(Condicion::Sintaxis, {s[finEntonces].tok.texto});
     sino.assign(s.begin() + static_cast<long>(finEntonces) + 1, s.end());
   }
 
@@ -515,7 +515,7 @@ std::optional<QString> QuitarInto(Secuencia& s) {
     if (!s[i].EsPalabra(QLatin1StringView("INTO"))) continue;
     QString nombre;
     const size_t j = LeerNombre(s, i + 1, nombre);
-    if (nombre.isEmpty()) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de INTO."), kErrorSintaxis);
+    if (nombre.isEmpty()) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("INTO")});
     s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(j));
     if (i < s.size() && s[i].EsHoja()) s[i].tok.espacio = true;
     return nombre;
@@ -637,7 +637,7 @@ std::vector<SentenciaSqlite> ConCte(Secuencia& s, Traduccion& tr) {
     ++i;
   }
   if (i >= s.size() || !(s[i].Es(TipoToken::Palabra) && ClaveEn(s[i].tok, {"SELECT", "INSERT", "UPDATE", "DELETE"})))
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta en la expresión de tabla común (WITH)."), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("WITH")});
   Secuencia cabeza(s.begin(), s.begin() + static_cast<long>(i));
   Secuencia cuerpo(s.begin() + static_cast<long>(i), s.end());
   cuerpo.front().tok.espacio = false;
@@ -735,7 +735,7 @@ QString ValorDeOpcion(const Secuencia& s, const QString& opcion) {
   if (s.size() > 2 && s[2].Es(TipoToken::Variable))
     throw FalloTraduccion(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(s[2].tok.texto), 137);
   if (s.size() != 3 || !(s[2].EsNombre() || s[2].Es(TipoToken::Cadena)))
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(opcion), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {opcion});
   return NombreSimple(s[2]);
 }
 
@@ -743,7 +743,7 @@ QString ValorDeOpcion(const Secuencia& s, const QString& opcion) {
 SentenciaSqlite AbortarAlFallar(const Secuencia& s) {
   const QString v = ValorDeOpcion(s, QStringLiteral("XACT_ABORT")).toUpper();
   if (!s[2].Es(TipoToken::Palabra) || (v != u"ON" && v != u"OFF"))
-    throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(s[2].tok.texto), kErrorSintaxis);
+    throw FalloTraduccion(Condicion::Sintaxis, {s[2].tok.texto});
   return Especial(SentenciaSqlite::Clase::AbortarAlFallar, {v});
 }
 
@@ -804,13 +804,13 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         QString tabla;
         const size_t fin = LeerNombre(s, 2, tabla);
         if (tabla.isEmpty() || fin + 1 != s.size() || !(palabra(fin, "ON") || palabra(fin, "OFF")))
-          throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de IDENTITY_INSERT."), kErrorSintaxis);
+          throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("IDENTITY_INSERT")});
         SentenciaSqlite r = Especial(SentenciaSqlite::Clase::SinEfecto);
         r.condicion = QStringLiteral("SELECT TSQL_IDENTITY_INSERT(%1, %2)").arg(CadenaSql(tabla)).arg(palabra(fin, "ON") ? 1 : 0);
         return {r};
       }
       if (OpcionSinEfecto(s)) return {Especial(SentenciaSqlite::Clase::SinEfecto)};
-      if (s.size() < 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de 'SET'."), kErrorSintaxis);
+      if (s.size() < 2) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("SET")});
       if (!s[1].Es(TipoToken::Palabra) ||
           !EnLista(s[1].tok.texto,
                    {"ANSI_DEFAULTS", "ANSI_NULL_DFLT_OFF", "ANSI_NULL_DFLT_ON", "ANSI_NULLS", "ANSI_PADDING",
@@ -827,7 +827,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       NoSoportada(QStringLiteral("SET %1").arg(opcion.trimmed()));
     }
     if (k == u"USE") {
-      if (s.size() != 2) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de USE."), kErrorSintaxis);
+      if (s.size() != 2) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("USE")});
       // The statements after it stand on that database, whose tables are
       // not known here (unless it is the one already open).
       const QString base = NombreSimple(s[1]);
@@ -844,7 +844,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
       return {Especial(SentenciaSqlite::Clase::SinEfecto)};
     if (k == u"IF") return Si(s, tr);
     if (k == u"TRUNCATE") {
-      if (!palabra(1, "TABLE") || s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de TRUNCATE."), kErrorSintaxis);
+      if (!palabra(1, "TABLE") || s.size() < 3) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("TRUNCATE")});
       Secuencia t{Palabra(QStringLiteral("DELETE"), false), Palabra(QStringLiteral("FROM"))};
       t.insert(t.end(), s.begin() + 2, s.end());
       t[2].tok.espacio = true;
@@ -872,7 +872,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
     }
     if (k == u"CREATE") {
       if (palabra(1, "DATABASE")) {
-        if (s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de CREATE DATABASE."), kErrorSintaxis);
+        if (s.size() < 3) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("DATABASE")});
         return {Especial(SentenciaSqlite::Clase::CrearBase, {NombreSimple(s[2])})};
       }
       if (palabra(1, "TABLE")) {
@@ -910,7 +910,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         return {Sql(Imprimir(s))};
       }
       // Without the object's name it is no statement at all.
-      if (s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de CREATE."), kErrorSintaxis);
+      if (s.size() < 3) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("CREATE")});
       NoSoportada(QStringLiteral("CREATE %1").arg(s[1].tok.texto.toUpper()));
     }
     if (k == u"ALTER") {
@@ -936,7 +936,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         return {Sql(Imprimir(borrar)), Sql(Imprimir(s))};
       }
       // Without the object's name it is no statement at all.
-      if (s.size() < 3) throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de ALTER."), kErrorSintaxis);
+      if (s.size() < 3) throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("ALTER")});
       NoSoportada(QStringLiteral("ALTER %1").arg(s[1].tok.texto.toUpper()));
     }
     if (k == u"DROP") {
@@ -956,7 +956,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         size_t i = 2;
         if (palabra(2, "IF") && palabra(3, "EXISTS")) i = 4;
         if (i >= s.size() || s[i].EsPalabra(QLatin1StringView("ON")))
-          throw FalloTraduccion(QStringLiteral("Sintaxis incorrecta cerca de DROP INDEX."), kErrorSintaxis);
+          throw FalloTraduccion(Condicion::Sintaxis, {QStringLiteral("INDEX")});
         if (i + 2 < s.size() && s[i + 1].EsOperador(QLatin1StringView("."))) s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 2);
         const long on = [&] {
           for (size_t m = i; m < s.size(); ++m)

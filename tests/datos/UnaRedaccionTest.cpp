@@ -145,6 +145,10 @@ TEST_F(UnaRedaccion, LoQueElTraductorRehusaVienePorLaTabla) {
       {"SELECT DISTINCT c FROM W ORDER BY n", Condicion::OrdenFueraDeDistinct, {}},
       {"SELECT c, COUNT(*) FROM W GROUP BY n", Condicion::ColumnaSinAgrupar, {QStringLiteral("W.c")}},
       {"SELECT c FROM W GROUP BY", Condicion::Sintaxis, {QStringLiteral("BY")}},
+      {"IF 1 = 1", Condicion::Sintaxis, {QStringLiteral("IF")}},
+      {"CREATE TABLE", Condicion::Sintaxis, {QStringLiteral("TABLE")}},
+      {"SELECT CAST(n) FROM W", Condicion::Sintaxis, {QStringLiteral("CAST")}},
+      {"USE a b", Condicion::Sintaxis, {QStringLiteral("USE")}},
       {"SELECT 'abc", Condicion::ComillaSinCerrar, {QStringLiteral("abc")}},
       {"SELECT 1234567890.1234567", Condicion::CifrasExactas, {QStringLiteral("1234567890.1234567")}},
   };
