@@ -99,10 +99,7 @@ std::vector<Token> Tokenizar(const QString& texto, bool conTextos) {
       ++i;
       for (;;) {
         if (i >= n)
-          throw FalloTraduccion(QStringLiteral("Falta el cierre del identificador que empieza con %1%2.")
-                                    .arg(ch)
-                                    .arg(Cerca(texto, desde + 1)),
-                                105);
+          throw FalloTraduccion(Condicion::ComillaSinCerrar, {Cerca(texto, desde + 1)});
         if (c[i] == cierre) {
           if (i + 1 < n && c[i + 1] == cierre) {
             if (conTextos) nombre += cierre;

@@ -71,15 +71,9 @@ void InsertarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto) {
       identidad.push_back(c && c->tipo.identidad);
     }
     if (columnas.size() < cuantos)
-      throw FalloTraduccion(QStringLiteral("Hay menos columnas en la instrucción INSERT que valores especificados en la "
-                                           "cláusula VALUES. El número de valores de la cláusula VALUES debe coincidir "
-                                           "con el número de columnas especificadas en la instrucción INSERT."),
-                            110);
+      throw FalloTraduccion(Condicion::MenosColumnasQueValores);
     if (columnas.size() > cuantos)
-      throw FalloTraduccion(QStringLiteral("Hay más columnas en la instrucción INSERT que valores especificados en la "
-                                           "cláusula VALUES. El número de valores de la cláusula VALUES debe coincidir "
-                                           "con el número de columnas especificadas en la instrucción INSERT."),
-                            109);
+      throw FalloTraduccion(Condicion::MasColumnasQueValores);
   } else {
     // Without a list the server fills every column but the IDENTITY one.
     if (!conocida) Rechazar(QStringLiteral("INSERT con DEFAULT y sin lista de columnas en una tabla que no es de esta base"));
@@ -89,9 +83,7 @@ void InsertarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto) {
         identidad.push_back(false);
       }
     if (columnas.size() != cuantos)
-      throw FalloTraduccion(
-          QStringLiteral("El nombre de columna o los valores especificados no corresponden a la definición de la tabla."),
-          213);
+      throw FalloTraduccion(Condicion::ValoresNoCorresponden);
   }
   if (!iguales) {
     // Rows that differ: each DEFAULT as its column's default expression.
@@ -168,7 +160,7 @@ void ActualizarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto)
     }
     if (!conocida) Rechazar(QStringLiteral("UPDATE ... SET columna = DEFAULT en una tabla que no es de esta base"));
     const ColumnaConocida* c = conocida->Columna(columna);
-    if (!c) throw FalloTraduccion(QStringLiteral("El nombre de columna '%1' no es válido.").arg(columna), 207);
+    if (!c) throw FalloTraduccion(Condicion::ColumnaNoValida, {columna});
     s[k] = ValorPredeterminado(c);
   }
 }

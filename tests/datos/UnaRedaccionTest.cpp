@@ -150,6 +150,10 @@ TEST_F(UnaRedaccion, LoQueElTraductorRehusaVienePorLaTabla) {
       {"SELECT CAST(n) FROM W", Condicion::Sintaxis, {QStringLiteral("CAST")}},
       {"USE a b", Condicion::Sintaxis, {QStringLiteral("USE")}},
       {"SELECT 'abc", Condicion::ComillaSinCerrar, {QStringLiteral("abc")}},
+      {"SELECT [abc", Condicion::ComillaSinCerrar, {QStringLiteral("abc")}},
+      {"INSERT INTO W VALUES (DEFAULT, 1, NULL, 2)", Condicion::ValoresNoCorresponden, {}},
+      {"INSERT INTO W (c, n) VALUES (DEFAULT)", Condicion::MasColumnasQueValores, {}},
+      {"UPDATE W SET z = DEFAULT", Condicion::ColumnaNoValida, {QStringLiteral("z")}},
       {"SELECT 1234567890.1234567", Condicion::CifrasExactas, {QStringLiteral("1234567890.1234567")}},
   };
   for (const Caso& c : casos) {
