@@ -330,7 +330,7 @@ long FechaAlRangoMayor(Secuencia& s, size_t desde, size_t hasta, const TipoSql& 
   return static_cast<long>(fin) - static_cast<long>(hasta);
 }
 
-size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre);
+size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre, std::vector<Secuencia> mas = {});
 
 // A column whose type is not known here (of a derived table, a CTE, a
 // view) beside a date: its value read as the server converts it there, a
@@ -743,12 +743,13 @@ bool IsNullConvierte(const TipoSql& a, const TipoSql& b) {
   return false;
 }
 
-// s[desde, hasta) as name(s[desde, hasta)); the index after the call.
-size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre) {
+// s[desde, hasta) as name(s[desde, hasta), mas...); the index after the call.
+size_t Envolver(Secuencia& s, size_t desde, size_t hasta, const QString& nombre, std::vector<Secuencia> mas) {
   const bool espacio = s[desde].tok.espacio;
   Secuencia dentro(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
   dentro.front().tok.espacio = false;
-  const Secuencia llamada = Llamada(nombre, {std::move(dentro)}, espacio);
+  mas.insert(mas.begin(), std::move(dentro));
+  const Secuencia llamada = Llamada(nombre, std::move(mas), espacio);
   s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
   s.insert(s.begin() + static_cast<long>(desde), llamada.begin(), llamada.end());
   return desde + llamada.size();
@@ -838,14 +839,8 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
         const auto [d, h] = *it;
         const TipoSql t = TipoDeExpresion(contenido, d, h, ambito, contexto);
         if (t.base != B::Float && t.base != B::Real) continue;
-        const bool espacio = contenido[d].tok.espacio;
-        Secuencia valor(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
-        valor.front().tok.espacio = false;
-        const Secuencia llamada = Llamada(QStringLiteral("TSQL_FLOTANTE_TEXTO"),
-                                          {std::move(valor), Secuencia{Hoja(TipoToken::Numero, QStringLiteral("0"))}},
-                                          espacio);
-        contenido.erase(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
-        contenido.insert(contenido.begin() + static_cast<long>(d), llamada.begin(), llamada.end());
+        Envolver(contenido, d, h, QStringLiteral("TSQL_FLOTANTE_TEXTO"),
+                 {Secuencia{Hoja(TipoToken::Numero, QStringLiteral("0"))}});
       }
     }
     if (Es(s[i], "COALESCE")) {
@@ -900,13 +895,7 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
       if (!EsTextoCorto(destino) || d >= h) continue;
       const TipoSql t = TipoDeExpresion(contenido, d, h, ambito, contexto);
       if (t.base != B::Float && t.base != B::Real) continue;
-      const bool espacio = contenido[d].tok.espacio;
-      Secuencia valor(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
-      valor.front().tok.espacio = false;
-      const Secuencia llamada = Llamada(QStringLiteral("TSQL_FLOTANTE_TEXTO"),
-                                        {std::move(valor), Secuencia{Hoja(TipoToken::Numero, estilo)}}, espacio);
-      contenido.erase(contenido.begin() + static_cast<long>(d), contenido.begin() + static_cast<long>(h));
-      contenido.insert(contenido.begin() + static_cast<long>(d), llamada.begin(), llamada.end());
+      Envolver(contenido, d, h, QStringLiteral("TSQL_FLOTANTE_TEXTO"), {Secuencia{Hoja(TipoToken::Numero, estilo)}});
     } else if (Es(s[i], "DATEADD")) {
       // DATEADD gives its date's own type: a DATE stays a DATE, and has no
       // hours to add to.
@@ -1275,7 +1264,7 @@ std::optional<std::vector<ColumnaConocida>> ColumnasDeConsulta(const Secuencia& 
           continue;
         }
         const bool nulo = EsNulo(q, item.desde, item.hasta);
-        parte.push_back({item.nombre, nulo ? TipoSql{} : TipoDeExpresion(q, item.desde, item.hasta, ambito, contexto)});
+        parte.push_back({item.nombre, nulo ? TipoSql{} : TipoDeExpresion(q, item.desde, item.hasta, ambito, contexto), {}});
         parte.back().tipo.identidad = false;
         nulosParte.push_back(nulo);
       }
