@@ -45,16 +45,9 @@
 #include <thread>
 
 using namespace tamblor;
+using bench::Ejecutar;
 
 namespace {
-
-bool Ejecutar(AccesoDatos& a, const QString& sql) {
-  a.ConexionADO().Errors().Clear();
-  a.EjecutarSQL(sql);
-  if (a.ConexionADO().Errors().Count() == 0) return true;
-  std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(a.ConexionADO().Errors().Item(0).Description));
-  return false;
-}
 
 // The bench's own guests (the file's have documents from 50,000,000 up).
 const QString kBorrarPropios = QStringLiteral(

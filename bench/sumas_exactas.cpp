@@ -19,16 +19,9 @@
 #include <cstdlib>
 
 using namespace tamblor;
+using bench::Ejecutar;
 
 namespace {
-
-bool Ejecutar(AccesoDatos& a, const QString& sql) {
-  a.ConexionADO().Errors().Clear();
-  a.EjecutarSQL(sql);
-  if (a.ConexionADO().Errors().Count() == 0) return true;
-  std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), qPrintable(a.ConexionADO().Errors().Item(0).Description));
-  return false;
-}
 
 // The first value of the statement through the engine, as a text; empty on failure.
 QString Valor(AccesoDatos& a, const QString& sql) {

@@ -24,6 +24,16 @@
 
 namespace tamblor::bench {
 
+// Runs a statement through the program's connection; false, with its
+// first error told, when it fails.
+inline bool Ejecutar(AccesoDatos& a, const QString& sql) {
+  a.ConexionADO().Errors().Clear();
+  a.EjecutarSQL(sql);
+  if (a.ConexionADO().Errors().Count() == 0) return true;
+  std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), qPrintable(a.ConexionADO().Errors().Item(0).Description));
+  return false;
+}
+
 // The median of the figures; 0 when there are none.
 inline double Mediana(std::vector<double> v) {
   if (v.empty()) return 0;

@@ -25,10 +25,8 @@ inline bool AbrirOError(AccesoDatos& cn, const QString& sql, Recordset& rs, QStr
 
 // The rows of the last result of `sql` as "a|b;c|d" (NULL for null), or
 // "ERROR n" with the first error's number.
-inline QString Filas(AccesoDatos& cn, const QString& sql) {
-  Recordset rs;
-  QString error;
-  if (!AbrirOError(cn, sql, rs, error)) return error;
+// The rows left in an open recordset, as Filas gives them.
+inline QString TextoDeFilas(Recordset& rs) {
   QStringList filas;
   for (; !rs.Eof(); rs.MoveNext()) {
     QStringList fila;
@@ -38,8 +36,16 @@ inline QString Filas(AccesoDatos& cn, const QString& sql) {
     }
     filas << fila.join(u'|');
   }
-  cn.CerrarRecordset(rs);
   return filas.join(u';');
+}
+
+inline QString Filas(AccesoDatos& cn, const QString& sql) {
+  Recordset rs;
+  QString error;
+  if (!AbrirOError(cn, sql, rs, error)) return error;
+  const QString filas = TextoDeFilas(rs);
+  cn.CerrarRecordset(rs);
+  return filas;
 }
 
 class BaseVacia : public ::testing::Test {

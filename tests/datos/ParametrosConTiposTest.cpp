@@ -23,16 +23,7 @@ QString FilasCon(AccesoDatos& cn, const QString& sql, const std::vector<Variante
     cn.ConexionADO().Errors().Clear();
     return QStringLiteral("ERROR %1").arg(n);
   }
-  QStringList filas;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    QStringList fila;
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const Variante v = rs.Fields(i).Value();
-      fila << (v.EsNulo() ? QStringLiteral("NULL") : v.ATexto());
-    }
-    filas << fila.join(u'|');
-  }
-  return filas.join(u';');
+  return pruebas::TextoDeFilas(rs);
 }
 
 struct Caso {
