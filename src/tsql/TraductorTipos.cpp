@@ -945,6 +945,42 @@ void ProcesarNivel(Secuencia& s, size_t desde, size_t& hasta, const Ambito& ambi
   ComoSinBlancos(s, desde, hasta, ambito, contexto);
 }
 
+// One item of a select list: its expression's range and the column's name.
+struct ItemDeLista {
+  size_t desde = 0, hasta = 0;
+  QString nombre;
+  bool estrella = false;  // * or x.*
+  QString de;             // x of x.*
+};
+
+ItemDeLista LeerItem(const Secuencia& s, size_t a, size_t b) {
+  ItemDeLista r{a, b, {}, false, {}};
+  if (b == a + 1 && s[a].EsOperador(QLatin1StringView("*"))) {
+    r.estrella = true;
+    return r;
+  }
+  if (b >= a + 3 && s[b - 1].EsOperador(QLatin1StringView("*")) && s[b - 2].EsOperador(QLatin1StringView("."))) {
+    r.estrella = true;
+    r.de = s[b - 3].tok.texto;
+    return r;
+  }
+  auto nombreDe = [](const Nodo& n) { return n.Es(TipoToken::Cadena) ? ContenidoCadena(n.tok) : n.tok.texto; };
+  if (b >= a + 3 && s[a].EsNombre() && s[a + 1].EsOperador(QLatin1StringView("="))) {
+    r.nombre = s[a].tok.texto;  // alias = expression
+    r.desde = a + 2;
+  } else if (b >= a + 3 && Es(s[b - 2], "AS") && (s[b - 1].EsNombre() || s[b - 1].Es(TipoToken::Cadena))) {
+    r.nombre = nombreDe(s[b - 1]);
+    r.hasta = b - 2;
+  } else if (b >= a + 2 && (s[b - 1].EsNombre() || s[b - 1].Es(TipoToken::Cadena)) &&
+             !s[b - 2].Es(TipoToken::Operador) && !Es(s[b - 2], "COLLATE") && !EsLimite(s[b - 1])) {
+    r.nombre = nombreDe(s[b - 1]);  // expression alias
+    r.hasta = b - 1;
+  } else if (s[b - 1].EsNombre() && (b == a + 1 || s[b - 2].EsOperador(QLatin1StringView(".")))) {
+    r.nombre = s[b - 1].tok.texto;  // a column keeps its name
+  }
+  return r;
+}
+
 // INSERT ... SELECT: each item of the select list at `select` as its
 // column's type; every part of a UNION is written alike.
 void ConvertirSeleccion(Secuencia& s, size_t select, const std::vector<const ColumnaConocida*>& columnas,
@@ -952,24 +988,12 @@ void ConvertirSeleccion(Secuencia& s, size_t select, const std::vector<const Col
   size_t desde = select + 1;
   if (desde < s.size() && (Es(s[desde], "DISTINCT") || Es(s[desde], "ALL"))) ++desde;
   if (desde < s.size() && Es(s[desde], "TOP")) return;
-  size_t fin = desde;
-  while (fin < s.size() && !Es(s[fin], "FROM") && !Es(s[fin], "WHERE") && !Es(s[fin], "GROUP") &&
-         !Es(s[fin], "ORDER") && !Es(s[fin], "UNION") && !Es(s[fin], "HAVING") && !Es(s[fin], "EXCEPT") &&
-         !Es(s[fin], "INTERSECT") && !s[fin].Es(TipoToken::PuntoYComa))
-    ++fin;
-  std::vector<std::pair<size_t, size_t>> items;
-  size_t d = desde;
-  for (size_t k = desde; k <= fin; ++k)
-    if (k == fin || s[k].Es(TipoToken::Coma)) {
-      size_t h = k;
-      if (h >= d + 3 && Es(s[h - 2], "AS")) h -= 2;  // expr AS alias
-      items.emplace_back(d, h);
-      d = k + 1;
-    }
+  const auto items = ItemsDeLista(s, select);
   if (items.size() != columnas.size()) return;
   for (size_t v = items.size(); v-- > 0;) {
-    const auto [a, b] = items[v];
-    if (!columnas[v] || a >= b || EsNulo(s, a, b)) continue;
+    const ItemDeLista item = LeerItem(s, items[v].first, items[v].second);
+    const size_t a = item.desde, b = item.hasta;
+    if (!columnas[v] || item.estrella || a >= b || EsNulo(s, a, b)) continue;
     const TipoSql t = TipoDeExpresion(s, a, b, ambito, contexto);
     if (NecesitaConversion(columnas[v]->tipo, t, s, a, b)) Escribir(s, a, b, columnas[v]->tipo);
     else EscribirIncierto(s, a, b, columnas[v]->tipo, t);
@@ -1150,42 +1174,6 @@ Ambito::Fuente LeerFuente(const Secuencia& s, size_t& i, size_t hasta, const Amb
     f.propia = std::move(tabla);
   }
   return f;
-}
-
-// One item of a select list: its expression's range and the column's name.
-struct ItemDeLista {
-  size_t desde = 0, hasta = 0;
-  QString nombre;
-  bool estrella = false;  // * or x.*
-  QString de;             // x of x.*
-};
-
-ItemDeLista LeerItem(const Secuencia& s, size_t a, size_t b) {
-  ItemDeLista r{a, b, {}, false, {}};
-  if (b == a + 1 && s[a].EsOperador(QLatin1StringView("*"))) {
-    r.estrella = true;
-    return r;
-  }
-  if (b >= a + 3 && s[b - 1].EsOperador(QLatin1StringView("*")) && s[b - 2].EsOperador(QLatin1StringView("."))) {
-    r.estrella = true;
-    r.de = s[b - 3].tok.texto;
-    return r;
-  }
-  auto nombreDe = [](const Nodo& n) { return n.Es(TipoToken::Cadena) ? ContenidoCadena(n.tok) : n.tok.texto; };
-  if (b >= a + 3 && s[a].EsNombre() && s[a + 1].EsOperador(QLatin1StringView("="))) {
-    r.nombre = s[a].tok.texto;  // alias = expression
-    r.desde = a + 2;
-  } else if (b >= a + 3 && Es(s[b - 2], "AS") && (s[b - 1].EsNombre() || s[b - 1].Es(TipoToken::Cadena))) {
-    r.nombre = nombreDe(s[b - 1]);
-    r.hasta = b - 2;
-  } else if (b >= a + 2 && (s[b - 1].EsNombre() || s[b - 1].Es(TipoToken::Cadena)) &&
-             !s[b - 2].Es(TipoToken::Operador) && !Es(s[b - 2], "COLLATE") && !EsLimite(s[b - 1])) {
-    r.nombre = nombreDe(s[b - 1]);  // expression alias
-    r.hasta = b - 1;
-  } else if (s[b - 1].EsNombre() && (b == a + 1 || s[b - 2].EsOperador(QLatin1StringView(".")))) {
-    r.nombre = s[b - 1].tok.texto;  // a column keeps its name
-  }
-  return r;
 }
 
 }  // namespace

@@ -151,6 +151,15 @@ const Caso kCasos[] = {
     {"INSERT SELECT que cabe",
      "INSERT INTO d (v) SELECT v FROM (SELECT imp / 3 AS v FROM m WHERE id = 2) x; SELECT CONVERT(VARCHAR(40), v) FROM d",
      "0.83", nullptr},
+    // an item's alias, in each of its forms, is not part of the value written
+    {"INSERT SELECT con alias sin AS",
+     "INSERT INTO d (v) SELECT v w FROM (SELECT imp / 3 AS v FROM m WHERE id = 2) x; SELECT CONVERT(VARCHAR(40), v) FROM d",
+     "0.83", nullptr},
+    {"INSERT SELECT con alias igual",
+     "INSERT INTO d (v) SELECT w = v FROM (SELECT imp / 3 AS v FROM m WHERE id = 2) x; SELECT CONVERT(VARCHAR(40), v) FROM d",
+     "0.83", nullptr},
+    {"INSERT SELECT con alias sin AS de una tabla", "INSERT INTO d (v) SELECT imp * 100 w FROM m WHERE id = 5",
+     "ERROR 8115 => 0", "SELECT COUNT(*) FROM d"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, FuentesConTipos, ::testing::Combine(::testing::ValuesIn(kCasos), ::testing::Bool()),
