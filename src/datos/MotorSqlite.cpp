@@ -90,8 +90,8 @@ std::optional<ErrorMotor> ErrorDeNulo(const QString& sql) {
   for (const traductor::Token& k : tokens) {
     if (k.tipo != traductor::TipoToken::Cadena || !k.texto.contains(QChar(0))) continue;
     const QString antes = traductor::ContenidoCadena(k).section(QChar(0), 0, 0);
-    return ErrorMotor{105, QStringLiteral("42000"),
-                      QStringLiteral("Falta la comilla de cierre después de la cadena de caracteres '%1'.").arg(antes)};
+    return ErrorMotor{NativoDe(Condicion::ComillaSinCerrar), EstadoDeCondicion(Condicion::ComillaSinCerrar),
+                      TextoDe(Condicion::ComillaSinCerrar, {antes})};
   }
   return ErrorCaracterNulo();
 }
@@ -99,8 +99,8 @@ std::optional<ErrorMotor> ErrorDeNulo(const QString& sql) {
 // SQLite's words for a text it cannot parse at all, as opposed to a name it
 // cannot find yet.
 bool EsFalloDeSintaxis(const QString& mensaje) {
-  return mensaje.contains(QLatin1String("syntax error")) || mensaje.contains(QLatin1String("incomplete input")) ||
-         mensaje.contains(QLatin1String("unrecognized token"));
+  const Condicion c = CondicionPorPalabras(mensaje.toLower());
+  return c == Condicion::Sintaxis || c == Condicion::SintaxisAlFinal;
 }
 
 // Whether a table's CREATE TABLE text may declare a text column with a

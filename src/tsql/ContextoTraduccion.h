@@ -76,7 +76,7 @@ struct ColumnaConocida {
   QString nombre;
   TipoSql tipo;
   // Its DEFAULT as SQLite keeps it (already translated); empty for none.
-  QString predeterminado;
+  QString predeterminado = {};
   bool operator==(const ColumnaConocida&) const = default;
 };
 

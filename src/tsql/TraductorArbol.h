@@ -93,10 +93,6 @@ struct FalloTraduccion : std::runtime_error {
   throw FalloTraduccion(Condicion::NoCalculable, {que, porque.isEmpty() ? QString() : QStringLiteral(": ") + porque});
 }
 
-// Text that is not T-SQL, and a construct of T-SQL refused by name.
-inline constexpr long kErrorSintaxis = 102;
-inline constexpr long kErrorRechazo = 40517;
-
 struct Nodo;
 // A vector whose indexing stays inside it: a rule that looks past the end of
 // a statement cut short fails as a syntax error, never reads past the end.

@@ -14,8 +14,6 @@ bool Es(const Nodo& n, const char* palabra) { return n.EsPalabra(QLatin1StringVi
 
 bool EsPredeterminado(const Secuencia& valor) { return valor.size() == 1 && Es(valor[0], "DEFAULT"); }
 
-[[noreturn]] void Rechazar(const QString& que) { Rehusar(que); }
-
 [[noreturn]] void ErrorDeIdentidad() {
   throw FalloTraduccion(QStringLiteral("No se permiten DEFAULT ni NULL como valores de identidad explícitos."), 339);
 }
@@ -76,7 +74,7 @@ void InsertarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto) {
       throw FalloTraduccion(Condicion::MasColumnasQueValores);
   } else {
     // Without a list the server fills every column but the IDENTITY one.
-    if (!conocida) Rechazar(QStringLiteral("INSERT con DEFAULT y sin lista de columnas en una tabla que no es de esta base"));
+    if (!conocida) Rehusar(QStringLiteral("INSERT con DEFAULT y sin lista de columnas en una tabla que no es de esta base"));
     for (const ColumnaConocida& c : conocida->columnas)
       if (!c.tipo.identidad) {
         columnas.push_back(c.nombre);
@@ -87,7 +85,7 @@ void InsertarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto) {
   }
   if (!iguales) {
     // Rows that differ: each DEFAULT as its column's default expression.
-    if (!conocida) Rechazar(QStringLiteral("INSERT con DEFAULT en otras columnas en cada fila"));
+    if (!conocida) Rehusar(QStringLiteral("INSERT con DEFAULT en otras columnas en cada fila"));
     for (size_t f : filas) {
       std::vector<Secuencia> a = Argumentos(s[f].hijos);
       if (a.size() != columnas.size()) continue;  // SQLite counts the values
@@ -106,7 +104,7 @@ void InsertarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto) {
     if (identidad[v]) ErrorDeIdentidad();
   // Only DEFAULTs: the row of defaults.
   if (lugares.size() == cuantos) {
-    if (filas.size() != 1) Rechazar(QStringLiteral("INSERT de varias filas solo con DEFAULT"));
+    if (filas.size() != 1) Rehusar(QStringLiteral("INSERT de varias filas solo con DEFAULT"));
     s.erase(s.begin() + static_cast<long>(lista >= 0 ? static_cast<size_t>(lista) : valores),
             s.begin() + static_cast<long>(filas.back() + 1));
     s.insert(s.begin() + static_cast<long>(lista >= 0 ? static_cast<size_t>(lista) : valores),
@@ -158,7 +156,7 @@ void ActualizarPredeterminados(Secuencia& s, const ContextoTraduccion& contexto)
         }
       }
     }
-    if (!conocida) Rechazar(QStringLiteral("UPDATE ... SET columna = DEFAULT en una tabla que no es de esta base"));
+    if (!conocida) Rehusar(QStringLiteral("UPDATE ... SET columna = DEFAULT en una tabla que no es de esta base"));
     const ColumnaConocida* c = conocida->Columna(columna);
     if (!c) throw FalloTraduccion(Condicion::ColumnaNoValida, {columna});
     s[k] = ValorPredeterminado(c);

@@ -697,16 +697,9 @@ void EscribirIncierto(Secuencia& s, size_t desde, size_t hasta, const TipoSql& c
       columna.base != B::SmallMoney)
     return;
   if (hasta == desde + 1 && (Es(s[desde], "DEFAULT") || Es(s[desde], "NULL"))) return;
-  const bool espacio = s[desde].tok.espacio;
-  Secuencia v(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
-  v.front().tok.espacio = false;
-  const Secuencia llamada =
-      Llamada(QStringLiteral("TSQL_ESCRITO_INCIERTO"),
-              {std::move(v), Secuencia{Hoja(TipoToken::Numero, QString::number(columna.EsEntero() ? 0 : columna.escala))},
-               Secuencia{Literal(NombreDeTipo(columna))}},
-              espacio);
-  s.erase(s.begin() + static_cast<long>(desde), s.begin() + static_cast<long>(hasta));
-  s.insert(s.begin() + static_cast<long>(desde), llamada.begin(), llamada.end());
+  Envolver(s, desde, hasta, QStringLiteral("TSQL_ESCRITO_INCIERTO"),
+           {Secuencia{Hoja(TipoToken::Numero, QString::number(columna.EsEntero() ? 0 : columna.escala))},
+            Secuencia{Literal(NombreDeTipo(columna))}});
 }
 
 // A value written into a column: an integer column's type, or a fixed
@@ -1252,7 +1245,7 @@ std::optional<std::vector<ColumnaConocida>> ColumnasDeConsulta(const Secuencia& 
           continue;
         }
         const bool nulo = EsNulo(q, item.desde, item.hasta);
-        parte.push_back({item.nombre, nulo ? TipoSql{} : TipoDeExpresion(q, item.desde, item.hasta, ambito, contexto), {}});
+        parte.push_back({item.nombre, nulo ? TipoSql{} : TipoDeExpresion(q, item.desde, item.hasta, ambito, contexto)});
         parte.back().tipo.identidad = false;
         nulosParte.push_back(nulo);
       }

@@ -25,7 +25,7 @@ struct Ambito {
   struct Fuente {
     QString nombre;  // the alias, or the table's name
     const TablaConocida* tabla = nullptr;
-    std::shared_ptr<const TablaConocida> propia;  // a derived table's own columns
+    std::shared_ptr<const TablaConocida> propia = {};  // a derived table's own columns
   };
   std::vector<Fuente> fuentes;
   const Ambito* padre = nullptr;
