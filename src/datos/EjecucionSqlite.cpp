@@ -144,9 +144,10 @@ using Cambio = std::function<bool(std::vector<traductor::Secuencia>& definicione
 
 // The table made again with its definitions changed by `cambiar`; `columna`
 // names the column changed, whose values must fit its new type and whose
-// date triggers are written again by the statements after this one.
+// date triggers are written again by the statements after this one;
+// `sinAnexo` names an index that goes with the change.
 bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, const Cambio& cambiar, QString& error,
-                 int& codigo) {
+                 int& codigo, const QString& sinAnexo = {}) {
   using namespace traductor;
   const QString esquema = tabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main");
   const auto creada = Filas(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE type = 'table' AND name = ? "
@@ -261,7 +262,7 @@ bool Reconstruir(sqlite3* db, const QString& tabla, const QString& columna, cons
          Correr(db, QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(esquema, Citar(nueva), Citar(nombre)), error, codigo);
     for (const QStringList& a : anexos) {
       if (!ok) break;
-      if (a.value(0).toLower().startsWith(fechas)) continue;
+      if (a.value(0).toLower().startsWith(fechas) || a.value(0).compare(sinAnexo, Qt::CaseInsensitive) == 0) continue;
       ok = Correr(db, a.value(1), error, codigo);
     }
     if (ok && !secuencia.empty())
@@ -305,7 +306,8 @@ bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& err
   const QString tabla = s.argumentos.value(0), nombre = s.argumentos.value(1);
   codigo = SQLITE_ERROR;
   auto esNombre = [&](const Nodo& n) { return n.EsNombre() && n.tok.texto.compare(nombre, Qt::CaseInsensitive) == 0; };
-  const bool hecho = Reconstruir(
+  // What let the key hold one NULL goes with it.
+  return Reconstruir(
       db, tabla, QString(),
       [&](std::vector<Secuencia>& defs, QString& e) {
         for (size_t i = 0; i < defs.size(); ++i) {
@@ -339,18 +341,7 @@ bool QuitarRestriccionSqlite(sqlite3* db, const SentenciaSqlite& s, QString& err
         e = Anotar(db, Condicion::RestriccionInexistente, {nombre, tabla});
         return false;
       },
-      error, codigo);
-  // What let the key hold one NULL goes with it.
-  if (hecho) {
-    QString e;
-    int c = 0;
-    Correr(db,
-           QStringLiteral("DROP INDEX IF EXISTS %1.%2")
-               .arg(tabla.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main"),
-                    Citar(nombre + QLatin1StringView(kSufijoNulos))),
-           e, c);
-  }
-  return hecho;
+      error, codigo, nombre + QLatin1StringView(kSufijoNulos));
 }
 
 bool AgregarPredeterminadoSqlite(sqlite3* db, const SentenciaSqlite& s, QString& error, int& codigo) {
