@@ -561,8 +561,7 @@ std::vector<QString> AlterarTabla(Secuencia& s, ContextoTraduccion& contexto) {
       Secuencia r{Palabra(QStringLiteral("DROP"), false), Palabra(QStringLiteral("INDEX")), Palabra(QStringLiteral("IF")),
                   Palabra(QStringLiteral("EXISTS")), s[i + 2]};
       r.back().tok.espacio = true;
-      return {Imprimir(r), QStringLiteral("DROP INDEX IF EXISTS ") +
-                               Citar(NombreDe(s[i + 2]) + QLatin1StringView(kSufijoNulos))};
+      return {Imprimir(r), QuitarCompaneraDeNulos(NombreDe(s[i + 2]))};
     }
     Rehusar(QStringLiteral("ALTER TABLE ... DROP"));
   }

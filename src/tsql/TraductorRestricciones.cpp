@@ -150,7 +150,7 @@ bool AlterarRestriccion(Secuencia& s, std::vector<SentenciaSqlite>& salida, cons
       quitar.push_back(QStringLiteral("DROP TRIGGER IF EXISTS ") + Citar(nombre + QLatin1StringView(sufijo)));
     }
     quitar.push_back(QStringLiteral("DROP INDEX IF EXISTS ") + Citar(nombre));
-    quitar.push_back(QStringLiteral("DROP INDEX IF EXISTS ") + Citar(nombre + QLatin1StringView(kSufijoNulos)));
+    quitar.push_back(QuitarCompaneraDeNulos(nombre));
     const QString donde = QStringLiteral("type IN ('trigger', 'index') AND name COLLATE NOCASE IN (%1)")
                               .arg(nombres.join(QStringLiteral(", ")));
     // One added later lives as triggers or an index; one declared in CREATE

@@ -967,9 +967,7 @@ std::vector<SentenciaSqlite> TraducirSentencia(Secuencia& s, Traduccion& tr) {
         s[i].tok.espacio = true;
         // With it goes what let its key hold one NULL.
         if (s[i].EsNombre() && i + 1 == s.size())
-          return {Sql(Imprimir(s)),
-                  Sql(QStringLiteral("DROP INDEX IF EXISTS \"%1\"")
-                          .arg(QString(s[i].tok.texto + QLatin1StringView(kSufijoNulos)).replace(u'"', QStringLiteral("\"\""))))};
+          return {Sql(Imprimir(s)), Sql(QuitarCompaneraDeNulos(s[i].tok.texto))};
       }
       return {Sql(Imprimir(s))};
     }

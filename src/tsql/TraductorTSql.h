@@ -100,6 +100,11 @@ inline constexpr const char* kMarcaIndiceDeClave = " /* clave */";
 // The name of the index that lets a unique key hold one NULL ends so: the
 // key's or index's name before it.
 inline constexpr const char* kSufijoNulos = "#nulos";
+// The statement that drops the NULL companion of the key or index `clave`.
+inline QString QuitarCompaneraDeNulos(const QString& clave) {
+  QString nombre = clave + QLatin1StringView(kSufijoNulos);
+  return QStringLiteral("DROP INDEX IF EXISTS \"") + nombre.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
 
 // Declared text lengths. A server refuses a text longer than its column
 // (8152); SQLite keeps anything. CREATE TABLE and ALTER TABLE write a CHECK
